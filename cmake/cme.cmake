@@ -1,0 +1,35 @@
+# Helpers that keep every folder's CMakeLists.txt to a line or two.
+#
+# cme_library(target [QT] DEPS ...): a static library of every .cpp in the calling folder.
+# cme_test(target DEPS ...): a GoogleTest binary of every .cpp in the calling folder, registered
+# with CTest. Tests find their fixtures through CME_TEST_DATA and the shared corpus through
+# CME_CORPUS_DIR (a test skips itself when that folder is absent).
+
+function(cme_library target)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE cme_warnings)
+endfunction()
+
+function(cme_test target)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
+                                          cme_warnings)
+  target_compile_definitions(${target} PRIVATE CME_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                               CME_CORPUS_DIR="${CME_CORPUS_DIR}"
+                                               CME_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,31 @@
+#include "scene/material.h"
+
+#include <algorithm>
+
+namespace cme {
+
+bool SameMaterialData(const MaterialData& a, const MaterialData& b) {
+  const auto sameTexture = [&] {
+    if (a.texture == b.texture) return true;
+    if (!a.texture || !b.texture) return false;
+    return a.texture->width == b.texture->width && a.texture->height == b.texture->height;
+  };
+  return a.diffuse == b.diffuse && a.alpha == b.alpha && a.power == b.power &&
+         a.specular == b.specular && a.emissive == b.emissive &&
+         a.shadingModel == b.shadingModel && a.ambient == b.ambient &&
+         a.hasTexture == b.hasTexture && a.textureFile == b.textureFile &&
+         a.mappingType == b.mappingType && a.imageWidth == b.imageWidth &&
+         a.imageHeight == b.imageHeight && a.cropUMin == b.cropUMin && a.cropUMax == b.cropUMax &&
+         a.cropVMin == b.cropVMin && a.cropVMax == b.cropVMax && a.uvSwap == b.uvSwap &&
+         a.uRepeat == b.uRepeat && a.vRepeat == b.vRepeat && a.uAlternate == b.uAlternate &&
+         a.vAlternate == b.vAlternate && a.uScale == b.uScale && a.vScale == b.vScale &&
+         a.uOffset == b.uOffset && a.vOffset == b.vOffset &&
+         std::equal(std::begin(a.projectionMatrix), std::end(a.projectionMatrix),
+                    std::begin(b.projectionMatrix)) &&
+         a.blendingType == b.blendingType && a.blending == b.blending &&
+         a.ambientFactor == b.ambientFactor && a.diffuseFactor == b.diffuseFactor &&
+         a.specularFactor == b.specularFactor && a.transparency == b.transparency &&
+         a.reflectivity == b.reflectivity && a.roughness == b.roughness && sameTexture();
+}
+
+}  // namespace cme

@@ -1,0 +1,86 @@
+// The small value records of the scene: vectors, colours, faces, matrices, mesh sub-records and
+// animation keys. Plain structures with public fields; lists own their elements by value.
+#pragma once
+
+#include <vector>
+
+#include "scene/index_list.h"
+
+namespace cme {
+
+struct Vector {
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const Vector&, const Vector&) = default;
+};
+
+// A texture coordinate; v grows upwards.
+struct TwoDVect {
+  float u = 0, v = 0;
+  friend bool operator==(const TwoDVect&, const TwoDVect&) = default;
+};
+
+struct fRGBA {
+  float r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const fRGBA&, const fRGBA&) = default;
+};
+
+// One polygon: indices into a vertex, normal, texture-coordinate or colour list.
+struct FaceP {
+  IndexList indices;
+  FaceP() = default;
+  FaceP(int count, const int* values) : indices(values, static_cast<std::size_t>(count)) {}
+  FaceP(std::initializer_list<int> values) : indices(values) {}
+  friend bool operator==(const FaceP&, const FaceP&) = default;
+};
+
+// A 4x4 matrix stored row by row; points are row vectors, the translation is m[12..14].
+struct FrameTransformMatrix {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  friend bool operator==(const FrameTransformMatrix&, const FrameTransformMatrix&) = default;
+};
+
+struct TempNormal {
+  std::vector<Vector> normals;
+  friend bool operator==(const TempNormal&, const TempNormal&) = default;
+};
+
+struct TimedFloatKeys {
+  int time = 0;
+  std::vector<float> values;
+  TimedFloatKeys() = default;
+  TimedFloatKeys(int t, int count, const float* v) : time(t), values(v, v + count) {}
+  friend bool operator==(const TimedFloatKeys&, const TimedFloatKeys&) = default;
+};
+
+struct MeshMaterialList {
+  int currentSlot = 0;              // the slot the material editor shows; never stored in files
+  std::vector<int> faceIndexes;     // per face: a slot of this mesh
+  std::vector<int> materials;       // per slot: an index into the model's material list
+  friend bool operator==(const MeshMaterialList&, const MeshMaterialList&) = default;
+};
+
+struct MeshNormals {
+  std::vector<Vector> normals;
+  std::vector<FaceP> faceNormalIndices;
+  friend bool operator==(const MeshNormals&, const MeshNormals&) = default;
+};
+
+struct MeshTextureCoords {
+  std::vector<TwoDVect> textureCoords;
+  std::vector<FaceP> textureFaces;
+  friend bool operator==(const MeshTextureCoords&, const MeshTextureCoords&) = default;
+};
+
+struct MeshVertexColors {
+  std::vector<fRGBA> vertexColors;
+  std::vector<FaceP> colorFaces;
+  friend bool operator==(const MeshVertexColors&, const MeshVertexColors&) = default;
+};
+
+struct AnimationKey {
+  int keyType = 0;
+  std::vector<TimedFloatKeys> keys;
+  friend bool operator==(const AnimationKey&, const AnimationKey&) = default;
+};
+
+}  // namespace cme
