@@ -1,0 +1,75 @@
+// Clipboard blocks as raw bytes under a private MIME type; the block is copied into the clipboard's
+// own QMimeData, which the clipboard owns from then on.
+#include "platform/qt/qt_clipboard_port.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cctype>
+
+namespace cme {
+
+namespace {
+// The name the editor registers; it keeps a short, stable MIME type outside Windows.
+constexpr const char* kEditorFormatName = "Corvanta Model Editor, String";
+constexpr const char* kEditorMimeType = "application/x-corvanta-model-editor-string";
+}  // namespace
+
+std::string ClipboardMimeType(const std::string& formatName) {
+#ifdef Q_OS_WIN
+  return "application/x-qt-windows-mime;value=\"" + formatName + "\"";
+#else
+  if (formatName == kEditorFormatName) return kEditorMimeType;
+  std::string mime = "application/x-corvanta-";
+  for (char c : formatName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    mime += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+  }
+  return mime;
+#endif
+}
+
+unsigned QtClipboardPort::RegisterFormat(const std::string& name) {
+  std::string mime = ClipboardMimeType(name);
+  auto it = std::find(mimeTypes_.begin(), mimeTypes_.end(), mime);
+  if (it == mimeTypes_.end()) {
+    mimeTypes_.push_back(mime);
+    return static_cast<unsigned>(mimeTypes_.size());
+  }
+  return static_cast<unsigned>(it - mimeTypes_.begin()) + 1;
+}
+
+const std::string* QtClipboardPort::mimeOf(unsigned format) const {
+  if (format == 0 || format > mimeTypes_.size()) return nullptr;
+  return &mimeTypes_[format - 1];
+}
+
+bool QtClipboardPort::HasFormat(unsigned format) {
+  const std::string* mime = mimeOf(format);
+  if (!mime) return false;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasFormat(QString::fromStdString(*mime));
+}
+
+std::vector<std::uint8_t> QtClipboardPort::GetBytes(unsigned format) {
+  const std::string* mime = mimeOf(format);
+  if (!mime) return {};
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return {};
+  QByteArray bytes = data->data(QString::fromStdString(*mime));
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+void QtClipboardPort::SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) {
+  const std::string* mime = mimeOf(format);
+  if (!mime) return;
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QString::fromStdString(*mime),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<qsizetype>(bytes.size())));
+  QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+}  // namespace cme
