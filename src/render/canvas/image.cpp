@@ -1,2 +1,0 @@
-// Image is header-only; this unit keeps the target a real library for the drawing code.
-#include "render/canvas/image.h"
