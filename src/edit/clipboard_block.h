@@ -17,6 +17,10 @@ namespace cme {
 
 inline constexpr char kClipboardFormatName[] = "Corvanta Model Editor, String";
 
+// Frames of a block nested deeper than this refuse the block, so reading, copying and destroying
+// the pasted tree can never exhaust the stack.
+inline constexpr int kMaxBlockFrameNesting = 2048;
+
 enum ClipboardBlockType : int {
   kFrameBlock = 1,
   kMaterialsBlock = 8,

@@ -59,6 +59,11 @@ void DataHandler::TruncateRedo() {
 
 void DataHandler::PushUndo(UndoInfo record) { undoList.push_back(std::move(record)); }
 
+void DataHandler::beginEdit() {
+  TruncateRedo();
+  selectionChange_ = SelectionChange::Kept;
+}
+
 template <class Record>
 void DataHandler::record(Record r) {
   PushUndo(UndoInfo{std::move(r)});
@@ -93,7 +98,7 @@ Frame* DataHandler::frameAt(const FrameAddress& address) {
 // ---- material edits ----
 
 void DataHandler::SetTextureFile(int m, const std::string& fileName, Texture texture) {
-  TruncateRedo();
+  beginEdit();
   MaterialData& mat = materials[at(m)];
   record(TextureFileRecord{m, fileName, mat.textureFile});
   mat.textureFile = fileName;
@@ -101,41 +106,41 @@ void DataHandler::SetTextureFile(int m, const std::string& fileName, Texture tex
 }
 
 void DataHandler::SetAmbient(int m, float red, float green, float blue) {
-  TruncateRedo();
+  beginEdit();
   MaterialData& mat = materials[at(m)];
   record(AmbientRecord{m, {red, green, blue}, mat.ambient});
   mat.ambient = {red, green, blue};
 }
 
 void DataHandler::SetDiffuse(int m, float red, float green, float blue) {
-  TruncateRedo();
+  beginEdit();
   MaterialData& mat = materials[at(m)];
   record(DiffuseRecord{m, {red, green, blue}, mat.diffuse});
   mat.diffuse = {red, green, blue};
 }
 
 void DataHandler::SetSpecular(int m, float red, float green, float blue) {
-  TruncateRedo();
+  beginEdit();
   MaterialData& mat = materials[at(m)];
   record(SpecularRecord{m, {red, green, blue}, mat.specular});
   mat.specular = {red, green, blue};
 }
 
 void DataHandler::SetAlpha(int m, float alphaBefore, float alphaNow) {
-  TruncateRedo();
+  beginEdit();
   record(AlphaRecord{m, alphaNow, alphaBefore});
   materials[at(m)].alpha = alphaNow;
 }
 
 void DataHandler::SetHasTexture(int m, bool on) {
-  TruncateRedo();
+  beginEdit();
   MaterialData& mat = materials[at(m)];
   record(HasTextureRecord{m, on, mat.hasTexture});
   mat.hasTexture = on;
 }
 
 void DataHandler::SetPower(int m, float powerBefore, float powerNow) {
-  TruncateRedo();
+  beginEdit();
   record(PowerRecord{m, powerNow, powerBefore});
   materials[at(m)].power = powerNow;
 }
@@ -144,7 +149,7 @@ void DataHandler::SetPower(int m, float powerBefore, float powerNow) {
 
 void DataHandler::MoveTextureCoords(Frame& frame, std::span<const TwoDVect> before,
                                     std::span<const TwoDVect> now, std::span<const int> indices) {
-  TruncateRedo();
+  beginEdit();
   const std::size_t n = std::min({before.size(), now.size(), indices.size()});
   TextureCoordsRecord r;
   r.frame = addressOf(frame);
@@ -157,20 +162,20 @@ void DataHandler::MoveTextureCoords(Frame& frame, std::span<const TwoDVect> befo
 }
 
 void DataHandler::SetFaceMaterial(Frame& frame, int face, int slot) {
-  TruncateRedo();
+  beginEdit();
   int& entry = frame.materialList.faceIndexes[at(face)];
   record(FaceMaterialRecord{addressOf(frame), face, slot, entry});
   entry = slot;
 }
 
 void DataHandler::AddMeshMaterialRef(Frame& frame, int m) {
-  TruncateRedo();
+  beginEdit();
   record(AddMeshMaterialRefRecord{addressOf(frame), m});
   frame.materialList.materials.push_back(m);
 }
 
 void DataHandler::RemoveMeshMaterial(Frame& frame, int slot) {
-  TruncateRedo();
+  beginEdit();
   RemoveMeshMaterialRecord r;
   r.frame = addressOf(frame);
   r.slot = slot;
@@ -186,12 +191,11 @@ void DataHandler::RemoveMeshMaterial(Frame& frame, int slot) {
   const FrameAddress address = r.frame;
   record(std::move(r));
   list.erase(list.begin() + slot);
-  selectionChange_ = SelectionChange::Kept;
   slotRemoved(address, slot);
 }
 
 void DataHandler::AddMeshMaterial(Frame& frame) {
-  TruncateRedo();
+  beginEdit();
   materials.emplace_back();
   const int m = static_cast<int>(materials.size()) - 1;
   record(AddMeshMaterialRecord{addressOf(frame), m});
@@ -201,7 +205,7 @@ void DataHandler::AddMeshMaterial(Frame& frame) {
 // ---- model material list ----
 
 void DataHandler::AddMaterial() {
-  TruncateRedo();
+  beginEdit();
   record(AddMaterialRecord{});
   materials.emplace_back();
 }
@@ -240,8 +244,7 @@ void DataHandler::removeMaterialReferences(int m, std::vector<DeletedMaterialRef
 }
 
 void DataHandler::DeleteMaterial(int m) {
-  TruncateRedo();
-  selectionChange_ = SelectionChange::Kept;
+  beginEdit();
   DeleteMaterialRecord r;
   r.material = m;
   r.oldMaterial = std::move(materials[at(m)]);
@@ -255,20 +258,19 @@ void DataHandler::DeleteMaterial(int m) {
 
 void DataHandler::SetFrameMatrix(Frame& frame, const FrameTransformMatrix& before,
                                  const FrameTransformMatrix& now) {
-  TruncateRedo();
+  beginEdit();
   record(FrameMatrixRecord{addressOf(frame), now, before});
   frame.frameMatrix = now;
 }
 
 void DataHandler::RenameFrame(Frame& frame, const std::string& name) {
-  TruncateRedo();
+  beginEdit();
   record(RenameFrameRecord{addressOf(frame), name, frame.name});
   frame.name = name;
 }
 
 void DataHandler::AddFrame(Frame& parent, const std::string& name) {
-  TruncateRedo();
-  selectionChange_ = SelectionChange::Kept;
+  beginEdit();
   SelectionAnchor anchor = anchorSelection();
   AddFrameRecord r;
   r.parent = addressOf(parent);
@@ -290,8 +292,7 @@ void DataHandler::AddFrame(Frame& parent, const std::string& name) {
 
 void DataHandler::DeleteFrame(Frame& frame) {
   if (&frame == &root) return;
-  TruncateRedo();
-  selectionChange_ = SelectionChange::Kept;
+  beginEdit();
   SelectionAnchor anchor = anchorSelection();
   const FrameAddress address = addressOf(frame);
   DeleteFrameRecord r;
@@ -312,9 +313,8 @@ void DataHandler::DeleteFrame(Frame& frame) {
 }
 
 void DataHandler::RecordFrameOptions(Frame& frame, const FrameFlags& before) {
-  TruncateRedo();
+  beginEdit();
   record(FrameOptionsRecord{addressOf(frame), FrameFlags(frame), before});
-  selectionChange_ = SelectionChange::Kept;
   settleSelection(SelectionAnchor{});
 }
 

@@ -45,6 +45,9 @@ class DataHandler : public Model {
   unsigned clipboardFormat = 0;
   NodeData selected;  // the structure tree's last selected node
   FrameCursor cursor;
+  // The model file's folder. Undo and redo of a texture-file change reload the image by name,
+  // looking a relative name up here first and then in the current directory, as loading does.
+  std::string textureFolder;
 
   bool CanUndo() const;
   bool CanRedo() const;
@@ -101,6 +104,7 @@ class DataHandler : public Model {
   SelectionChange selectionChange() const { return selectionChange_; }
 
  private:
+  void beginEdit();
   template <class Record>
   void record(Record r);
   FrameAddress addressOf(Frame& frame);
