@@ -1,0 +1,84 @@
+// TwoDWinControl: one orthographic 2D view of a model (the XY, XZ or ZY plane). It paints the
+// plane into its own bitmap and keeps the state of the mouse tools that act in it.
+//
+// The three views of a model window share the pan (TwoDCenter), the zoom (TwoDScale, pixels per
+// world unit), the orbit centre of the 3D view, the active tool and the redraw flags by
+// reference. A world point p is drawn at the pixel of ProjectPoint(p + TwoDCenter) scaled around
+// the image centre, u growing to the right and v upwards.
+#pragma once
+
+#include <vector>
+
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "render/plane2d/additional_math.h"
+#include "scene/view_state.h"
+
+namespace cme {
+
+enum Plane : int { kPlaneXY = 0, kPlaneXZ = 1, kPlaneZY = 2 };
+
+// A unit direction on the screen, in plane units (y upwards).
+struct ScreenDirection {
+  float x = 0, y = 0;
+};
+
+class TwoDWinControl : public AdditionalMath {
+ public:
+  TwoDWinControl(Model& data, ViewState& view, int imageHeight, int imageWidth, int plane);
+
+  // Stores the new size (negative sizes count as 0), resizes the bitmap and repaints it.
+  const Image& ResizePlane(int newWidth, int newHeight);
+  // Draws background, world axes, the selected frame's axes, the orbit-centre marker and every
+  // visible frame's outline.
+  const Image& PaintPlane();
+
+  TwoDVect ProjectPoint(const Vector& p) const;
+  // A movement in plane units as a world vector.
+  Vector UnprojectDelta(const TwoDVect& d) const;
+  // The pixel (not yet truncated) of a projected point, with the current centre and zoom.
+  double PixelColumn(float u) const;
+  double PixelRow(float v) const;
+
+  // Outlines the faces of the frame the cursor stands on.
+  void DrawFrameOutline(Frame& frame);
+
+  const int plane;
+  int width = 0, height = 0;
+  int halfW = 0, halfH = 0;
+  Image bitmap;
+  float centerU = 0, centerV = 0;
+
+  ColorRef TwoDWinColor = 0xFFFFFF;
+  ColorRef WireRenderSelected = 0x0000FF;
+  ColorRef WireRenderSelectedChild = 0x00FF00;
+  ColorRef WireRenderUnselected = 0xFF0000;
+  ColorRef WorldAxes = 0x808000;
+  ColorRef ObjAxes = 0x00FFFF;  // kept with the other colours; the object axes use fixed ones
+
+  Vector& TwoDCenter;
+  float& TwoDScale;
+  Vector& cameraCenter;
+  int& ToolMode;
+  bool& TwoDDirty;
+  bool& ThreeDDirty;
+
+  // Tool state (see the mouse tools).
+  int lastX = 0, lastY = 0;
+  int dragButtons = 0;             // 1 right button held, 2 left button held
+  Frame* selectedFrame = nullptr;  // found at the last left press
+  int selectedDepth = 0;           // its address then, to find it again safely
+  std::vector<int> selectedPath{0};
+  bool leftDragOpen = false;  // a left press whose frame change is not yet recorded
+  FrameTransformMatrix undoMatrix;
+  FrameTransformMatrix rotateStartMatrix;
+  float originX = 0, originY = 0;
+  ScreenDirection startDir, curDir;
+
+ private:
+  int Column(const Vector& world) const;
+  int Row(const Vector& world) const;
+  void Line(Canvas& canvas, ColorRef color, const Vector& from, const Vector& to) const;
+};
+
+}  // namespace cme
