@@ -1,0 +1,103 @@
+// A small textured model and fake ports shared by the material-editor tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit/data_handler.h"
+#include "materials/editor/material_editor.h"
+#include "materials/editor/test_textures.h"
+#include "scene/frame_cursor.h"
+
+namespace cme {
+
+struct FakeMessages : MessagePort {
+  std::vector<std::pair<std::string, std::string>> shown;  // text, caption
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    shown.emplace_back(text, caption);
+  }
+  Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
+};
+
+struct FakeColors : ColorPort {
+  std::deque<std::optional<std::uint32_t>> answers;  // what the dialog returns, in turn
+  std::vector<std::uint32_t> presets;                // the colour each dialog opened with
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override {
+    presets.push_back(initial);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct FakeTextures : TextureChooser {
+  std::optional<ChosenTexture> next;
+  int shown = 0;
+  std::optional<ChosenTexture> ChooseTexture() override {
+    ++shown;
+    return std::exchange(next, std::nullopt);
+  }
+};
+
+// The root with one child mesh "box": two quads sharing the corner coordinates 1 and 2 over a
+// 64 by 64 texture, the mesh using materials 0 and 2 of three, face 0 on slot 0, face 1 on slot 1.
+class EditorFixture {
+ public:
+  EditorFixture() : editor(messages, colors, textures) {
+    for (int i = 0; i < 3; ++i) doc.materials.emplace_back();
+    doc.materials[0].hasTexture = true;
+    doc.materials[0].textureFile = "textures/crate.tga";
+    doc.materials[0].texture = MakeTexture(64, 64, [](int x, int y) {
+      return Texel{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 40, 255};
+    });
+    doc.materials[0].alpha = 0.2f;
+    doc.materials[0].ambient = {1.0f, 0.5f, 0.0f};
+    doc.materials[2].power = 0.5f;
+
+    Frame box("box");
+    box.hasMesh = box.hasMaterialList = box.hasTextureCoords = true;
+    box.vertices.resize(6);
+    box.faces = {FaceP{0, 1, 2, 3}, FaceP{1, 4, 5, 2}};
+    box.materialList.materials = {0, 2};
+    box.materialList.faceIndexes = {0, 1};
+    box.textureCoords.textureCoords = {{0.0f, 1.0f}, {0.5f, 0.25f}, {0.5f, 0.0f},
+                                       {0.0f, 0.0f}, {1.0f, 1.0f},  {1.0f, 0.0f}};
+    box.textureCoords.textureFaces = {FaceP{0, 1, 2, 3}, FaceP{1, 4, 5, 2}};
+    doc.root.children.push_back(box);
+    RefreshFrameAddresses(doc.root);
+  }
+
+  Frame& box() { return doc.root.children[0]; }
+  NodeData node(NodeKind kind, int index = 0, Frame* frame = nullptr) {
+    NodeData n;
+    n.kind = kind;
+    n.index = index;
+    n.frame = frame;
+    n.canEdit = true;
+    return n;
+  }
+  // Edit on the mesh's material list, showing slot `slot`.
+  void openMesh(int slot = 0) {
+    ASSERT_TRUE(editor.Open(doc, node(NodeKind::MeshMaterial, slot, &box())));
+    editor.ShowMaterial();
+  }
+  template <class Record>
+  const Record* lastRecord() {
+    if (doc.undoPos < 0) return nullptr;
+    return std::get_if<Record>(&doc.undoList[static_cast<std::size_t>(doc.undoPos)].record);
+  }
+
+  DataHandler doc;
+  FakeMessages messages;
+  FakeColors colors;
+  FakeTextures textures;
+  MaterialEditor editor;
+};
+
+}  // namespace cme
