@@ -1,0 +1,23 @@
+// The editor's entry point: the platform ports, the main window, the event loop.
+#include <QApplication>
+
+#include "app/main_form.h"
+#include "platform/qt/qt_clipboard_port.h"
+#include "platform/qt/qt_color_port.h"
+#include "platform/qt/qt_file_dialog_port.h"
+#include "platform/qt/qt_message_port.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Corvanta Model Editor");
+  QApplication::setApplicationDisplayName("Corvanta Model Editor");
+  cme::QtMessagePort messages;
+  cme::QtClipboardPort clipboard;
+  cme::QtColorPort colors;
+  cme::QtFileDialogPort files;
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  cme::TMainForm form(cme::AppPorts{messages, clipboard, colors, files}, arguments);
+  form.showMaximized();
+  return QApplication::exec();
+}

@@ -1,0 +1,330 @@
+// Construction of the main window: commands, menus, tool bar, status bar and dialogs, and the
+// idle-time recomputation of the command states.
+#include "app/main_form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/about_box.h"
+#include "app/color_options_dialog.h"
+#include "app/frame_options_dialog.h"
+#include "app/mdi_child.h"
+#include "app/rename_frame_dialog.h"
+#include "app/three_d_win_frame.h"
+
+namespace cme {
+
+TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), ports_(ports), arguments_(std::move(arguments)) {
+  setObjectName("MainForm");
+  setWindowTitle("Corvanta Model Editor");
+  resize(450, 315);
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName("MDIArea");
+  mdi_->setBackground(palette().brush(QPalette::Dark));
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdi_);
+
+  buildCommands();
+  buildMenus();
+  buildToolBar();
+  statusBar()->setObjectName("StatusBar");
+
+  about_ = new TAboutBox(this);
+  rename_ = new TOKBottomDlg1(this);
+  frameOptions_ = new TframeF(this);
+  colorOptions_ = new TColorOptions(ports_.colors, this);
+  services_ = std::make_unique<AppServices>(
+      AppServices{ports_, *rename_, *frameOptions_, colorOptions_->colors(), nullptr});
+
+  idleConnection_ =
+      connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+              &TMainForm::updateCommands);
+  updateCommands();
+}
+
+TMainForm::~TMainForm() {
+  disconnect(idleConnection_);
+  // Model windows go first: they refer to the dialogs and the services.
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
+}
+
+QAction* TMainForm::makeCommand(const char* name, const char* caption, const char* hint) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (hint) {
+    const QString text(hint);
+    const qsizetype bar = text.indexOf('|');
+    action->setToolTip(bar < 0 ? text : text.left(bar));
+    action->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
+  }
+  commands_[name] = action;
+  return action;
+}
+
+QAction* TMainForm::command(const QString& name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : it->second;
+}
+
+void TMainForm::buildCommands() {
+  QStyle* s = style();
+  auto icon = [](const char* theme, QIcon fallback) { return QIcon::fromTheme(theme, fallback); };
+  makeCommand("FileNew1", "&New", "New|Create a new file")->setShortcut(QKeySequence("Ctrl+N"));
+  command("FileNew1")->setIcon(icon("document-new", s->standardIcon(QStyle::SP_FileIcon)));
+  makeCommand("FileOpen1", "&Open", "Open|Open a file")->setShortcut(QKeySequence("Ctrl+O"));
+  command("FileOpen1")
+      ->setIcon(icon("document-open", s->standardIcon(QStyle::SP_DialogOpenButton)));
+  makeCommand("FileSave", "Save", "Save")
+      ->setIcon(icon("document-save", s->standardIcon(QStyle::SP_DialogSaveButton)));
+  makeCommand("FileSaveAs", "Save As", "Save As");
+  makeCommand("FileClose1", "&Close", "Close|Close current file");
+  makeCommand("FileExit1", "E&xit", "Exit|Exit application");
+  makeCommand("EditCut", "Cut", "Cut|Cut")->setShortcut(QKeySequence("Ctrl+X"));
+  command("EditCut")->setIcon(QIcon::fromTheme("edit-cut"));
+  makeCommand("EditCopy", "Copy", "Copy|Copy")->setShortcut(QKeySequence("Ctrl+C"));
+  command("EditCopy")->setIcon(QIcon::fromTheme("edit-copy"));
+  makeCommand("EditPaste", "Paste", "Paste|Paste")->setShortcut(QKeySequence("Ctrl+V"));
+  command("EditPaste")->setIcon(QIcon::fromTheme("edit-paste"));
+  makeCommand("EditUndo1", "Undo", "Undo")
+      ->setIcon(icon("edit-undo", s->standardIcon(QStyle::SP_ArrowBack)));
+  makeCommand("EditRedo1", "Redo", "Redo")
+      ->setIcon(icon("edit-redo", s->standardIcon(QStyle::SP_ArrowForward)));
+  makeCommand("ColorOptionsAction", "Colors...");
+  for (const char* name :
+       {"Rwire", "Rflat", "Rfull", "Rallowtrans", "Rbackwards", "OpenGLAction", "SoftwareAction"}) {
+    const char* caption = std::string_view(name) == "Rwire"          ? "Wireframe"
+                          : std::string_view(name) == "Rflat"        ? "Flat Shading"
+                          : std::string_view(name) == "Rfull"        ? "Smooth Shading"
+                          : std::string_view(name) == "Rallowtrans"  ? "Allow Transparent"
+                          : std::string_view(name) == "Rbackwards"   ? "Show Hidden Transparent"
+                          : std::string_view(name) == "OpenGLAction" ? "OpenGL"
+                                                                     : "Software";
+    makeCommand(name, caption)->setCheckable(true);
+  }
+  command("Rallowtrans")->setChecked(true);
+  command("Rbackwards")->setChecked(true);
+  makeCommand("WindowCascade1", "&Cascade", "Cascade");
+  makeCommand("WindowTileHorizontal1", "Tile &Horizontally", "Tile Horizontally");
+  makeCommand("WindowTileVertical1", "Tile &Vertically", "Tile Vertically");
+  makeCommand("WindowMinimizeAll1", "&Minimize All", "Minimize All");
+  makeCommand("WindowArrangeAll1", "&Arrange All", "Arrange All");
+  makeCommand("HelpAbout1", "&About...",
+              "About|Displays program information, version number, and copyright");
+
+  auto on = [this](const char* name, auto handler) {
+    connect(command(name), &QAction::triggered, this, handler);
+  };
+  on("FileNew1", &TMainForm::FileNew1Execute);
+  on("FileOpen1", &TMainForm::FileOpen1Execute);
+  on("FileSave", &TMainForm::ChildSave);
+  on("FileSaveAs", &TMainForm::ChildSaveAs);
+  on("FileClose1", &TMainForm::FileClose1Execute);
+  on("FileExit1", &TMainForm::FileExit1Execute);
+  on("EditCut", &TMainForm::EditCutExecute);
+  on("EditCopy", &TMainForm::EditCopyExecute);
+  on("EditPaste", &TMainForm::EditPasteExecute);
+  on("EditUndo1", &TMainForm::EditUndo1Execute);
+  on("EditRedo1", &TMainForm::EditRedo1Execute);
+  on("ColorOptionsAction", &TMainForm::ColorOptionsActionExecute);
+  on("Rwire", [this] { ChildRenderMode(0); });
+  on("Rflat", [this] { ChildRenderMode(1); });
+  on("Rfull", [this] { ChildRenderMode(2); });
+  on("Rallowtrans", &TMainForm::ChildTrans);
+  on("Rbackwards", &TMainForm::ChildBackwards);
+  on("OpenGLAction", [this] { SetGraphicsInterface(1); });
+  on("SoftwareAction", [this] { SetGraphicsInterface(0); });
+  on("WindowCascade1", [this] { mdi_->cascadeSubWindows(); });
+  on("WindowTileHorizontal1", &TMainForm::TileHorizontally);
+  on("WindowTileVertical1", &TMainForm::TileVertically);
+  on("WindowMinimizeAll1", &TMainForm::MinimizeAll);
+  on("WindowArrangeAll1", &TMainForm::ArrangeAll);
+  on("HelpAbout1", &TMainForm::HelpAbout1Execute);
+}
+
+void TMainForm::buildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->setStatusTip("File related commands");
+  file->addAction(command("FileNew1"));
+  QAction* openItem = file->addAction("&Open File");
+  openItem->setObjectName("FileOpenItem");
+  openItem->setShortcut(command("FileOpen1")->shortcut());
+  openItem->setShortcutContext(Qt::WidgetShortcut);  // the command itself owns Ctrl+O
+  openItem->setStatusTip(command("FileOpen1")->statusTip());
+  connect(openItem, &QAction::triggered, command("FileOpen1"), &QAction::trigger);
+  connect(command("FileOpen1"), &QAction::changed, openItem,
+          [this, openItem] { openItem->setEnabled(command("FileOpen1")->isEnabled()); });
+  file->addAction(command("FileSave"));
+  file->addAction(command("FileSaveAs"));
+  file->addAction(command("FileClose1"));
+  file->addSeparator();
+  file->addAction(command("FileExit1"));
+
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  edit->setStatusTip("Edit commands");
+  for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditUndo1", "EditRedo1"})
+    edit->addAction(command(name));
+
+  QMenu* options = menuBar()->addMenu("Options");
+  options->addAction(command("ColorOptionsAction"));
+
+  QMenu* render = menuBar()->addMenu("Render");
+  render->addAction(command("Rwire"));
+  render->addAction(command("Rflat"));
+  render->addAction(command("Rfull"));
+  render->addSeparator();
+  render->addAction(command("Rallowtrans"));
+  render->addAction(command("Rbackwards"));
+
+  QMenu* api = menuBar()->addMenu("API");
+  api->addAction(command("OpenGLAction"));
+  api->addAction(command("SoftwareAction"));
+
+  windowMenu_ = menuBar()->addMenu("&Window");
+  windowMenu_->setStatusTip("Window related commands");
+  connect(windowMenu_, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+  fillWindowMenu();
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setStatusTip("Help topics");
+  help->addAction(command("HelpAbout1"));
+}
+
+void TMainForm::fillWindowMenu() {
+  windowMenu_->clear();
+  for (const char* name : {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1",
+                           "WindowMinimizeAll1", "WindowArrangeAll1"})
+    windowMenu_->addAction(command(name));
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (!windows.isEmpty()) windowMenu_->addSeparator();
+  int number = 1;
+  for (QMdiSubWindow* sub : windows) {
+    QAction* item = windowMenu_->addAction(QString("&%1 %2").arg(number++).arg(sub->windowTitle()));
+    item->setCheckable(true);
+    item->setChecked(sub == mdi_->currentSubWindow());
+    connect(item, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+  }
+}
+
+void TMainForm::buildToolBar() {
+  QToolBar* bar = addToolBar("Tools");
+  bar->setObjectName("ToolBar1");
+  bar->setMovable(false);
+  bar->addAction(command("FileNew1"));
+  bar->addAction(command("FileOpen1"));
+  bar->addAction(command("FileSave"));
+  bar->addSeparator();
+  bar->addAction(command("EditCut"));
+  bar->addAction(command("EditCopy"));
+  bar->addAction(command("EditPaste"));
+  bar->addSeparator();
+  for (const char* name : {"EditUndo1", "EditRedo1"}) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString(name) + "Button");
+    button->setDefaultAction(command(name));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(button);
+    menu->addAction(command(name));
+    button->setMenu(menu);
+    bar->addWidget(button);
+  }
+  bar->addSeparator();
+  bar->addAction(command("WindowCascade1"));
+  bar->addAction(command("WindowTileHorizontal1"));
+  bar->addAction(command("WindowTileVertical1"));
+}
+
+TMDIChild* TMainForm::activeChild() const {
+  QMdiSubWindow* sub = mdi_->currentSubWindow();
+  if (!sub) {
+    const QList<QMdiSubWindow*> all = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (all.isEmpty()) return nullptr;
+    sub = all.last();
+  }
+  return qobject_cast<TMDIChild*>(sub->widget());
+}
+
+QList<TMDIChild*> TMainForm::children() const {
+  QList<TMDIChild*> list;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (auto* child = qobject_cast<TMDIChild*>(sub->widget())) list << child;
+  }
+  return list;
+}
+
+void TMainForm::updateCommands() {
+  TMDIChild* child = activeChild();
+  const bool open = child != nullptr;
+  auto set = [this](const char* name, bool enabled) { command(name)->setEnabled(enabled); };
+  auto check = [this](const char* name, bool checked) { command(name)->setChecked(checked); };
+
+  set("FileNew1", true);
+  set("FileOpen1", true);
+  set("FileSave", open && (child->Data.Modified || child->Data.Untitled));
+  set("FileSaveAs", open);
+  set("FileClose1", open);
+  set("FileExit1", true);
+  set("EditCut", false);
+  set("EditCopy", open && child->Data.CanCopy());
+  set("EditPaste", open && child->Data.CanPaste());
+  set("EditUndo1", open && child->Data.CanUndo());
+  set("EditRedo1", open && child->Data.CanRedo());
+  set("ColorOptionsAction", true);
+
+  const int mode = open ? child->ThreeDWin->renderMode() : -1;
+  set("Rwire", open);
+  set("Rflat", open);
+  set("Rfull", open);
+  if (open) {
+    check("Rwire", mode == 0);
+    check("Rflat", mode == 1);
+    check("Rfull", mode == 2);
+  }
+  set("Rallowtrans", open);
+  set("Rbackwards", open);
+  if (open) {
+    check("Rallowtrans", child->ThreeDWin->allowTransparent());
+    check("Rbackwards", child->ThreeDWin->showHiddenTransparent());
+  }
+  set("OpenGLAction", true);
+  set("SoftwareAction", true);
+  check("OpenGLAction", open && child->ThreeDWin->graphicsInterface() == 1);
+  check("SoftwareAction", open && child->ThreeDWin->graphicsInterface() == 0);
+  for (const char* name : {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1",
+                           "WindowMinimizeAll1", "WindowArrangeAll1"})
+    set(name, open);
+  set("HelpAbout1", true);
+}
+
+bool TMainForm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+    // Also on the first show: a session without a window manager may never activate us.
+    QMetaObject::invokeMethod(this, &TMainForm::MainFormActivate, Qt::QueuedConnection);
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  const QList<TMDIChild*> all = children();
+  for (TMDIChild* child : all) {
+    if (!child->FormCanClose()) {
+      event->ignore();
+      return;
+    }
+  }
+  for (TMDIChild* child : all) child->approveClose();
+  mdi_->closeAllSubWindows();
+  event->accept();
+}
+
+}  // namespace cme

@@ -1,0 +1,100 @@
+// TMainForm: the application's main window. It holds the command list, menus, tool bar and
+// status bar, the long-lived dialogs and the model windows, and routes every command to the
+// active model window. Command states are recomputed in one place, updateCommands(), each time
+// the event loop is about to wait, so they always mirror the active window.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+#include "app/app_services.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace cme {
+
+class TMDIChild;
+class TAboutBox;
+class TOKBottomDlg1;
+class TframeF;
+class TColorOptions;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `arguments` are the command-line arguments without the program path.
+  TMainForm(AppPorts ports, QStringList arguments = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  TMDIChild* OpenModelWindow(const QString& name);
+  TMDIChild* activeChild() const;
+  QList<TMDIChild*> children() const;
+  QMdiArea* mdiArea() const { return mdi_; }
+
+  // The command of that name (FileNew1, EditUndo1, Rwire, ...).
+  QAction* command(const QString& name) const;
+  void updateCommands();
+
+  TAboutBox& aboutBox() const { return *about_; }
+  TOKBottomDlg1& renameDialog() const { return *rename_; }
+  TframeF& frameOptions() const { return *frameOptions_; }
+  TColorOptions& colorOptions() const { return *colorOptions_; }
+  void setMaterialEditor(MaterialEditorHook* editor) { services_->materialEditor = editor; }
+  bool paramsOpened() const { return paramsOpened_; }
+
+  // Command handlers.
+  void FileNew1Execute();
+  void FileOpen1Execute();
+  void ChildSave();
+  void ChildSaveAs();
+  void FileClose1Execute();
+  void FileExit1Execute();
+  void EditCutExecute();
+  void EditCopyExecute();
+  void EditPasteExecute();
+  void EditUndo1Execute();
+  void EditRedo1Execute();
+  void ColorOptionsActionExecute();
+  void ChildRenderMode(int mode);
+  void ChildTrans();
+  void ChildBackwards();
+  void SetGraphicsInterface(int graphicsInterface);
+  void HelpAbout1Execute();
+  void TileHorizontally();
+  void TileVertically();
+  void MinimizeAll();
+  void ArrangeAll();
+  void MainFormActivate();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QAction* makeCommand(const char* name, const char* caption, const char* hint = nullptr);
+  void buildCommands();
+  void buildMenus();
+  void buildToolBar();
+  void fillWindowMenu();
+  void afterUndoRedo(TMDIChild& child, bool redo);
+
+  AppPorts ports_;
+  QStringList arguments_;
+  bool paramsOpened_ = false;
+  QMdiArea* mdi_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  std::map<QString, QAction*> commands_;
+
+  TAboutBox* about_ = nullptr;
+  TOKBottomDlg1* rename_ = nullptr;
+  TframeF* frameOptions_ = nullptr;
+  TColorOptions* colorOptions_ = nullptr;
+  std::unique_ptr<AppServices> services_;
+  QMetaObject::Connection idleConnection_;
+};
+
+}  // namespace cme

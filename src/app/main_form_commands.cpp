@@ -1,0 +1,205 @@
+// The main window's command handlers; each one acts on the active model window, if any.
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/about_box.h"
+#include "app/color_options_dialog.h"
+#include "app/main_form.h"
+#include "app/mdi_child.h"
+#include "app/three_d_win_frame.h"
+#include "formats/format_constants.h"
+
+namespace cme {
+
+namespace {
+constexpr const char* kOpenFilter =
+    "Compatible files|*.msh;*.xsi;*.x|XSI file|*.xsi|MSH file|*.msh|X file|*.x";
+}
+
+TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
+  auto* child = new TMDIChild(*services_);
+  QMdiSubWindow* sub = mdi_->addSubWindow(child);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  child->setWindowTitle(name);
+  child->FileName = name.toStdString();
+  sub->showMaximized();
+  if (ReaderPathFor(child->FileName) == ReaderPath::Model) child->FileOpenXSI(child->FileName);
+  child->render3d();
+  return child;
+}
+
+void TMainForm::FileNew1Execute() {
+  OpenModelWindow(QString("Untitled %1").arg(mdi_->subWindowList().size() + 1));
+}
+
+void TMainForm::FileOpen1Execute() {
+  if (std::optional<std::string> name = ports_.files.OpenFileName(kOpenFilter, "")) {
+    OpenModelWindow(QString::fromStdString(*name));
+  }
+}
+
+void TMainForm::MainFormActivate() {
+  if (paramsOpened_) return;
+  paramsOpened_ = true;
+  for (const QString& argument : arguments_) {
+    if (ReaderPathFor(argument.toStdString()) == ReaderPath::Model) OpenModelWindow(argument);
+  }
+}
+
+void TMainForm::ChildSave() {
+  if (TMDIChild* child = activeChild()) child->FileSaveExecute();
+}
+
+void TMainForm::ChildSaveAs() {
+  if (TMDIChild* child = activeChild()) child->FileSaveAsExecute();
+}
+
+void TMainForm::FileClose1Execute() {
+  if (QMdiSubWindow* sub = mdi_->currentSubWindow()) sub->close();
+}
+
+void TMainForm::FileExit1Execute() { close(); }
+
+void TMainForm::EditCutExecute() {
+  TMDIChild* child = activeChild();
+  if (!child || !child->Data.CanCut()) return;
+  child->Data.Cut();
+  child->RebuildTree();
+  child->render3d();
+}
+
+void TMainForm::EditCopyExecute() {
+  TMDIChild* child = activeChild();
+  if (child && child->Data.CanCopy()) child->Data.Copy();
+}
+
+void TMainForm::EditPasteExecute() {
+  TMDIChild* child = activeChild();
+  if (!child || !child->Data.CanPaste()) return;
+  const PasteResult result = child->Data.Paste();
+  if (!result.error.empty()) ports_.messages.ShowMessage(result.error, "Paste");
+  child->SyncSelection();
+  child->RebuildTree();
+  child->render3d();
+}
+
+void TMainForm::afterUndoRedo(TMDIChild& child, bool redo) {
+  const UndoResult result = redo ? child.Data.Redo() : child.Data.Undo();
+  child.view.ThreeDDirty = result.redraw3D;
+  child.view.TwoDDirty = result.redraw2D;
+  child.RefreshViews();
+  child.SyncSelection();
+  if (result.rebuildTree) child.RebuildTree();
+}
+
+void TMainForm::EditUndo1Execute() {
+  TMDIChild* child = activeChild();
+  if (child && child->Data.CanUndo()) afterUndoRedo(*child, false);
+}
+
+void TMainForm::EditRedo1Execute() {
+  TMDIChild* child = activeChild();
+  if (child && child->Data.CanRedo()) afterUndoRedo(*child, true);
+}
+
+void TMainForm::ColorOptionsActionExecute() {
+  if (colorOptions_->exec() != QDialog::Accepted) return;
+  for (TMDIChild* child : children()) child->ApplyColours(colorOptions_->colors());
+  if (TMDIChild* child = activeChild()) child->render3d();
+}
+
+void TMainForm::ChildRenderMode(int mode) {
+  TMDIChild* child = activeChild();
+  if (child && child->ThreeDWin->renderMode() != mode) {
+    child->ThreeDWin->setRenderMode(mode);
+    child->render3d();
+  }
+  // The check marks follow the active window, also when nothing changed.
+  const int shown = child ? child->ThreeDWin->renderMode() : -1;
+  command("Rwire")->setChecked(shown == 0);
+  command("Rflat")->setChecked(shown == 1);
+  command("Rfull")->setChecked(shown == 2);
+}
+
+void TMainForm::ChildTrans() {
+  TMDIChild* child = activeChild();
+  if (!child) return;
+  child->ThreeDWin->setAllowTransparent(command("Rallowtrans")->isChecked());
+  child->render3d();
+}
+
+void TMainForm::ChildBackwards() {
+  TMDIChild* child = activeChild();
+  if (!child) return;
+  child->ThreeDWin->setShowHiddenTransparent(command("Rbackwards")->isChecked());
+  child->render3d();
+}
+
+void TMainForm::SetGraphicsInterface(int graphicsInterface) {
+  TMDIChild* child = activeChild();
+  if (child && child->ThreeDWin->graphicsInterface() != graphicsInterface) {
+    child->ThreeDWin->CloseInterface();
+    child->ThreeDWin->InitInterface(graphicsInterface);
+    child->render3d();
+  }
+  command("OpenGLAction")->setChecked(child && child->ThreeDWin->graphicsInterface() == 1);
+  command("SoftwareAction")->setChecked(child && child->ThreeDWin->graphicsInterface() == 0);
+}
+
+void TMainForm::HelpAbout1Execute() { about_->exec(); }
+
+void TMainForm::TileHorizontally() {
+  // One above the other, each the full width of the area.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (!sub->isMinimized()) windows << sub;
+  if (windows.isEmpty()) return;
+  const QRect area = mdi_->viewport()->rect();
+  const int h = area.height() / static_cast<int>(windows.size());
+  int y = 0;
+  for (QMdiSubWindow* sub : windows) {
+    sub->showNormal();
+    sub->setGeometry(0, y, area.width(), h);
+    y += h;
+  }
+}
+
+void TMainForm::TileVertically() {
+  // Side by side, each the full height of the area.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (!sub->isMinimized()) windows << sub;
+  if (windows.isEmpty()) return;
+  const QRect area = mdi_->viewport()->rect();
+  const int w = area.width() / static_cast<int>(windows.size());
+  int x = 0;
+  for (QMdiSubWindow* sub : windows) {
+    sub->showNormal();
+    sub->setGeometry(x, 0, w, area.height());
+    x += w;
+  }
+}
+
+void TMainForm::MinimizeAll() {
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->showMinimized();
+}
+
+void TMainForm::ArrangeAll() {
+  // Lines the minimised windows up along the bottom of the area.
+  const QRect area = mdi_->viewport()->rect();
+  int x = 0;
+  int y = area.height();
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (!sub->isMinimized()) continue;
+    const QSize size = sub->size();
+    if (x + size.width() > area.width() && x > 0) {
+      x = 0;
+      y -= size.height();
+    }
+    sub->move(x, y - size.height());
+    x += size.width();
+  }
+}
+
+}  // namespace cme

@@ -1,0 +1,353 @@
+// Construction, layout, redraws, loading, saving and closing of a model window. The tree, its
+// buttons and the mouse tools are in mdi_child_edit.cpp.
+#include "app/mdi_child.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/model_saving.h"
+#include "app/three_d_win_frame.h"
+#include "app/two_d_image.h"
+#include "formats/model_reader.h"
+#include "scene/derived.h"
+
+namespace cme {
+
+TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
+    : QWidget(parent), Data(app.ports.clipboard), app_(app) {
+  setObjectName("MDIChild");
+  buildLayout();
+
+  view.TwoDScale = 20.0f;
+  view.cameraDistance = 30.0f;
+  view.cameraCenter = {};
+
+  ThreeDWin = new TThreeDWinFrame(Data, view, panels_[3]);
+  panels_[3]->layout()->addWidget(ThreeDWin);
+  for (int plane = 0; plane < 3; ++plane) {
+    TwoDWins[plane] = std::make_unique<TwoDWinControl>(Data, view, 1, 1, plane);
+    images[plane]->setBitmap(&TwoDWins[plane]->bitmap);
+  }
+  view.TwoDDirty = false;
+  view.ThreeDDirty = false;
+
+  const ColorSettings& c = app_.colours;
+  panels_[3]->setStyleSheet(QString("QFrame#ThreeDPanel { background-color: rgb(%1,%2,%3); }")
+                                .arg(c.ThreeDWinColor & 0xFF)
+                                .arg((c.ThreeDWinColor >> 8) & 0xFF)
+                                .arg((c.ThreeDWinColor >> 16) & 0xFF));
+  ThreeDWin->setColours(c.ThreeDWinColor, c.WireRenderSelected, c.WireRenderSelectedChild,
+                        c.WireRenderUnselected);
+
+  Data.Untitled = true;
+  Data.Modified = true;
+  applyButtons(NodeData{});
+  view.TwoDCenter = {};
+  RebuildTree();
+  ThreeDWin->InitInterface(1);
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::buildLayout() {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setHandleWidth(4);
+  splitter_->setChildrenCollapsible(false);
+  outer->addWidget(splitter_);
+
+  pages_ = new QTabWidget(splitter_);
+  pages_->setObjectName("PageControl1");
+  pages_->setMinimumWidth(178);
+  pages_->addTab(buildStructurePage(), "Structure");
+  pages_->addTab(buildToolsPage(), "Tools");
+  pages_->setCurrentIndex(1);
+  splitter_->addWidget(pages_);
+
+  viewArea_ = new QWidget(splitter_);
+  viewArea_->setObjectName("ViewArea");
+  viewArea_->setMinimumSize(10, 10);
+  viewArea_->installEventFilter(this);
+  splitter_->addWidget(viewArea_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({178, 800});
+
+  const char* names[4] = {"XYPanel", "XZPanel", "ZYPanel", "ThreeDPanel"};
+  for (int i = 0; i < 4; ++i) {
+    auto* panel = new QFrame(viewArea_);
+    panel->setObjectName(names[i]);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    panels_[i] = panel;
+    if (i < 3) {
+      images[i] = new TwoDImage(*this, i, panel);
+      images[i]->setObjectName(i == 0 ? "Image2" : i == 1 ? "Image3" : "Image4");
+      layout->addWidget(images[i]);
+    }
+  }
+}
+
+QWidget* TMDIChild::buildStructurePage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  tree_ = new QTreeWidget(page);
+  tree_->setObjectName("StructureTree");
+  tree_->setHeaderHidden(true);
+  tree_->setIndentation(19);
+  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(tree_, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current) { ChildSelectedChange(current); });
+  layout->addWidget(tree_);
+
+  auto* panel = new QWidget(page);
+  panel->setFixedHeight(62);
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(2, 2, 2, 2);
+  renameButton_ = new QPushButton("Rename Frame", panel);
+  deleteButton_ = new QPushButton("Delete", panel);
+  editButton_ = new QPushButton("Edit", panel);
+  addButton_ = new QPushButton("Add", panel);
+  renameButton_->setObjectName("RenameButton");
+  deleteButton_->setObjectName("DeleteButton");
+  editButton_->setObjectName("EditButton");
+  addButton_->setObjectName("AddButton");
+  grid->addWidget(renameButton_, 0, 0);
+  grid->addWidget(deleteButton_, 0, 1);
+  grid->addWidget(editButton_, 1, 0);
+  grid->addWidget(addButton_, 1, 1);
+  connect(renameButton_, &QPushButton::clicked, this, &TMDIChild::RenameButtonClick);
+  connect(deleteButton_, &QPushButton::clicked, this, &TMDIChild::Deletebuttonclick);
+  connect(editButton_, &QPushButton::clicked, this, &TMDIChild::EditButtonClick);
+  connect(addButton_, &QPushButton::clicked, this, &TMDIChild::Addbuttonclick);
+  layout->addWidget(panel);
+  return page;
+}
+
+QWidget* TMDIChild::buildToolsPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* group = new QGroupBox("Tools", page);
+  auto* tools = new QVBoxLayout(group);
+  // Radio buttons top to bottom with the tool mode each one sets.
+  const std::pair<const char*, int> entries[5] = {{"Zoom", 2},
+                                                  {"Move Frame", 1},
+                                                  {"Pan View", 3},
+                                                  {"Rotate Frame", 4},
+                                                  {"Move Camera Center", 5}};
+  for (const auto& [caption, mode] : entries) {
+    auto* radio = new QRadioButton(caption, group);
+    radio->setObjectName(QString("Tool%1").arg(mode));
+    toolButtons_[mode] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this, mode = mode] { setTool(mode); });
+    tools->addWidget(radio);
+  }
+  toolButtons_[2]->setChecked(true);
+  layout->addWidget(group);
+
+  frameVisibleBox_ = new QCheckBox("Frame Visible", page);
+  frameVisibleBox_->setObjectName("FrameVisible");
+  frameVisibleBox_->setChecked(true);
+  meshVisibleBox_ = new QCheckBox("Mesh Visible", page);
+  meshVisibleBox_->setObjectName("MeshVisible");
+  meshVisibleBox_->setChecked(true);
+  connect(frameVisibleBox_, &QCheckBox::clicked, this, [this](bool on) {
+    meshVisibleBox_->setEnabled(on);
+    if (!on) meshVisibleBox_->setChecked(false);
+  });
+  layout->addWidget(frameVisibleBox_);
+  auto* meshRow = new QHBoxLayout;
+  meshRow->addSpacing(16);
+  meshRow->addWidget(meshVisibleBox_);
+  layout->addLayout(meshRow);
+
+  twoDVisibleBox_ = new QCheckBox("2D Windows Visible", page);
+  twoDVisibleBox_->setObjectName("TwoDWinsVisible");
+  twoDVisibleBox_->setChecked(true);
+  connect(twoDVisibleBox_, &QCheckBox::clicked, this, [this] {
+    // The box has already toggled itself.
+    for (int plane = 0; plane < 3; ++plane) panels_[plane]->setVisible(twoDVisible());
+    if (!closing_) layoutViews();
+  });
+  layout->addWidget(twoDVisibleBox_);
+  layout->addStretch();
+  return page;
+}
+
+QRadioButton* TMDIChild::toolButton(int toolMode) const {
+  return toolMode >= 1 && toolMode <= 5 ? toolButtons_[toolMode] : nullptr;
+}
+
+void TMDIChild::setTool(int mode) { view.ToolMode = mode; }
+
+bool TMDIChild::twoDVisible() const { return twoDVisibleBox_->isChecked(); }
+
+void TMDIChild::TwoDWinsVisibleExecute() { twoDVisibleBox_->click(); }
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == viewArea_ && event->type() == QEvent::Resize && !closing_) layoutViews();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TMDIChild::layoutViews() {
+  if (closing_) return;
+  const int W = viewArea_->width();
+  const int H = viewArea_->height();
+  if (twoDVisible()) {
+    const int w = W / 2;
+    const int h = H / 2;
+    panels_[1]->setGeometry(0, 0, w, h);
+    panels_[3]->setGeometry(w, 0, w, h);
+    panels_[0]->setGeometry(0, h, w, h);
+    panels_[2]->setGeometry(w, h, w, h);
+    for (int plane = 0; plane < 3; ++plane) {
+      panels_[plane]->show();
+      // The image fills its panel inside the bevel.
+      const QRect inner = panels_[plane]->contentsRect().marginsRemoved(QMargins(1, 1, 1, 1));
+      TwoDWins[plane]->ResizePlane(inner.width(), inner.height());
+      images[plane]->update();
+    }
+  } else {
+    panels_[3]->setGeometry(0, 0, W, H);
+  }
+  ThreeDWin->Render();
+}
+
+TwoDViewSizes TMDIChild::planeSizes() const {
+  TwoDViewSizes sizes;
+  for (int plane = 0; plane < 3; ++plane) {
+    sizes.width[plane] = TwoDWins[plane]->width;
+    sizes.height[plane] = TwoDWins[plane]->height;
+  }
+  return sizes;
+}
+
+void TMDIChild::render3d() {
+  if (closing_) return;
+  ThreeDWin->Render();
+  if (twoDVisible()) {
+    planesPending_ = true;
+    for (TwoDImage* image : images) image->update();
+  }
+}
+
+void TMDIChild::paintPendingPlanes() {
+  if (!planesPending_ || closing_) return;
+  planesPending_ = false;
+  for (auto& plane : TwoDWins) plane->PaintPlane();
+}
+
+void TMDIChild::RefreshViews() {
+  if (closing_) return;
+  if (view.TwoDDirty && twoDVisible()) {
+    planesPending_ = true;
+    for (TwoDImage* image : images) image->update();
+    view.TwoDDirty = false;
+  }
+  if (view.ThreeDDirty) {
+    ThreeDWin->Render();
+    view.ThreeDDirty = false;
+  }
+}
+
+void TMDIChild::ApplyColours(const ColorSettings& c) {
+  ThreeDWin->setColours(c.ThreeDWinColor, c.WireRenderSelected, c.WireRenderSelectedChild,
+                        c.WireRenderUnselected);
+  ThreeDWin->ApplyGLState();
+  for (auto& plane : TwoDWins) {
+    plane->TwoDWinColor = c.TwoDWinColor;
+    plane->WireRenderSelected = c.WireRenderSelected;
+    plane->WireRenderSelectedChild = c.WireRenderSelectedChild;
+    plane->WireRenderUnselected = c.WireRenderUnselected;
+    plane->WorldAxes = c.WorldAxes;
+    plane->ObjAxes = c.ObjAxes;
+  }
+}
+
+void TMDIChild::FileOpenXSI(const std::string& name) {
+  LoadResult result = ReadModelFile(name, Data);
+  if (!result.caption.empty() || !result.text.empty()) {
+    app_.ports.messages.ShowMessage(result.text, result.caption);
+  }
+  switch (result.status) {
+    case LoadStatus::Loaded:
+      Data.Untitled = false;
+      Data.Modified = false;
+      break;
+    case LoadStatus::Missing:
+      break;
+    case LoadStatus::CannotOpen:
+      Data.Untitled = true;
+      setWindowTitle("Untitled");
+      break;
+    case LoadStatus::NotValid:
+      Data.Untitled = true;
+      break;
+    case LoadStatus::EndedEarly:
+      // Only part of the file is in the model: Save must ask for a name rather than overwrite
+      // the whole file with the part.
+      Data.Untitled = true;
+      Data.Modified = true;
+      break;
+  }
+  RebuildTree();
+  render3d();
+  FitViewsToModel(Data.root, planeSizes(), view);
+  render3d();
+}
+
+bool TMDIChild::FileSaveExecute() {
+  const SaveOutcome outcome =
+      SaveModel(Data, FileName, SavePorts{app_.ports.files, app_.ports.messages});
+  if (outcome == SaveOutcome::Saved) setWindowTitle(QString::fromStdString(FileName));
+  return outcome == SaveOutcome::Saved;
+}
+
+bool TMDIChild::FileSaveAsExecute() {
+  const SaveOutcome outcome =
+      SaveModelAs(Data, FileName, FileName, SavePorts{app_.ports.files, app_.ports.messages});
+  if (outcome == SaveOutcome::Saved) setWindowTitle(QString::fromStdString(FileName));
+  return outcome == SaveOutcome::Saved;
+}
+
+bool TMDIChild::FormCanClose() {
+  if (!Data.Modified) return true;
+  switch (app_.ports.messages.AskYesNoCancel(FileName, "File is not saved.  Save?")) {
+    case Answer::Cancel:
+      return false;
+    case Answer::Yes:
+      // Closing without a completed save would drop the changes the user asked to keep.
+      return FileSaveExecute();
+    case Answer::No:
+      return true;
+  }
+  return false;
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+  if (!closeApproved_ && !FormCanClose()) {
+    event->ignore();
+    return;
+  }
+  closeApproved_ = true;
+  ThreeDWin->CloseInterface();
+  closing_ = true;
+  event->accept();
+}
+
+}  // namespace cme

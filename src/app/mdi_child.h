@@ -1,0 +1,135 @@
+// TMDIChild: one open model in the main window. It owns the document, the view state its views
+// share, the 3D view, the three 2D views and the structure tree with its buttons, and decides when
+// the model may be closed. Redraw requests only mark what is stale and schedule a paint, so a
+// burst of changes costs one picture.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/app_services.h"
+#include "edit/data_handler.h"
+#include "render/plane2d/two_d_win_control.h"
+#include "scene/view_state.h"
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace cme {
+
+class TThreeDWinFrame;
+class TwoDImage;
+
+class TMDIChild : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMDIChild(AppServices& app, QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  std::string FileName;
+  DataHandler Data;
+  ViewState view;
+  NodeData SelectedNode;
+
+  TThreeDWinFrame* ThreeDWin = nullptr;
+  // 0 XY (Image2), 1 XZ (Image3), 2 ZY (Image4).
+  std::array<std::unique_ptr<TwoDWinControl>, 3> TwoDWins;
+  std::array<TwoDImage*, 3> images{};
+
+  // Redraw all views (coalesced into the next paint).
+  void render3d();
+  // The redraws TwoDDirty and ThreeDDirty ask for.
+  void RefreshViews();
+  // The four-quarter layout of the view area (the window's resize()).
+  void layoutViews();
+
+  void FileOpenXSI(const std::string& name);
+  // True when the model was written.
+  bool FileSaveExecute();
+  bool FileSaveAsExecute();
+  void ApplyColours(const ColorSettings& colours);
+  void RebuildTree();
+  // Takes the document's copy of the selection after an edit that may have moved or removed
+  // the node, and sets the buttons to match.
+  void SyncSelection();
+
+  // The close question; true when the window may close.
+  bool FormCanClose();
+  // Set by the main window once every model window agreed to close.
+  void approveClose() { closeApproved_ = true; }
+
+  // Tree and buttons.
+  void ChildSelectedChange(QTreeWidgetItem* node);
+  void RenameButtonClick();
+  void Deletebuttonclick();
+  void Addbuttonclick();
+  void EditButtonClick();
+  void OpenMaterialEditor();
+
+  // The 2D views' mouse events, in image pixels.
+  void TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y);
+  void TwoDMouseMove(int plane, int x, int y);
+  void TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y);
+
+  // Paints the 2D planes when a redraw asked for them; called by the images when they paint.
+  void paintPendingPlanes();
+
+  void TwoDWinsVisibleExecute();
+  bool twoDVisible() const;
+
+  // Widgets, for the main window and tests.
+  QTreeWidget* tree() const { return tree_; }
+  QPushButton* renameButton() const { return renameButton_; }
+  QPushButton* deleteButton() const { return deleteButton_; }
+  QPushButton* editButton() const { return editButton_; }
+  QPushButton* addButton() const { return addButton_; }
+  QTabWidget* pages() const { return pages_; }
+  QWidget* viewArea() const { return viewArea_; }
+  QFrame* threeDPanel() const { return panels_[3]; }
+  // Panels of the 2D views in plane order (XY, XZ, ZY).
+  QFrame* twoDPanel(int plane) const { return panels_[plane]; }
+  QCheckBox* twoDVisibleBox() const { return twoDVisibleBox_; }
+  QRadioButton* toolButton(int toolMode) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildLayout();
+  QWidget* buildStructurePage();
+  QWidget* buildToolsPage();
+  void applyButtons(const NodeData& node);
+  void afterStructureEdit();
+  TwoDViewSizes planeSizes() const;
+  void setTool(int mode);
+
+  AppServices& app_;
+  bool closeApproved_ = false;
+  bool closing_ = false;  // the scene is gone: redraws and layout do nothing
+  bool planesPending_ = false;
+
+  QTabWidget* pages_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QPushButton* renameButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* editButton_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QWidget* viewArea_ = nullptr;
+  std::array<QFrame*, 4> panels_{};  // XY, XZ, ZY, 3D
+  QCheckBox* twoDVisibleBox_ = nullptr;
+  QCheckBox* frameVisibleBox_ = nullptr;
+  QCheckBox* meshVisibleBox_ = nullptr;
+  std::array<QRadioButton*, 6> toolButtons_{};
+};
+
+}  // namespace cme

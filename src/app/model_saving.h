@@ -1,0 +1,42 @@
+// Save and Save As of a model window, without the window: which name is written, what the user is
+// told, and when the Untitled and Modified flags change. Only .xsi files are ever written, and a
+// save that did not complete changes no flag, so no change is dropped silently.
+#pragma once
+
+#include <string>
+
+#include "edit/data_handler.h"
+#include "platform/ports.h"
+
+namespace cme {
+
+// The filter and default extension of the model window's save dialog.
+inline constexpr const char* kSaveFilter = "XSI file|*.xsi|MSH file|*.msh|X file|*.x";
+inline constexpr const char* kSaveDefaultExt = ".xsi";
+// Caption of the message shown when a name other than .xsi is chosen; the text is the name.
+inline constexpr const char* kOnlyXsiWritten = "Only .xsi files are written";
+
+enum class SaveOutcome {
+  Saved,      // written; fileName is the written name, Untitled and Modified are clear
+  Cancelled,  // the dialog was cancelled; nothing changed
+  Refused,    // a name that is not .xsi was chosen; the user was told, nothing changed
+  Failed,     // the file could not be written; the user was told, nothing changed
+};
+
+// `name` with the extension of its file part replaced by ".xsi" (appended when there is none).
+std::string WithXsiExtension(const std::string& name);
+
+struct SavePorts {
+  FileDialogPort& files;
+  MessagePort& messages;
+};
+
+// Save: an untitled model goes to Save As; a name other than .xsi goes to Save As preset to the
+// same name with ".xsi"; otherwise the model is written to `fileName`.
+SaveOutcome SaveModel(DataHandler& data, std::string& fileName, SavePorts ports);
+
+// Save As: asks for a name preset to `initialName` and writes the model there.
+SaveOutcome SaveModelAs(DataHandler& data, std::string& fileName, const std::string& initialName,
+                        SavePorts ports);
+
+}  // namespace cme
