@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "materials/editor/captions.h"
+#include "scene/frame_cursor.h"
 
 namespace cme {
 
@@ -52,52 +53,42 @@ MaterialEditor::MaterialEditor(MessagePort& messages, ColorPort& colors, Texture
   texView_.SetTexture(currentTexture.get());
 }
 
-bool MaterialEditor::Open(DataHandler& document, const NodeData& node) {
-  temporaryFrame_.reset();
-  Frame* target = nullptr;
-  allMaterials = false;
-  switch (node.kind) {
-    case NodeKind::MeshMaterialList:
-    case NodeKind::MeshMaterial:
-      if (!node.frame) return false;
-      target = node.frame;
-      target->materialList.currentSlot = node.kind == NodeKind::MeshMaterial ? node.index : 0;
-      break;
-    case NodeKind::Materials:
-    case NodeKind::Material: {
-      temporaryFrame_ = std::make_unique<Frame>();
-      auto& list = temporaryFrame_->materialList;
-      for (int i = 0; i < static_cast<int>(document.materials.size()); ++i)
-        list.materials.push_back(i);
-      list.currentSlot = node.kind == NodeKind::Material ? node.index : 0;
-      target = temporaryFrame_.get();
-      allMaterials = true;
-      break;
-    }
-    default:
-      return false;
-  }
-  frame = target;
-  materialList = &target->materialList;
-  textureCoords = &target->textureCoords;
+namespace {
+
+bool inTree(Frame& root, const Frame& frame) {
+  FrameCursor cursor(root);
+  cursor.ResetRenderList();
+  if (&cursor.GetFramePtr() == &frame) return true;
+  while (cursor.IncRenderList())
+    if (&cursor.GetFramePtr() == &frame) return true;
+  return false;
+}
+
+}  // namespace
+
+void MaterialEditor::Open(DataHandler& document, Frame& target) {
+  allMaterials = !inTree(document.root, target);
+  frame = &target;
+  materialList = &target.materialList;
+  textureCoords = &target.textureCoords;
   materials = &document.materials;
   dataHandler = &document;
   reload = true;
-  return true;
+  treeChanged = false;
 }
 
 bool MaterialEditor::Close() {
   if (dataHandler) commitBoth();
   const bool changed = treeChanged;
-  if (temporaryFrame_) {
-    // Nothing may point into the temporary frame once it is gone.
-    frame = nullptr;
-    materialList = nullptr;
-    textureCoords = nullptr;
-    texView_.SetCoords(nullptr);
-    texView_.SetSelection(-1, -1);
-    temporaryFrame_.reset();
-  }
+  // The frame may be a temporary one that goes away with the dialog.
+  frame = nullptr;
+  materialList = nullptr;
+  textureCoords = nullptr;
+  currentMaterialData = nullptr;
+  texView_.SetCoords(nullptr);
+  texView_.SetSelection(-1, -1);
+  texView_.dragging = false;
+  dataHandler = nullptr;
   treeChanged = false;
   return changed;
 }

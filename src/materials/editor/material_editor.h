@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "edit/data_handler.h"
-#include "edit/node_data.h"
 #include "materials/editor/tex_coord_editor.h"
 #include "materials/editor/texture_file_browser.h"
 #include "platform/ports.h"
@@ -37,12 +36,12 @@ class MaterialEditor {
  public:
   MaterialEditor(MessagePort& messages, ColorPort& colors, TextureChooser& textures);
 
-  // The Edit command on a mesh material list or mesh material (the frame's list, starting at
-  // the node's slot) or on "Materials" or a material (all model materials through a temporary
-  // frame, starting at the node's material). False, and nothing to show, for other nodes.
-  bool Open(DataHandler& document, const NodeData& node);
-  // After the dialog has closed: commits what is pending, drops the temporary frame and says
-  // whether the mesh's material list changed (the caller then rebuilds the structure tree).
+  // Before each showing: the frame whose material list is edited, starting at its
+  // materialList.currentSlot. A frame outside the document's tree is the temporary frame of the
+  // all-materials mode (Edit on "Materials" or a material), which lists every model material.
+  void Open(DataHandler& document, Frame& target);
+  // After the dialog has closed: commits what is pending, lets go of the frame and says whether
+  // the mesh's material list changed (the caller then rebuilds the structure tree).
   bool Close();
 
   // --- targets (set by Open)
@@ -145,7 +144,6 @@ class MaterialEditor {
   ColorPort* colors_;
   TextureChooser* textures_;
   TexCoordEditor texView_;
-  std::unique_ptr<Frame> temporaryFrame_;
 };
 
 }  // namespace cme

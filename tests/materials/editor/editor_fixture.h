@@ -74,17 +74,20 @@ class EditorFixture {
   }
 
   Frame& box() { return doc.root.children[0]; }
-  NodeData node(NodeKind kind, int index = 0, Frame* frame = nullptr) {
-    NodeData n;
-    n.kind = kind;
-    n.index = index;
-    n.frame = frame;
-    n.canEdit = true;
-    return n;
-  }
-  // Edit on the mesh's material list, showing slot `slot`.
+  // Edit on a mesh material node: the mesh's list, showing slot `slot`.
   void openMesh(int slot = 0) {
-    ASSERT_TRUE(editor.Open(doc, node(NodeKind::MeshMaterial, slot, &box())));
+    box().materialList.currentSlot = slot;
+    editor.Open(doc, box());
+    editor.ShowMaterial();
+  }
+  // Edit on "Materials" or a material node: the model window's temporary frame listing every
+  // material, showing material `first`.
+  void openAllMaterials(DataHandler& model, int first = 0) {
+    temporary = Frame();
+    for (int i = 0; i < static_cast<int>(model.materials.size()); ++i)
+      temporary.materialList.materials.push_back(i);
+    temporary.materialList.currentSlot = first;
+    editor.Open(model, temporary);
     editor.ShowMaterial();
   }
   template <class Record>
@@ -98,6 +101,7 @@ class EditorFixture {
   FakeColors colors;
   FakeTextures textures;
   MaterialEditor editor;
+  Frame temporary;
 };
 
 }  // namespace cme

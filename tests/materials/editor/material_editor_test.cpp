@@ -288,8 +288,7 @@ TEST_F(MaterialEditorTest, TextureFromFileTakesTheDialogsImageAndRecordsTheFile)
 
 TEST_F(MaterialEditorTest, AllMaterialsModePagesThroughEveryMaterialAndDisablesMeshControls) {
   const auto slotsBefore = box().materialList;
-  ASSERT_TRUE(editor.Open(doc, node(NodeKind::Material, 1)));
-  editor.ShowMaterial();
+  openAllMaterials(doc, 1);
   EXPECT_TRUE(editor.allMaterials);
   EXPECT_FALSE(editor.meshControlsEnabled());
   EXPECT_EQ(editor.comboItems,
@@ -310,14 +309,11 @@ TEST_F(MaterialEditorTest, AllMaterialsModePagesThroughEveryMaterialAndDisablesM
   EXPECT_FLOAT_EQ(lastRecord<AlphaRecord>()->newAlpha, 0.4f);
   EXPECT_EQ(editor.frame, nullptr);
   EXPECT_EQ(box().materialList, slotsBefore);
-
-  EXPECT_FALSE(editor.Open(doc, node(NodeKind::Frame, 0, &box())));
 }
 
 TEST_F(MaterialEditorTest, AModelWithoutMaterialsOpensWithNothingToEdit) {
   DataHandler empty;
-  ASSERT_TRUE(editor.Open(empty, node(NodeKind::Materials)));
-  editor.ShowMaterial();
+  openAllMaterials(empty);
   EXPECT_FALSE(editor.materialControlsEnabled());
   editor.OpacityChange(50);
   editor.ShininessChange("3");
