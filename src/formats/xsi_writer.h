@@ -17,7 +17,4 @@ bool SaveFileXSI(const Model& model, const std::string& fileName);
 void WriteXSI(const Model& model, std::ostream& out);
 std::string XsiText(const Model& model);
 
-// A real as printf "%g" writes it (6 significant digits); appends to `out`.
-void AppendReal(std::string& out, float value);
-
 }  // namespace cme

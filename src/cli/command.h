@@ -1,0 +1,26 @@
+// One command of the corvanta-model tool. Each command lives in its own file and is listed once
+// in the table of main.cpp.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cme::cli {
+
+// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a file was refused, ended early or could not be saved
+inline constexpr int kExitUsage = 2;
+
+struct Command {
+  const char* name;
+  const char* usage;    // the arguments, e.g. "[--json] FILE..."
+  const char* summary;  // one line for --help
+  int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+Command InfoCommand();
+Command ConvertCommand();
+
+}  // namespace cme::cli

@@ -1,0 +1,62 @@
+// corvanta-model: batch work on Corvanta model files with the editor's own reader and writer.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace {
+
+using cme::cli::Command;
+
+// Every command of the tool, in the order --help lists them.
+const Command kCommands[] = {
+    cme::cli::InfoCommand(),
+    cme::cli::ConvertCommand(),
+};
+
+constexpr const char* kVersion = "0.1.0";
+
+void printHelp(std::ostream& out) {
+  out << "Usage: corvanta-model COMMAND [ARGS]\n\n"
+         "Works on Corvanta models: DirectX text .x and dotXSI text .xsi files.\n\n"
+         "Commands:\n";
+  for (const Command& c : kCommands) {
+    out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+  }
+  out << "\nOptions:\n  --help     show this help\n  --version  show the version\n"
+         "\nExit status: 0 done, 1 a file was refused or could not be written, 2 usage error.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    printHelp(std::cerr);
+    return cme::cli::kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    printHelp(std::cout);
+    return cme::cli::kExitOk;
+  }
+  if (args[0] == "--version") {
+    std::cout << "corvanta-model " << kVersion << '\n';
+    return cme::cli::kExitOk;
+  }
+  for (const Command& c : kCommands) {
+    if (args[0] != c.name) continue;
+    args.erase(args.begin());
+    for (const std::string& a : args) {
+      if (a == "--help" || a == "-h") {
+        std::cout << "Usage: corvanta-model " << c.name << ' ' << c.usage << "\n  " << c.summary
+                  << '\n';
+        return cme::cli::kExitOk;
+      }
+    }
+    return c.run(args, std::cout, std::cerr);
+  }
+  std::cerr << "corvanta-model: unknown command \"" << args[0] << "\" (see --help)\n";
+  return cme::cli::kExitUsage;
+}

@@ -1,0 +1,735 @@
+#include "formats/model_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "formats/format_constants.h"
+#include "formats/text_source.h"
+#include "materials/texture_file.h"
+#include "scene/derived.h"
+#include "scene/frame_cursor.h"
+
+namespace cme {
+
+namespace {
+
+constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
+
+// A frame's name and flag letters as a keyword line gives them.
+struct FrameName {
+  std::string name;
+  bool emissive = false, renderBackwards = false, animated = false, gFlag = false;
+};
+
+FrameName frameNameFromLine(std::string_view line) {
+  FrameName n;
+  const std::size_t p = line.find("frame");
+  std::size_t i = p + (line.find("frm-") != std::string_view::npos ? 10 : 6);
+  if (i >= line.size()) return n;
+  n.name += line[i++];  // the first character is taken whatever it is
+  bool suffix = false;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '{') break;
+    if (c == '_' && i + 1 < line.size() && line[i + 1] == '_') {
+      suffix = true;
+      i += 2;
+      break;
+    }
+    n.name += c;
+  }
+  if (!suffix) return n;
+  for (; i < line.size() && line[i] != ' ' && line[i] != '{'; ++i) {
+    switch (line[i]) {
+      case 'e':
+        n.emissive = true;
+        break;
+      case '2':
+        n.renderBackwards = true;
+        break;
+      case 'h':
+        n.animated = true;
+        break;
+      case 'g':
+        n.gFlag = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return n;
+}
+
+// The frame an animation refers to: "{frm-name__flags}".
+std::string referenceName(std::string_view line) {
+  std::size_t i = line.find("frm-") + 4;
+  std::string name;
+  if (i >= line.size()) return name;
+  name += line[i++];
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '}' || (c == '_' && i + 1 < line.size() && line[i + 1] == '_')) break;
+    name += c;
+  }
+  return name;
+}
+
+std::string_view trim(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A material given by reference: a line holding only a name in braces.
+bool isMaterialReference(std::string_view line) {
+  line = trim(line);
+  if (line.size() < 3 || line.front() != '{' || line.back() != '}') return false;
+  const std::string_view inner = trim(line.substr(1, line.size() - 2));
+  return !inner.empty() && inner.find_first_of("{};,\"") == std::string_view::npos;
+}
+
+// Texture files are looked for beside the model first, then from the current directory. A name
+// without extension is completed by the texture loader, so the probe tries its extensions too.
+std::string resolveTexturePath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.empty()) return name;
+  namespace fs = std::filesystem;
+  const fs::path candidate = fs::path(folder) / name;
+  std::error_code ec;
+  if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  for (const char* ext : {".PIC", ".TGA", ".BMP", ".pic", ".tga", ".bmp"}) {
+    if (fs::is_regular_file(candidate.string() + ext, ec)) return candidate.string();
+  }
+  return name;
+}
+
+class ModelReader {
+ public:
+  ModelReader(TextSource& in, Model& model, std::string folder)
+      : in_(in), model_(model), folder_(std::move(folder)) {}
+
+  void readFile();
+
+ private:
+  bool has(std::string_view keyword) const { return in_.contains(keyword); }
+  int readInt() { return in_.readInt(); }
+  float readReal() { return in_.readReal(); }
+  void sep() { in_.readSeparator(); }
+  // Reserves room for `count` elements, but never more than the rest of the text can hold.
+  template <class List>
+  void reserveFor(List& list, int count, std::size_t minBytes) {
+    if (count <= 0) return;
+    const std::uint64_t fit = in_.remaining() / minBytes + 1;
+    list.reserve(list.size() + static_cast<std::size_t>(std::min<std::uint64_t>(
+                                   static_cast<std::uint64_t>(count), fit)));
+  }
+
+  void parseFrame(Frame& frame, const FrameName& n, int nesting);
+  void readMatrix(FrameTransformMatrix& m);
+  void readMesh(Frame& frame);
+  void readIndexedFaces(std::vector<FaceP>& faces);
+  void readFaceIndices(FaceP& face, int count);
+  void readNormals(Frame& frame);
+  void readTextureCoords(Frame& frame, bool xForm);
+  void readVertexColors(Frame& frame);
+  void readMaterialList(Frame& frame);
+  Vector readColour(const Frame& frame);
+  MaterialData& appendMaterial(Frame& frame);
+  void readXsiMaterial(Frame& frame);
+  void readXMaterial(Frame& frame);
+  void takeTextureName(MaterialData& material, std::string_view keyword);
+  void finishMaterial(Frame& frame);
+  void readAnimationSet();
+  void readAnimationKey(Frame* target);
+  Frame* animationTarget();
+  void findAnimationTarget(const std::string& name);
+  void skipTemplate();
+  void skipBlock(bool readOneMore);
+  void readLinesUntilClose();
+  // -1 for a line holding "}", +1 for one holding "{".
+  void countBraces(int& depth) const {
+    if (has("}")) --depth;
+    if (has("{")) ++depth;
+  }
+
+  TextSource& in_;
+  Model& model_;
+  std::string folder_;
+
+  // The frame that animation keys go to: at first the root; an address once a reference line
+  // has named a frame; none when the reference named no frame (its keys are dropped).
+  enum class Target { Root, Address, None } target_ = Target::Root;
+  int targetDepth_ = 0;
+  std::vector<int> targetPath_;
+};
+
+void ModelReader::readFile() {
+  int topFrames = 0;
+  while (!in_.stopped()) {
+    in_.readLine();
+    if (has("template")) {
+      skipTemplate();
+      continue;
+    }
+    if (has("frame")) {
+      const FrameName n = frameNameFromLine(in_.line());
+      ++topFrames;
+      if (topFrames == 1) {
+        model_.root.name = n.name;
+        parseFrame(model_.root, n, 0);
+      } else {
+        // Several top-level frames: an unnamed root holds them all, in file order.
+        if (topFrames == 2) {
+          Frame first = std::move(model_.root);
+          model_.root = Frame();
+          model_.root.children.push_back(std::move(first));
+          if (target_ == Target::Address) {
+            targetPath_.insert(targetPath_.begin(), 1);
+            ++targetDepth_;
+          }
+        }
+        model_.root.children.emplace_back(n.name);
+        parseFrame(model_.root.children.back(), n, 1);
+      }
+    }
+    if (has("animationset")) readAnimationSet();
+  }
+}
+
+void ModelReader::skipTemplate() {
+  // A template declaration is passed over whole, so that its body lines (such as
+  // "Matrix4x4 frameMatrix;") are not taken for frames.
+  int depth = 0;
+  bool opened = false;
+  for (;;) {
+    if (has("}")) --depth;
+    if (has("{")) {
+      ++depth;
+      opened = true;
+    }
+    if ((opened && depth <= 0) || in_.stopped()) return;
+    in_.readLine();
+  }
+}
+
+void ModelReader::skipBlock(bool readOneMore) {
+  int depth = 1;
+  while (!in_.stopped()) {
+    in_.readLine();
+    countBraces(depth);
+    if (depth == 0) {
+      if (readOneMore) in_.readLine();
+      return;
+    }
+  }
+}
+
+void ModelReader::readLinesUntilClose() {
+  do {
+    in_.readLine();
+  } while (!in_.stopped() && !has("}"));
+}
+
+void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
+  frame.vertices.clear();
+  frame.faces.clear();
+  frame.children.clear();
+  frame.worldVertices.clear();
+  frame.worldNormals.clear();
+  frame.emissive = n.emissive;
+  frame.renderBackwards = n.renderBackwards;
+  frame.animated = n.animated;
+  frame.gFlag = n.gFlag;
+  frame.hasMesh = frame.hasMaterialList = frame.hasNormals = frame.hasTextureCoords =
+      frame.hasBasePose = frame.hasVertexColors = false;
+
+  while (!in_.stopped()) {
+    in_.readLine();
+    bool fresh = true;
+    if (has("frametransformmatrix")) {
+      readMatrix(frame.frameMatrix);
+      in_.readUntil('}');
+      fresh = false;
+    }
+    if (has("frame")) {
+      if (nesting >= kMaxFrameNesting) {
+        in_.fail("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
+        break;
+      }
+      const FrameName child = frameNameFromLine(in_.line());
+      frame.children.emplace_back(child.name);
+      parseFrame(frame.children.back(), child, nesting + 1);
+      fresh = false;
+    }
+    if (has("mesh")) {
+      readMesh(frame);
+      fresh = false;
+    }
+    if (has("{")) {
+      skipBlock(false);
+      fresh = false;
+    }
+    if (fresh && has("}")) break;
+  }
+  Nonfiledata(frame);
+}
+
+void ModelReader::readMatrix(FrameTransformMatrix& m) {
+  for (int i = 0; i < 16; ++i) {
+    const float v = readReal();
+    if (in_.stopped()) return;
+    m.m[i] = v;
+    if (i < 15) sep();
+  }
+}
+
+void ModelReader::readFaceIndices(FaceP& face, int count) {
+  if (count > 0) {
+    face.indices.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in_.remaining() / 2 + 1)));
+  }
+  for (int j = 0; j < count && !in_.stopped(); ++j) {
+    face.indices.push_back(readInt());
+    sep();
+  }
+}
+
+void ModelReader::readMesh(Frame& frame) {
+  frame.hasMesh = true;
+  const int nVertices = readInt();
+  reserveFor(frame.vertices, nVertices, 6);
+  for (int i = 0; i < nVertices && !in_.stopped(); ++i) {
+    sep();
+    Vector v;
+    v.x = readReal();
+    sep();
+    v.y = readReal();
+    sep();
+    v.z = readReal();
+    sep();
+    if (!in_.stopped()) frame.vertices.push_back(v);
+  }
+  sep();
+  const int nFaces = readInt();
+  sep();
+  reserveFor(frame.faces, nFaces, 4);
+  for (int i = 0; i < nFaces && !in_.stopped(); ++i) {
+    const int count = readInt();
+    sep();
+    FaceP& face = frame.faces.emplace_back();
+    readFaceIndices(face, count);
+    sep();
+    if (in_.stopped()) frame.faces.pop_back();
+  }
+
+  int depth = 1;
+  while (!in_.stopped()) {
+    in_.readLine();
+    if (has("meshmateriallist")) {
+      readMaterialList(frame);
+    } else if (has("meshnormals")) {
+      readNormals(frame);
+    } else if (has("si_meshtexturecoords")) {
+      readTextureCoords(frame, false);
+    } else if (has("meshtexturecoords")) {
+      readTextureCoords(frame, true);
+    } else if (has("si_meshvertexcolors")) {
+      readVertexColors(frame);
+    } else {
+      countBraces(depth);
+      if (depth == 0) return;
+    }
+  }
+}
+
+void ModelReader::readIndexedFaces(std::vector<FaceP>& faces) {
+  sep();
+  const int n = readInt();
+  reserveFor(faces, n, 4);
+  bool leadingIndex = false;
+  for (int e = 0; e < n && !in_.stopped(); ++e) {
+    sep();
+    int count = readInt();
+    sep();
+    // dotXSI entries start with their face number; the first one is 0.
+    if (e == 0 && count == 0) leadingIndex = true;
+    if (leadingIndex) {
+      count = readInt();
+      sep();
+    }
+    FaceP& face = faces.emplace_back();
+    readFaceIndices(face, count);
+    if (in_.stopped()) faces.pop_back();
+  }
+}
+
+void ModelReader::readNormals(Frame& frame) {
+  frame.hasNormals = true;
+  auto& normals = frame.normals.normals;
+  const int n = readInt();
+  reserveFor(normals, n, 6);
+  for (int i = 0; i < n && !in_.stopped(); ++i) {
+    sep();
+    Vector v;
+    v.x = readReal();
+    sep();
+    v.y = readReal();
+    sep();
+    v.z = readReal();
+    sep();
+    if (!in_.stopped()) normals.push_back(v);
+  }
+  readIndexedFaces(frame.normals.faceNormalIndices);
+  readLinesUntilClose();
+}
+
+void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
+  frame.hasTextureCoords = true;
+  auto& coords = frame.textureCoords.textureCoords;
+  const int n = readInt();
+  reserveFor(coords, n, 4);
+  for (int i = 0; i < n && !in_.stopped(); ++i) {
+    sep();
+    TwoDVect t;
+    t.u = readReal();
+    sep();
+    t.v = readReal();
+    sep();
+    if (in_.stopped()) break;
+    // X coordinates are per vertex with v downwards; ours grow upwards.
+    if (xForm) t.v = 1 - t.v;
+    coords.push_back(t);
+  }
+  auto& faces = frame.textureCoords.textureFaces;
+  if (xForm) {
+    faces.insert(faces.end(), frame.faces.begin(), frame.faces.end());
+  } else {
+    readIndexedFaces(faces);
+  }
+  readLinesUntilClose();
+}
+
+void ModelReader::readVertexColors(Frame& frame) {
+  frame.hasVertexColors = true;
+  auto& colors = frame.vertexColors.vertexColors;
+  const int n = readInt();
+  reserveFor(colors, n, 8);
+  for (int i = 0; i < n && !in_.stopped(); ++i) {
+    sep();
+    fRGBA c;
+    c.r = readReal();
+    sep();
+    c.g = readReal();
+    sep();
+    c.b = readReal();
+    sep();
+    c.a = readReal();
+    sep();
+    if (!in_.stopped()) colors.push_back(c);
+  }
+  readIndexedFaces(frame.vertexColors.colorFaces);
+  readLinesUntilClose();
+}
+
+void ModelReader::readMaterialList(Frame& frame) {
+  frame.hasMaterialList = true;
+  const int nMaterials = readInt();
+  sep();
+  const int nFaceIndexes = readInt();
+  sep();
+  auto& faceIndexes = frame.materialList.faceIndexes;
+  reserveFor(faceIndexes, nFaceIndexes, 2);
+  for (int i = 0; i < nFaceIndexes && !in_.stopped(); ++i) {
+    const int slot = readInt();
+    sep();
+    if (!in_.stopped()) faceIndexes.push_back(slot);
+  }
+  for (int m = 0; m < nMaterials && !in_.stopped(); ++m) {
+    int depth = 1;
+    while (!in_.stopped()) {
+      in_.readLine();
+      if (isMaterialReference(in_.line())) {
+        in_.fail("materials given by reference (a name in braces) are not supported");
+        return;
+      }
+      if (has("si_material")) readXsiMaterial(frame);
+      if (has("material")) readXMaterial(frame);
+      countBraces(depth);
+      if (depth == 0) break;
+    }
+  }
+  int depth = 1;
+  while (!in_.stopped()) {
+    in_.readLine();
+    countBraces(depth);
+    if (depth == 0) return;
+  }
+}
+
+Vector ModelReader::readColour(const Frame& frame) {
+  // Emissive frames store colours without blue with red and green exchanged.
+  Vector c;
+  c.x = readReal();
+  sep();
+  c.y = readReal();
+  sep();
+  c.z = readReal();
+  if (frame.emissive && c.z == 0.0f) std::swap(c.x, c.y);
+  return c;
+}
+
+MaterialData& ModelReader::appendMaterial(Frame& frame) {
+  model_.materials.emplace_back();
+  frame.materialList.materials.push_back(static_cast<int>(model_.materials.size() - 1));
+  MaterialData& m = model_.materials.back();
+  m.diffuse = readColour(frame);
+  sep();
+  m.alpha = readReal();
+  sep();
+  sep();
+  m.power = readReal();
+  sep();
+  m.specular = readColour(frame);
+  sep();
+  sep();
+  m.emissive = readColour(frame);
+  sep();
+  sep();
+  return m;
+}
+
+void ModelReader::readXsiMaterial(Frame& frame) {
+  MaterialData& m = appendMaterial(frame);
+  m.shadingModel = readInt();
+  sep();
+  m.ambient = readColour(frame);
+  int depth = 1;
+  while (!in_.stopped()) {
+    in_.readLine();
+    if (has("si_texture2d")) takeTextureName(m, "si_texture2d");
+    if (has("texturefilename")) takeTextureName(m, "texturefilename");
+    countBraces(depth);
+    if (depth == 0) break;
+  }
+  finishMaterial(frame);
+}
+
+void ModelReader::readXMaterial(Frame& frame) {
+  MaterialData& m = appendMaterial(frame);
+  int depth = 1;
+  while (!in_.stopped()) {
+    in_.readLine();
+    if (has("texturefilename")) takeTextureName(m, "texturefilename");
+    countBraces(depth);
+    if (depth == 0) break;
+  }
+  finishMaterial(frame);
+}
+
+void ModelReader::takeTextureName(MaterialData& material, std::string_view keyword) {
+  std::string name;
+  // A name written on the block's own keyword line is taken from there; when the line also
+  // closes the block, the block ends with it.
+  const std::string_view raw = in_.rawLine();
+  const std::size_t open = raw.find('"', in_.line().find(keyword) + keyword.size());
+  bool closedHere = false;
+  if (open != std::string_view::npos) {
+    const std::size_t close = raw.find('"', open + 1);
+    name = std::string(raw.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    closedHere = close != std::string_view::npos && raw.find('}', close) != std::string_view::npos;
+  } else {
+    name = in_.readQuoted();
+    if (in_.failed()) return;
+  }
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  material.hasTexture = true;
+  material.textureFile = name;
+  if (closedHere) return;
+  readLinesUntilClose();
+  in_.readLine();
+}
+
+void ModelReader::finishMaterial(Frame& frame) {
+  auto& materials = model_.materials;
+  const MaterialData& added = materials.back();
+  for (std::size_t k = 0; k + 1 < materials.size(); ++k) {
+    if (materials[k] == added) {
+      materials.pop_back();
+      frame.materialList.materials.back() = static_cast<int>(k);
+      return;
+    }
+  }
+  if (added.hasTexture) {
+    LoadTexture(*materials.back().texture, resolveTexturePath(folder_, added.textureFile));
+  }
+}
+
+Frame* ModelReader::animationTarget() {
+  switch (target_) {
+    case Target::Root:
+      return &model_.root;
+    case Target::Address:
+      return FrameAt(model_.root, targetDepth_, targetPath_);
+    case Target::None:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void ModelReader::findAnimationTarget(const std::string& name) {
+  FrameCursor cursor(model_.root);
+  cursor.ResetRenderList();
+  do {
+    if (cursor.GetFramePtr().name == name) {
+      target_ = Target::Address;
+      targetDepth_ = cursor.depth;
+      targetPath_ = cursor.Address();
+      return;
+    }
+  } while (cursor.IncRenderList());
+  target_ = Target::None;
+}
+
+void ModelReader::readAnimationKey(Frame* target) {
+  AnimationKey dropped;
+  AnimationKey& key = target ? target->animationKey : dropped;
+  if (target) target->hasAnimation = true;
+  key.keyType = readInt();
+  sep();
+  const int nKeys = readInt();
+  sep();
+  reserveFor(key.keys, nKeys, 6);
+  std::vector<float> values;
+  for (int k = 0; k < nKeys && !in_.stopped(); ++k) {
+    const int time = readInt();
+    sep();
+    const int nValues = readInt();
+    sep();
+    values.clear();
+    for (int v = 0; v < nValues && !in_.stopped(); ++v) {
+      values.push_back(readReal());
+      sep();
+    }
+    sep();
+    sep();
+    if (in_.stopped()) break;
+    key.keys.emplace_back(time, static_cast<int>(values.size()), values.data());
+  }
+}
+
+void ModelReader::readAnimationSet() {
+  while (!in_.stopped()) {
+    in_.readLine();
+    if (has("animation")) {
+      while (!in_.stopped()) {
+        in_.readLine();
+        if (has("frm-")) {
+          findAnimationTarget(referenceName(in_.line()));
+          in_.readLine();
+        }
+        if (has("animationkey")) {
+          readAnimationKey(animationTarget());
+          readLinesUntilClose();
+          in_.overwriteInLine('}', '0');
+        }
+        if (has("{")) skipBlock(true);
+        if (has("}")) {
+          in_.overwriteInLine('}', '0');
+          break;
+        }
+      }
+    }
+    if (has("{")) skipBlock(true);
+    if (has("}")) return;
+  }
+}
+
+LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) {
+  LoadResult result;
+  if (reader) reader->readFile();
+  if (in && in->failed()) {
+    result.status = LoadStatus::EndedEarly;
+    result.line = in->failLine();
+    result.reason = in->failReason();
+    result.caption = kEndedEarlyCaption;
+    result.text = name + ", line " + std::to_string(result.line) + ": " + result.reason;
+  }
+  return result;
+}
+
+bool headerMatches(std::string_view header) {
+  if (header.size() != kHeaderLength) return false;
+  std::string lower(header);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower == kHeaderXsi || lower == kHeaderX32 || lower == kHeaderX64;
+}
+
+void markLoaded(Model& model) {
+  RefreshFrameAddresses(model.root);
+  model.root.selectState = 1;
+  SetSubtreeSelection(model.root, 2);
+}
+
+LoadResult notValid(const std::string& fileName) {
+  LoadResult r;
+  r.status = LoadStatus::NotValid;
+  r.text = fileName;
+  r.caption = NotValidCaption(fileName);
+  return r;
+}
+
+}  // namespace
+
+LoadResult ReadModelText(std::string_view text, const std::string& name, Model& model,
+                         const std::string& folder) {
+  LoadResult result;
+  if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
+    result = notValid(name);
+  } else {
+    TextSource in(text.substr(kHeaderLength));
+    ModelReader reader(in, model, folder);
+    result = finish(&reader, &in, name);
+  }
+  markLoaded(model);
+  return result;
+}
+
+LoadResult ReadModelFile(const std::string& fileName, Model& model) {
+  namespace fs = std::filesystem;
+  LoadResult result;
+  std::error_code ec;
+  const fs::path path(fileName);
+  const auto status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    result.status = LoadStatus::Missing;
+    markLoaded(model);
+    return result;
+  }
+  std::FILE* file = fs::is_directory(status) ? nullptr : std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    result.status = LoadStatus::CannotOpen;
+    result.text = fileName;
+    result.caption = kUnableToOpen;
+    markLoaded(model);
+    return result;
+  }
+  const std::uint64_t size = fs::file_size(path, ec);
+  char header[kHeaderLength];
+  const std::size_t got = std::fread(header, 1, kHeaderLength, file);
+  if (!headerMatches(std::string_view(header, got))) {
+    result = notValid(fileName);
+  } else {
+    TextSource in(file, ec ? 0 : size, kHeaderLength);
+    ModelReader reader(in, model, path.parent_path().string());
+    result = finish(&reader, &in, fileName);
+  }
+  std::fclose(file);
+  markLoaded(model);
+  return result;
+}
+
+}  // namespace cme

@@ -1,0 +1,477 @@
+#include "formats/xsi_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string_view>
+
+#include "formats/format_constants.h"
+#include "formats/real_format.h"
+
+namespace cme {
+
+namespace {
+
+constexpr std::string_view kPreamble =
+    "SI_CoordinateSystem coord {\n"
+    "   1;\n"
+    "   0;\n"
+    "   1;\n"
+    "   0;\n"
+    "   2;\n"
+    "   5;\n"
+    "}\n"
+    "\n"
+    "\n"
+    "\n"
+    "SI_Angle {\n"
+    "   0;\n"
+    "}\n"
+    "\n"
+    "SI_Camera  Camera1 {\n"
+    "   1.297981; 2.646989; 3.466687;;\n"
+    "   -1.766339; 1.376721; 2.805893;;\n"
+    "   0.000000;\n"
+    "   60.000031;\n"
+    "   0.100000;\n"
+    "   32768.000000;\n"
+    "}\n"
+    "\n"
+    "SI_Ambience {\n"
+    "   0.500000; 0.500000; 0.500000;;\n"
+    "}\n"
+    "\n"
+    "SI_Fog {\n"
+    "   0;\n"
+    "   0;\n"
+    "   0.500000; 0.500000; 0.500000;;\n"
+    "   20.000000;\n"
+    "   100.000000;\n"
+    "}\n"
+    "\n"
+    "SI_Light  light1 {\n"
+    "   0;\n"
+    "   1.000000; 1.000000; 1.000000;;\n"
+    "   0.000000; 5.966998; 0.000000;;\n"
+    "}\n"
+    "\n";
+
+// Collects the text in a buffer and hands it to `sink` in large pieces.
+class XsiWriter {
+ public:
+  using Sink = bool (*)(void* context, const char* data, std::size_t size);
+  static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+  XsiWriter(Sink sink, void* context) : sink_(sink), context_(context) {
+    out_.reserve(kFlushAt + 4096);
+  }
+  // Writes everything; false when the sink refused any piece.
+  bool write(const Model& model);
+  std::string& text() { return out_; }
+
+ private:
+  void indent(int k) { out_.append(static_cast<std::size_t>(3 * k), ' '); }
+  void real(float v) { AppendReal(out_, v); }
+  void integer(long long v) { AppendInt(out_, v); }
+  void end(bool last) { out_ += last ? ";\n" : ",\n"; }
+  void maybeFlush() {
+    if (sink_ && out_.size() >= kFlushAt) flush();
+  }
+  void flush() {
+    if (!sink_) return;
+    if (ok_ && !out_.empty()) ok_ = sink_(context_, out_.data(), out_.size());
+    out_.clear();
+  }
+
+  void matrixRows(const float* m, int k);
+  void transformBlock(std::string_view keyword, const FrameTransformMatrix& m, int d);
+  void colour(const Vector& c, bool exchange);
+  void indices(const FaceP& face);
+  void mesh(const Frame& f, const std::vector<MaterialData>& materials, int d);
+  void material(const MaterialData& m, bool emissive, int d);
+  template <class Item, class WriteItem>
+  void indexedBlock(std::string_view keyword, const std::vector<Item>& items,
+                    const std::vector<FaceP>& faces, int d, WriteItem writeItem);
+  void animation(const Frame& f);
+
+  Sink sink_;
+  void* context_;
+  std::string out_;
+  bool ok_ = true;
+};
+
+void XsiWriter::matrixRows(const float* m, int k) {
+  for (int r = 0; r < 4; ++r) {
+    indent(k);
+    for (int c = 0; c < 4; ++c) {
+      real(m[4 * r + c]);
+      if (c < 3) out_ += ',';
+    }
+    out_ += r < 3 ? ",\n" : ";;\n";
+  }
+}
+
+void XsiWriter::transformBlock(std::string_view keyword, const FrameTransformMatrix& m, int d) {
+  indent(d + 1);
+  out_ += keyword;
+  out_ += '\n';
+  matrixRows(m.m, d + 2);
+  indent(d + 1);
+  out_ += "}\n\n";
+}
+
+void XsiWriter::colour(const Vector& c, bool exchange) {
+  // Emissive frames keep colours without blue with red and green exchanged.
+  const bool swap = exchange && c.z == 0.0f;
+  real(swap ? c.y : c.x);
+  out_ += ';';
+  real(swap ? c.x : c.y);
+  out_ += ';';
+  real(c.z);
+  out_ += ';';
+}
+
+void XsiWriter::indices(const FaceP& face) {
+  for (std::size_t i = 0; i < face.indices.size(); ++i) {
+    integer(face.indices[i]);
+    out_ += i + 1 < face.indices.size() ? ',' : ';';
+  }
+}
+
+void XsiWriter::material(const MaterialData& m, bool emissive, int d) {
+  out_ += '\n';
+  indent(d + 3);
+  out_ += "SI_Material {\n";
+  indent(d + 4);
+  colour(m.diffuse, emissive);
+  real(m.alpha);
+  out_ += ";;\n";
+  indent(d + 4);
+  real(m.power);
+  out_ += ";\n";
+  indent(d + 4);
+  colour(m.specular, emissive);
+  out_ += ";\n";
+  indent(d + 4);
+  colour(m.emissive, emissive);
+  out_ += ";\n";
+  indent(d + 4);
+  integer(m.shadingModel);
+  out_ += ";\n";
+  indent(d + 4);
+  colour(m.ambient, emissive);
+  out_ += ";\n";
+  if (m.hasTexture) {
+    out_ += '\n';
+    indent(d + 4);
+    out_ += "SI_Texture2D  {\n";
+    const auto line = [&](std::initializer_list<long long> ints) {
+      indent(d + 5);
+      for (long long v : ints) {
+        integer(v);
+        out_ += ';';
+      }
+      out_ += '\n';
+    };
+    const auto reals = [&](std::initializer_list<float> values) {
+      indent(d + 5);
+      for (float v : values) {
+        real(v);
+        out_ += ';';
+      }
+      out_ += '\n';
+    };
+    indent(d + 5);
+    out_ += '"';
+    out_ += m.textureFile;
+    out_ += "\";\n";
+    line({m.mappingType});
+    line({m.imageWidth, m.imageHeight});
+    line({m.cropUMin, m.cropUMax, m.cropVMin, m.cropVMax});
+    line({m.uvSwap});
+    line({m.uRepeat, m.vRepeat});
+    line({m.uAlternate, m.vAlternate});
+    reals({m.uScale, m.vScale});
+    reals({m.uOffset, m.vOffset});
+    matrixRows(m.projectionMatrix, d + 5);
+    line({m.blendingType});
+    for (float v : {m.blending, m.ambientFactor, m.diffuseFactor, m.specularFactor, m.transparency,
+                    m.reflectivity, m.roughness}) {
+      reals({v});
+    }
+    indent(d + 4);
+    out_ += "}\n";
+  }
+  indent(d + 3);
+  out_ += "}\n";
+}
+
+template <class Item, class WriteItem>
+void XsiWriter::indexedBlock(std::string_view keyword, const std::vector<Item>& items,
+                             const std::vector<FaceP>& faces, int d, WriteItem writeItem) {
+  out_ += '\n';
+  indent(d + 2);
+  out_ += keyword;
+  out_ += '\n';
+  indent(d + 3);
+  integer(static_cast<long long>(items.size()));
+  out_ += ";\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    indent(d + 3);
+    writeItem(items[i]);
+    end(i + 1 == items.size());
+    maybeFlush();
+  }
+  out_ += '\n';
+  indent(d + 3);
+  integer(static_cast<long long>(faces.size()));
+  out_ += ";\n";
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    indent(d + 3);
+    integer(static_cast<long long>(k));
+    out_ += ';';
+    integer(static_cast<long long>(faces[k].indices.size()));
+    out_ += ';';
+    indices(faces[k]);
+    end(k + 1 == faces.size());
+    maybeFlush();
+  }
+  indent(d + 2);
+  out_ += "}\n";
+}
+
+void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials, int d) {
+  indent(d + 1);
+  out_ += "Mesh ";
+  out_ += f.name;
+  out_ += FlagSuffix(f);
+  out_ += " {\n";
+  indent(d + 2);
+  integer(static_cast<long long>(f.vertices.size()));
+  out_ += ";\n";
+  for (std::size_t i = 0; i < f.vertices.size(); ++i) {
+    indent(d + 2);
+    const Vector& v = f.vertices[i];
+    real(v.x);
+    out_ += ';';
+    real(v.y);
+    out_ += ';';
+    real(v.z);
+    out_ += ';';
+    end(i + 1 == f.vertices.size());
+    maybeFlush();
+  }
+  out_ += '\n';
+  indent(d + 2);
+  integer(static_cast<long long>(f.faces.size()));
+  out_ += ";\n";
+  for (std::size_t i = 0; i < f.faces.size(); ++i) {
+    indent(d + 2);
+    integer(static_cast<long long>(f.faces[i].indices.size()));
+    out_ += ';';
+    indices(f.faces[i]);
+    end(i + 1 == f.faces.size());
+    maybeFlush();
+  }
+  if (f.hasMaterialList) {
+    const MeshMaterialList& list = f.materialList;
+    out_ += '\n';
+    indent(d + 2);
+    out_ += "MeshMaterialList {\n";
+    indent(d + 3);
+    integer(static_cast<long long>(list.materials.size()));
+    out_ += ";\n";
+    indent(d + 3);
+    integer(static_cast<long long>(list.faceIndexes.size()));
+    out_ += ";\n";
+    for (std::size_t i = 0; i < list.faceIndexes.size(); ++i) {
+      indent(d + 3);
+      integer(list.faceIndexes[i]);
+      end(i + 1 == list.faceIndexes.size());
+      maybeFlush();
+    }
+    for (int slot : list.materials) {
+      // A slot that points nowhere is written as the default material, keeping the count.
+      const bool valid = slot >= 0 && static_cast<std::size_t>(slot) < materials.size();
+      material(valid ? materials[static_cast<std::size_t>(slot)] : MaterialData{}, f.emissive, d);
+    }
+    indent(d + 2);
+    out_ += "}\n";
+  }
+  if (f.hasNormals) {
+    indexedBlock("SI_MeshNormals {", f.normals.normals, f.normals.faceNormalIndices, d,
+                 [this](const Vector& n) {
+                   real(n.x);
+                   out_ += ';';
+                   real(n.y);
+                   out_ += ';';
+                   real(n.z);
+                   out_ += ';';
+                 });
+  }
+  if (f.hasTextureCoords) {
+    indexedBlock("SI_MeshTextureCoords {", f.textureCoords.textureCoords,
+                 f.textureCoords.textureFaces, d, [this](const TwoDVect& t) {
+                   real(t.u);
+                   out_ += ';';
+                   real(t.v);
+                   out_ += ';';
+                 });
+  }
+  if (f.hasVertexColors) {
+    indexedBlock("SI_MeshVertexColors {", f.vertexColors.vertexColors, f.vertexColors.colorFaces, d,
+                 [this](const fRGBA& c) {
+                   real(c.r);
+                   out_ += ';';
+                   real(c.g);
+                   out_ += ';';
+                   real(c.b);
+                   out_ += ';';
+                   real(c.a);
+                   out_ += ';';
+                 });
+  }
+  indent(d + 1);
+  out_ += "}\n";
+}
+
+void XsiWriter::animation(const Frame& f) {
+  const std::string suffix = FlagSuffix(f);
+  out_ += "   Animation anim-";
+  out_ += f.name;
+  out_ += suffix;
+  out_ += " {\n      {frm-";
+  out_ += f.name;
+  out_ += suffix;
+  out_ += "}\n      SI_AnimationKey {\n         ";
+  integer(f.animationKey.keyType);
+  out_ += ";\n         ";
+  const auto& keys = f.animationKey.keys;
+  integer(static_cast<long long>(keys.size()));
+  out_ += ";\n";
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    out_ += "         ";
+    integer(keys[k].time);
+    out_ += "; ";
+    integer(static_cast<long long>(keys[k].values.size()));
+    out_ += "; ";
+    for (std::size_t v = 0; v < keys[k].values.size(); ++v) {
+      if (v) out_ += ", ";
+      real(keys[k].values[v]);
+    }
+    // The last value's ";" (absent without values), then the key's own end.
+    if (!keys[k].values.empty()) out_ += ';';
+    out_ += k + 1 < keys.size() ? ";,\n" : ";;\n";
+    maybeFlush();
+  }
+  out_ += "      }\n   }\n";
+}
+
+bool XsiWriter::write(const Model& model) {
+  out_ += kHeaderXsi;
+  out_ += "\n\n";
+  out_ += kPreamble;
+
+  // Pre-order with depths, walked without recursion so that deep trees cannot exhaust the stack.
+  std::vector<std::pair<const Frame*, int>> order;
+  std::vector<std::pair<const Frame*, int>> stack{{&model.root, 0}};
+  while (!stack.empty()) {
+    const auto [f, d] = stack.back();
+    stack.pop_back();
+    order.emplace_back(f, d);
+    for (auto c = f->children.rbegin(); c != f->children.rend(); ++c)
+      stack.emplace_back(&*c, d + 1);
+  }
+
+  int prevDepth = -1;
+  for (const auto& [f, d] : order) {
+    out_ += '\n';
+    for (int k = 0; k <= prevDepth - d; ++k) {
+      indent(prevDepth - k);
+      out_ += "}\n";
+    }
+    indent(d);
+    out_ += "Frame frm-";
+    out_ += f->name;
+    if (f->hasMesh) out_ += FlagSuffix(*f);
+    out_ += " {\n\n";
+    transformBlock("FrameTransformMatrix {", f->frameMatrix, d);
+    if (f->hasBasePose) transformBlock("SI_FrameBasePoseMatrix {", f->basePoseMatrix, d);
+    if (f->hasMesh) mesh(*f, model.materials, d);
+    prevDepth = d;
+    maybeFlush();
+  }
+  for (int k = 0; k <= prevDepth; ++k) {
+    indent(prevDepth - k);
+    out_ += "}\n";
+  }
+
+  bool any = false;
+  for (const auto& [f, d] : order) {
+    if (!f->hasAnimation || !f->hasMesh) continue;
+    if (!any) out_ += "\n\nAnimationSet {\n";
+    any = true;
+    animation(*f);
+    maybeFlush();
+  }
+  if (any) out_ += "}\n";
+  flush();
+  return ok_;
+}
+
+bool toStream(void* context, const char* data, std::size_t size) {
+  auto& out = *static_cast<std::ostream*>(context);
+  out.write(data, static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+bool toFile(void* context, const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
+}
+
+}  // namespace
+
+void WriteXSI(const Model& model, std::ostream& out) {
+  XsiWriter writer(toStream, &out);
+  writer.write(model);
+}
+
+std::string XsiText(const Model& model) {
+  XsiWriter writer(nullptr, nullptr);
+  writer.write(model);
+  return std::move(writer.text());
+}
+
+bool SaveFileXSI(const Model& model, const std::string& fileName) {
+  namespace fs = std::filesystem;
+  const fs::path target(fileName);
+  fs::path folder = target.parent_path();
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return false;
+  // A fresh temporary file beside the target ("x" opens only a file that does not exist yet).
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::FILE* file = nullptr;
+  fs::path temp;
+  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+    std::string name = ".";
+    name.append(target.filename().string()).append(".").append(tag).append(".tmp");
+    temp = folder / name;
+    file = std::fopen(temp.string().c_str(), "wbx");
+  }
+  if (!file) return false;
+  XsiWriter writer(toFile, file);
+  bool ok = writer.write(model);
+  ok = std::fflush(file) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) {
+    fs::rename(temp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temp, ec);
+  return ok;
+}
+
+}  // namespace cme
