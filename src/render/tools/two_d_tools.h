@@ -1,0 +1,32 @@
+// The mouse tools of the 2D views: what a drag does in a TwoDWinControl under the model window's
+// ToolMode (1 Move Frame, 2 Zoom, 3 Pan View, 4 Rotate Frame, 5 Move Camera Center; 0 none).
+//
+// Frame moves and rotations change the selected frame live while the left button is held; the
+// release that ends the press hands the matrix from before the press and the matrix now to the
+// recorder, once per press, so that the document records one undoable step. View changes (pan,
+// zoom, orbit centre) are not recorded. The tools set TwoDDirty and ThreeDDirty; the caller
+// repaints.
+#pragma once
+
+#include <functional>
+
+#include "render/plane2d/two_d_win_control.h"
+
+namespace cme {
+
+enum class MouseButton { Left, Right, Middle };
+
+// Modifier keys as the shell reports them; no tool reads them.
+using ShiftState = unsigned;
+
+// Records a finished move or rotation of `frame`: its frameMatrix went from `before` to `after`
+// (which it already holds).
+using FrameMatrixRecorder = std::function<void(Frame& frame, const FrameTransformMatrix& before,
+                                               const FrameTransformMatrix& after)>;
+
+void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int X, int Y);
+void MouseMove2D(TwoDWinControl& view, ShiftState shift, int X, int Y);
+void MouseUp2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int X, int Y,
+               const FrameMatrixRecorder& record);
+
+}  // namespace cme
