@@ -95,7 +95,8 @@ const Image& TwoDWinControl::PaintPlane() {
   // The selected frame's own axes, long enough to leave the image whatever the zoom.
   FindSelectedFrame();
   const FrameTransformMatrix w = GetFrameMatrix();
-  const float length = static_cast<float>(std::max(width, height)) / TwoDScale;
+  const float length =
+      TwoDScale > 0 ? static_cast<float>(std::max(width, height)) / TwoDScale : 0.0f;
   const Vector origin = VectorMatrix({0, 0, 0}, w);
   Line(canvas, 0x0000FF, VectorMatrix({length, 0, 0}, w), origin);
   Line(canvas, 0x008000, origin, VectorMatrix({0, length, 0}, w));

@@ -19,6 +19,10 @@ enum Tool : int {
 constexpr int kRightHeld = 1;
 constexpr int kLeftHeld = 2;
 
+// Pointer movements become world distances by dividing by the zoom; a zoom of 0 (a fit to views
+// of no size) would turn them into infinities inside the model.
+bool UsableScale(float scale) { return scale > 0 && std::isfinite(scale); }
+
 // The frame found at the left press, looked up again by its address: a tree changed since then
 // (an undo during the drag) yields another frame or none, never a dangling one.
 Frame* PressedFrame(TwoDWinControl& view) {
@@ -83,7 +87,7 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
     view.TwoDScale *= 2;
     view.TwoDDirty = true;
   }
-  if (view.ToolMode == kRotateFrame) {
+  if (view.ToolMode == kRotateFrame && UsableScale(view.TwoDScale)) {
     view.rotateStartMatrix = frame.frameMatrix;
     const TwoDVect o = view.ProjectPoint(VectorMatrix({0, 0, 0}, view.GetFrameMatrix()));
     view.originX = static_cast<float>(view.PixelColumn(o.u));
@@ -97,7 +101,7 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
 }
 
 void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
-  if (view.dragButtons == kLeftHeld) {
+  if (view.dragButtons == kLeftHeld && UsableScale(view.TwoDScale)) {
     const float dX = static_cast<float>(static_cast<double>(X - view.lastX) / view.TwoDScale);
     const float dY = static_cast<float>(static_cast<double>(view.lastY - Y) / view.TwoDScale);
     const Vector d = view.UnprojectDelta({dX, dY});

@@ -272,6 +272,18 @@ TEST_F(Tools, RotatingWithThePointerOnTheOriginDividesByNothing) {
   EXPECT_EQ(records.size(), 2u);
 }
 
+TEST_F(Tools, AZoomOfZeroMovesNothingIntoInfinity) {
+  state.TwoDScale = 0;
+  for (int tool : {kMove, kPan, kRotate, kCamera}) {
+    state.ToolMode = tool;
+    TwoDWinControl v = View(kPlaneXY);
+    Drag(v, MouseButton::Left, {{100, 50}, {130, 20}});
+    EXPECT_EQ(selected().frameMatrix, Translation(1, 1, 1)) << tool;
+    EXPECT_EQ(state.TwoDCenter, Vector{}) << tool;
+    EXPECT_EQ(state.cameraCenter, Vector{}) << tool;
+  }
+}
+
 TEST_F(Tools, AFrameRemovedDuringTheDragIsNeitherTouchedNorRecorded) {
   for (int tool : {kMove, kRotate}) {
     records.clear();
