@@ -64,8 +64,7 @@ void DataHandler::beginEdit() {
   selectionChange_ = SelectionChange::Kept;
 }
 
-template <class Record>
-void DataHandler::record(Record r) {
+void DataHandler::record(UndoRecord r) {
   PushUndo(UndoInfo{std::move(r)});
   Modified = true;
   ++undoPos;

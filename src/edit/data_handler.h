@@ -105,8 +105,7 @@ class DataHandler : public Model {
 
  private:
   void beginEdit();
-  template <class Record>
-  void record(Record r);
+  void record(UndoRecord r);
   FrameAddress addressOf(Frame& frame);
   Frame* frameAt(const FrameAddress& address);
 

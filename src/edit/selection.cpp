@@ -98,12 +98,17 @@ void DataHandler::slotRemoved(const FrameAddress& frame, int slot) {
 // Re-reaches the selected frame (its object may have moved in memory) and drops a node whose
 // part of the model no longer exists.
 void DataHandler::settleSelection(const SelectionAnchor& anchor) {
+  if (selectionChange_ == SelectionChange::Cleared) return;
   if (anchor.hasFrame) {
     Frame* f = FrameAt(root, anchor.frame.depth, anchor.frame.path);
     if (!f) {
       clearSelection();
       return;
     }
+    // The frame may have moved in memory even where its address stayed: callers holding the
+    // old pointer must take the new one.
+    if (f != selected.frame && selectionChange_ == SelectionChange::Kept)
+      selectionChange_ = SelectionChange::Found;
     selected.frame = f;
   }
   const Frame* f = selected.frame;
