@@ -149,16 +149,27 @@ void Canvas::LineTo(int x, int y) {
     first = std::max(first, majorStart - (majorSize - 1));
     last = std::min(last, majorStart);
   }
+  if (first > last) return;
   const std::uint32_t pixel = PixelFromColor(penColor);
+  // From the first visible step on, Bresenham's own error term takes over.
+  long long k = (2 * minor * first + major + bias - 1) / (2 * major);  // all terms >= 0
+  long long err = 2 * minor * (first + 1) - major - 2 * major * k;
+  long long n = minorStart + minorStep * k;
+  const bool minorLeaves = minorStep > 0;
+  std::uint32_t* base = image_->data();
+  const long long stride = image_->width();
   for (long long i = first; i <= last; ++i) {
-    const long long k = (2 * minor * i + major + bias - 1) / (2 * major);  // all terms >= 0
-    const long long m = majorStart + majorStep * i;
-    const long long n = minorStart + minorStep * k;
-    if (n < 0 || n >= minorSize) continue;
-    if (xMajor) {
-      image_->at(static_cast<int>(m), static_cast<int>(n)) = pixel;
+    if (n >= 0 && n < minorSize) {
+      const long long m = majorStart + majorStep * i;
+      base[xMajor ? n * stride + m : m * stride + n] = pixel;
+    } else if (minorLeaves ? n >= minorSize : n < 0) {
+      break;  // past the image's far edge, and moving away from it
+    }
+    if (err + bias > 0) {
+      n += minorStep;
+      err += 2 * minor - 2 * major;
     } else {
-      image_->at(static_cast<int>(n), static_cast<int>(m)) = pixel;
+      err += 2 * minor;
     }
   }
 }

@@ -127,23 +127,28 @@ void TwoDWinControl::DrawFrameOutline(Frame& frame) {
   std::transform(frame.vertices.begin(), frame.vertices.end(), frame.worldVertices.begin(),
                  [&](const Vector& v) { return VectorMatrix(v, w); });
 
+  // Each vertex is mapped once; faces share them.
+  pixels_.resize(frame.worldVertices.size());
+  std::transform(frame.worldVertices.begin(), frame.worldVertices.end(), pixels_.begin(),
+                 [&](const Vector& v) {
+                   return PixelPoint{Column(v), Row(v)};
+                 });
   Canvas canvas(bitmap);
   canvas.penColor = pen;
-  const std::vector<Vector>& points = frame.worldVertices;
   for (const FaceP& face : frame.faces) {
     // A face naming a vertex that does not exist is left out rather than read out of bounds.
     const bool valid =
         !face.indices.empty() && std::all_of(face.indices.begin(), face.indices.end(), [&](int i) {
-          return i >= 0 && static_cast<std::size_t>(i) < points.size();
+          return i >= 0 && static_cast<std::size_t>(i) < pixels_.size();
         });
     if (!valid) continue;
-    const Vector& first = points[static_cast<std::size_t>(face.indices[0])];
-    canvas.MoveTo(Column(first), Row(first));
+    const PixelPoint first = pixels_[static_cast<std::size_t>(face.indices[0])];
+    canvas.MoveTo(first.x, first.y);
     for (std::size_t k = 1; k < face.indices.size(); ++k) {
-      const Vector& p = points[static_cast<std::size_t>(face.indices[k])];
-      canvas.LineTo(Column(p), Row(p));
+      const PixelPoint p = pixels_[static_cast<std::size_t>(face.indices[k])];
+      canvas.LineTo(p.x, p.y);
     }
-    canvas.LineTo(Column(first), Row(first));
+    canvas.LineTo(first.x, first.y);
   }
 }
 

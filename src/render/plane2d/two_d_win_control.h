@@ -76,9 +76,14 @@ class TwoDWinControl : public AdditionalMath {
   ScreenDirection startDir, curDir;
 
  private:
+  struct PixelPoint {
+    int x, y;
+  };
   int Column(const Vector& world) const;
   int Row(const Vector& world) const;
   void Line(Canvas& canvas, ColorRef color, const Vector& from, const Vector& to) const;
+
+  std::vector<PixelPoint> pixels_;  // the outlined frame's vertices, mapped; kept for reuse
 };
 
 }  // namespace cme
