@@ -25,6 +25,8 @@ void TexCoordEditor::SetTexture(const Texture* texture) {
   rebuildImage = true;
 }
 
+std::string TexCoordEditor::zoomLabel() const { return Caption({"x", std::to_string(viewZoom)}); }
+
 void TexCoordEditor::ClearView() {
   Canvas canvas(view_);
   canvas.brushColor = backgroundColor;

@@ -59,7 +59,7 @@ class TexCoordEditor {
   const Image& view() const { return view_; }
   const std::string& statusX() const { return statusX_; }
   const std::string& statusY() const { return statusY_; }
-  std::string zoomLabel() const { return "x" + std::to_string(viewZoom); }
+  std::string zoomLabel() const;
 
   // --- drawing
   void ClearView();

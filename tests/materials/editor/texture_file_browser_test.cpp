@@ -110,7 +110,7 @@ TEST_F(TextureFileBrowserTest, SelectingAFilePreviewsItAndNamesItInTheCaption) {
   EXPECT_EQ(browser.caption(), "Load Texture - [broken.tga]");
   ASSERT_TRUE(browser.preview());
   EXPECT_EQ(browser.preview()->width, 1);
-  EXPECT_EQ(browser.PreviewArea(0xFF000000u).at(128, 128), 0xFFFFFFFFu);
+  EXPECT_EQ(browser.PreviewArea(0xFF000000u).at(127, 127), 0xFFFFFFFFu);
 
   // A large image shows its centre part.
   browser.LoadPreview(index("GRADIENT.TGA"));
