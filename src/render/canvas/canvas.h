@@ -50,7 +50,7 @@ class Canvas {
 };
 
 // Converts a pixel position computed in floating point to a canvas coordinate: truncated toward
-// zero as the views specify, and held within a range where line stepping cannot overflow (points
+// zero as the views map points, and held within a range where line stepping cannot overflow (points
 // that far away are off any image anyway). NaN becomes 0.
 int CanvasCoord(double v);
 
