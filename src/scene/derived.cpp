@@ -76,6 +76,9 @@ void FitViewsToModel(Frame& root, const TwoDViewSizes& sizes, ViewState& view) {
   consider(static_cast<float>(sizes.width[2]), e.z);   // ZY view's width
   consider(static_cast<float>(sizes.height[0]), e.y);  // XY view's height
   consider(static_cast<float>(sizes.width[0]), e.x);   // XY view's width
+  // Views that have no size yet would give a zoom of 0, from which doubling never recovers:
+  // leave the views unfitted so that the next fit, with real sizes, takes effect.
+  if (!(scale > 0)) return;
   view.TwoDScale = scale;
 
   const Vector c{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};

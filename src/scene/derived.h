@@ -13,7 +13,7 @@ namespace cme {
 void Nonfiledata(Frame& frame);
 
 // Fits the 2D scale and centre and the 3D orbit to the model's extent, once: does nothing when
-// the views are already fitted or the model is a single point.
+// the views are already fitted, the model is a single point, or the views have no size yet.
 void FitViewsToModel(Frame& root, const TwoDViewSizes& sizes, ViewState& view);
 
 }  // namespace cme

@@ -36,6 +36,21 @@ TEST(FitViewsToModelTest, SinglePointChangesNothing) {
   EXPECT_EQ(v.cameraDistance, 30.0f);
 }
 
+TEST(FitViewsToModelTest, ViewsWithoutSizeStayUnfitted) {
+  Frame root;
+  root.boundsMax = {1, 1, 1};
+  TwoDViewSizes sizes;
+  for (int i = 0; i < 3; ++i) sizes.width[i] = sizes.height[i] = 0;
+  ViewState v;
+  FitViewsToModel(root, sizes, v);
+  EXPECT_FALSE(v.ViewsFitted);
+  EXPECT_EQ(v.TwoDScale, 20.0f);
+  for (int i = 0; i < 3; ++i) sizes.width[i] = sizes.height[i] = 10;
+  FitViewsToModel(root, sizes, v);
+  EXPECT_TRUE(v.ViewsFitted);
+  EXPECT_EQ(v.TwoDScale, 10.0f);
+}
+
 TEST(FitViewsToModelTest, FlatModelUsesTheXYWidthOnly) {
   Frame root;
   root.boundsMin = {-1, 0, 0};
