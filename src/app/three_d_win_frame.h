@@ -53,9 +53,9 @@ class TThreeDWinFrame : public QWidget {
  private:
   QWidget* surface() const;
 
-  std::unique_ptr<ThreeDView> core_;
-  SoftwareImageWidget* software_ = nullptr;
-  GLViewWidget* gl_ = nullptr;
+  std::unique_ptr<ThreeDView> core_;  // first: the surfaces below refer to it
+  std::unique_ptr<SoftwareImageWidget> software_;
+  std::unique_ptr<GLViewWidget> gl_;
   int graphicsInterface_ = 1;
   bool ready_ = false;
 };

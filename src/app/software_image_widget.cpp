@@ -1,0 +1,52 @@
+#include "app/software_image_widget.h"
+
+#include <QPainter>
+
+#include "render/software/software_renderer.h"
+
+namespace cme {
+
+SoftwareImageWidget::SoftwareImageWidget(ThreeDView& view, QWidget* parent)
+    : QWidget(parent), view_(view), renderer_(std::make_unique<SoftwareRenderer>()) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+SoftwareImageWidget::~SoftwareImageWidget() {
+  if (view_.renderer() == renderer_.get()) view_.SetRenderer(nullptr);
+}
+
+ThreeDRenderer& SoftwareImageWidget::renderer() { return *renderer_; }
+
+void SoftwareImageWidget::drawIfStale() {
+  if (!stale_) return;
+  stale_ = false;
+  if (view_.clientWidth != width() || view_.clientHeight != height()) {
+    // FrameResize draws as well.
+    view_.FrameResize(width(), height());
+  } else {
+    view_.Render();
+  }
+}
+
+void SoftwareImageWidget::paintEvent(QPaintEvent*) {
+  drawIfStale();
+  QPainter painter(this);
+  const Image& image = renderer_->picture();
+  if (image.width() == 0 || image.height() == 0) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  const QImage shown(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
+                     image.bytesPerLine(), QImage::Format_RGB32);
+  painter.drawImage(0, 0, shown);
+}
+
+QImage SoftwareImageWidget::picture() {
+  drawIfStale();
+  const Image& image = renderer_->picture();
+  return QImage(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
+                image.bytesPerLine(), QImage::Format_RGB32)
+      .copy();
+}
+
+}  // namespace cme

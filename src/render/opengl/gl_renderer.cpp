@@ -1,0 +1,294 @@
+#include "render/opengl/gl_renderer.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+
+#include "render/math/view_math.h"
+
+namespace cme {
+
+namespace {
+
+void SetColor(ColorRef c) {
+  glColor4f(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f);
+}
+
+bool TextureHasAlpha(const MaterialData& mat) {
+  return mat.hasTexture && mat.texture && mat.texture->hasAlpha;
+}
+
+}  // namespace
+
+void GLRenderer::InitState(int width, int height, const std::vector<MaterialData>& materials,
+                           const GLSettings& settings, const Vector& lightDirection) {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const GLfloat modelAmbient[4] = {0, 0, 0, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+  glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 1.0f);
+  // Set while the model-view matrix is the identity, so the light stays fixed to the eye.
+  const GLfloat position[4] = {lightDirection.x, lightDirection.y, -lightDirection.z, 0};
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, white);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_SPECULAR);
+
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+  SetProjection(width, height);
+  for (const MaterialData& mat : materials) {
+    if (mat.texture) {
+      mat.texture->glTexture = 0;  // names of an earlier context mean nothing here
+      UploadTexture(*mat.texture);
+    }
+  }
+  ApplyGLState(settings);
+  appliedRenderMode = settings.renderMode;
+}
+
+void GLRenderer::SetProjection(int width, int height) {
+  if (height == 0) height = 1;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(60.0, static_cast<double>(width) / height, 0.25, 5000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void GLRenderer::ApplyGLState(const GLSettings& settings) {
+  const ColorRef c = settings.ThreeDWinColor;
+  glClearColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+               static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f);
+  switch (settings.renderMode) {
+    case 2:
+      glEnable(GL_BLEND);
+      glEnable(GL_LIGHTING);
+      glEnable(GL_COLOR_MATERIAL);
+      glShadeModel(GL_SMOOTH);
+      break;
+    case 1:
+      glDisable(GL_BLEND);
+      glEnable(GL_LIGHTING);
+      glEnable(GL_COLOR_MATERIAL);
+      glShadeModel(GL_FLAT);
+      break;
+    default:
+      glDisable(GL_BLEND);
+      glDisable(GL_LIGHTING);
+      glDisable(GL_COLOR_MATERIAL);
+      glDisable(GL_TEXTURE_2D);
+      glShadeModel(GL_FLAT);
+      break;
+  }
+}
+
+void GLRenderer::UploadTexture(Texture& texture) {
+  if (texture.width <= 0 || texture.height <= 0) return;
+  std::vector<std::uint8_t> staging(static_cast<std::size_t>(texture.width) * texture.height * 4);
+  for (int y = 0; y < texture.height; ++y) {
+    for (int x = 0; x < texture.width; ++x) {
+      const Texel& t = texture.at(x, y);
+      std::uint8_t* out = &staging[(static_cast<std::size_t>(y) * texture.width + x) * 4];
+      out[0] = t.r;
+      out[1] = t.g;
+      out[2] = t.b;
+      out[3] = t.a;
+    }
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  texture.glTexture = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width, texture.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, staging.data());
+}
+
+void GLRenderer::BeginPicture(const GLSettings& settings) {
+  if (settings.renderMode != appliedRenderMode) {
+    ApplyGLState(settings);
+    appliedRenderMode = settings.renderMode;
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLRenderer::RenderFrame(const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
+                             const std::vector<MaterialData>& materials,
+                             const GLSettings& settings) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(mv.m);
+  const auto& slots = frame.materialList.materials;
+  if (frame.hasMaterialList && !slots.empty() && settings.renderMode != 0) {
+    // A slot naming no material of the model is passed over.
+    auto material = [&](std::size_t m) -> const MaterialData* {
+      const int index = slots[m];
+      return index >= 0 && static_cast<std::size_t>(index) < materials.size() ? &materials[index]
+                                                                              : nullptr;
+    };
+    glDepthMask(GL_TRUE);
+    for (std::size_t m = 0; m < slots.size(); ++m) {
+      const MaterialData* mat = material(m);
+      if (!mat) continue;
+      const bool opaque = mat->alpha == 1.0f && renderPass == 0;
+      if ((opaque || settings.renderMode == 1) && !TextureHasAlpha(*mat))
+        DrawMeshGL(static_cast<int>(m), frame, mv, renderPass, *mat, settings);
+    }
+    glDepthMask(GL_FALSE);
+    for (std::size_t m = 0; m < slots.size(); ++m) {
+      const MaterialData* mat = material(m);
+      if (!mat) continue;
+      if (renderPass != 0 && (mat->alpha != 1.0f || TextureHasAlpha(*mat)))
+        DrawMeshGL(static_cast<int>(m), frame, mv, renderPass, *mat, settings);
+    }
+    glDepthMask(GL_TRUE);
+    return;
+  }
+  if (settings.renderMode != 0 || renderPass != 0) return;
+  SetColor(frame.selectState == 1   ? settings.WireRenderSelected
+           : frame.selectState == 2 ? settings.WireRenderSelectedChild
+                                    : settings.WireRenderUnselected);
+  for (const FaceP& face : frame.faces) {
+    glBegin(GL_LINE_LOOP);
+    for (std::size_t j = 0; j < face.indices.size(); ++j) {
+      const int v = face.indices[j];
+      if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
+      const Vector& p = frame.vertices[v];
+      glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+  }
+}
+
+void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv,
+                            int renderPass, const MaterialData& mat, const GLSettings& settings) {
+  const int mode = settings.renderMode;
+  if (mat.hasTexture && mode != 1 && mat.texture) {
+    glEnable(GL_TEXTURE_2D);
+    if (mat.texture->glTexture == 0) UploadTexture(*mat.texture);
+    glBindTexture(GL_TEXTURE_2D, mat.texture->glTexture);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  const float a = mode == 1 ? 1.0f : mat.alpha;
+  const GLfloat ambient[4] = {mat.ambient.x, mat.ambient.y, mat.ambient.z, a};
+  const GLfloat diffuse[4] = {mat.diffuse.x, mat.diffuse.y, mat.diffuse.z, a};
+  const GLfloat specular[4] = {mat.specular.x, mat.specular.y, mat.specular.z, a};
+  const GLfloat black[4] = {0, 0, 0, a};
+  const float shininess = std::min(mat.power, 128.0f);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, frame.emissive ? ambient : black);
+  if (shininess != 0.0f) {
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  } else {
+    const GLfloat off[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, off);
+  }
+
+  if ((settings.allowTransparent && mat.alpha != 1.0f) || frame.renderBackwards) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+  }
+
+  const auto& faceSlots = frame.materialList.faceIndexes;
+  const std::size_t faceCount = std::min(frame.faces.size(), faceSlots.size());
+  if (renderPass == 0) {
+    for (std::size_t f = 0; f < faceCount; ++f) {
+      if (faceSlots[f] == slot) DrawFace(frame, f, mat, mode);
+    }
+    return;
+  }
+  if (mode != 2) return;
+  // Farthest faces first (eye-space z grows toward the viewer).
+  order_.clear();
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    const FaceP& face = frame.faces[f];
+    float sum = 0;
+    int corners = 0;
+    for (std::size_t j = 0; j < face.indices.size(); ++j) {
+      const int v = face.indices[j];
+      if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
+      sum += VectorMatrix(frame.vertices[v], mv).z;
+      ++corners;
+    }
+    order_.emplace_back(corners ? sum / static_cast<float>(corners) : 0.0f, f);
+  }
+  std::stable_sort(order_.begin(), order_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, f] : order_) {
+    if (faceSlots[f] == slot) DrawFace(frame, f, mat, mode);
+  }
+}
+
+void GLRenderer::DrawFace(const Frame& frame, std::size_t f, const MaterialData& mat,
+                          int renderMode) {
+  const FaceP& face = frame.faces[f];
+  const bool smooth = renderMode == 2;
+  auto entry = [f](const std::vector<FaceP>& lists, std::size_t j) -> int {
+    if (f >= lists.size() || j >= lists[f].indices.size()) return -1;
+    return lists[f].indices[j];
+  };
+  glBegin(GL_POLYGON);
+  for (std::size_t j = 0; j < face.indices.size(); ++j) {
+    const int v = face.indices[j];
+    if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
+    Vector n{0, 0, 1};
+    if (frame.hasNormals) {
+      const int k = entry(frame.normals.faceNormalIndices, j);
+      if (k >= 0 && static_cast<std::size_t>(k) < frame.normals.normals.size())
+        n = frame.normals.normals[k];
+    }
+    glNormal3f(n.x, n.y, n.z);
+    TwoDVect uv{0, 0};
+    if (frame.hasTextureCoords) {
+      const int k = entry(frame.textureCoords.textureFaces, j);
+      if (k >= 0 && static_cast<std::size_t>(k) < frame.textureCoords.textureCoords.size()) {
+        uv = frame.textureCoords.textureCoords[k];
+        uv.v = 1.0f - uv.v;
+      }
+    }
+    glTexCoord2f(uv.u, uv.v);
+    const fRGBA* vc = nullptr;
+    if (frame.hasVertexColors) {
+      const int k = entry(frame.vertexColors.colorFaces, j);
+      if (k >= 0 && static_cast<std::size_t>(k) < frame.vertexColors.vertexColors.size())
+        vc = &frame.vertexColors.vertexColors[k];
+    }
+    if (vc && smooth) {
+      glColor4f(vc->r, vc->g, vc->b, vc->a * mat.alpha);
+    } else if (smooth) {
+      glColor4f(1, 1, 1, mat.alpha);
+    } else if (vc) {
+      glColor4f(vc->r, vc->g, vc->b, 1);
+    } else {
+      glColor4f(1, 1, 1, 1);
+    }
+    const Vector& p = frame.vertices[v];
+    glVertex3f(p.x, p.y, p.z);
+  }
+  glEnd();
+}
+
+}  // namespace cme

@@ -1,0 +1,316 @@
+// The main window's commands: the enabled and checked states for no, one and two model windows,
+// New naming, which names are read, render settings per window, the command line and the
+// colour options.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "app/about_box.h"
+#include "app/color_options_dialog.h"
+#include "app/three_d_win_frame.h"
+#include "gui_support.h"
+#include "render/plane2d/two_d_win_control.h"
+#include "render/view3d/three_d_view.h"
+
+using namespace cme;
+using namespace cme::test;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void commandsWithoutWindow();
+  void commandsWithOneWindow();
+  void checkMarksFollowTheActiveWindow();
+  void renderCommandsChangeOnlyTheActiveWindow();
+  void transparencySwitches();
+  void captionsShortcutsAndHints();
+  void newNamesCountOpenWindows();
+  void openReadsOnlyModelNames_data();
+  void openReadsOnlyModelNames();
+  void openDialogFilter();
+  void commandLineOpensModelFilesOnce();
+  void colourOptionsRecolourEveryWindow();
+  void colourOptionsCancelKeepsEverything();
+  void newWindowTakesOnly3DColours();
+  void aboutBox();
+};
+
+void MainWindowTest::commandsWithoutWindow() {
+  Editor e;
+  for (const char* name : {"FileSave", "FileSaveAs", "FileClose1", "EditCut", "EditCopy",
+                           "EditPaste", "EditUndo1", "EditRedo1", "Rwire", "Rflat", "Rfull",
+                           "Rallowtrans", "Rbackwards", "WindowCascade1", "WindowTileHorizontal1",
+                           "WindowTileVertical1", "WindowMinimizeAll1", "WindowArrangeAll1"}) {
+    QVERIFY2(!e.enabled(name), name);
+  }
+  for (const char* name : {"FileNew1", "FileOpen1", "FileExit1", "ColorOptionsAction",
+                           "OpenGLAction", "SoftwareAction", "HelpAbout1"}) {
+    QVERIFY2(e.enabled(name), name);
+  }
+  QVERIFY(!e.checked("OpenGLAction"));
+  QVERIFY(!e.checked("SoftwareAction"));
+  // They do nothing without a window.
+  e.form->command("OpenGLAction")->trigger();
+  e.form->command("Rwire")->trigger();
+  QCOMPARE(e.form->children().size(), 0);
+  QVERIFY(!e.checked("OpenGLAction"));
+}
+
+void MainWindowTest::commandsWithOneWindow() {
+  Editor e;
+  TMDIChild* child = e.open(Fixture("scene.x"));
+  QVERIFY(!child->Data.Modified && !child->Data.Untitled);
+  QVERIFY(!e.enabled("FileSave"));  // loaded and unchanged
+  for (const char* name : {"FileSaveAs", "FileClose1", "Rwire", "Rflat", "Rfull", "Rallowtrans",
+                           "Rbackwards", "WindowCascade1", "WindowTileVertical1"}) {
+    QVERIFY2(e.enabled(name), name);
+  }
+  QVERIFY(!e.enabled("EditCut"));
+  QVERIFY(!e.enabled("EditUndo1"));
+  QVERIFY(!e.enabled("EditRedo1"));
+  QVERIFY(e.checked("Rfull"));
+  QVERIFY(e.checked("OpenGLAction"));
+  QVERIFY(!e.checked("SoftwareAction"));
+  QVERIFY(e.checked("Rallowtrans") && e.checked("Rbackwards"));
+
+  // Select the root and copy: Copy becomes possible, Cut never.
+  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  QVERIFY(e.enabled("EditCopy"));
+  QVERIFY(!e.enabled("EditCut"));
+  QTest::keyClick(e.form.get(), Qt::Key_X, Qt::ControlModifier);
+  QVERIFY(!child->Data.Modified);
+
+  // An edit enables Save and Undo; undo enables Redo.
+  child->Addbuttonclick();
+  QVERIFY(e.enabled("FileSave"));
+  QVERIFY(e.enabled("EditUndo1"));
+  e.form->command("EditUndo1")->trigger();
+  QVERIFY(e.enabled("EditRedo1"));
+
+  // A new model is untitled and modified: Save is enabled.
+  e.form->FileNew1Execute();
+  QVERIFY(e.form->activeChild()->Data.Untitled);
+  QVERIFY(e.enabled("FileSave"));
+}
+
+void MainWindowTest::checkMarksFollowTheActiveWindow() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  TMDIChild* b = e.open(Fixture("scene.x"));
+  e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
+  e.form->command("Rwire")->trigger();
+  e.form->SetGraphicsInterface(0);
+  QCOMPARE(b->ThreeDWin->renderMode(), 0);
+  QVERIFY(e.checked("Rwire") && !e.checked("Rfull"));
+  QVERIFY(e.checked("SoftwareAction") && !e.checked("OpenGLAction"));
+
+  e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+  QVERIFY(e.checked("Rfull") && !e.checked("Rwire"));
+  QVERIFY(e.checked("OpenGLAction") && !e.checked("SoftwareAction"));
+  QCOMPARE(a->ThreeDWin->renderMode(), 2);
+  QCOMPARE(b->ThreeDWin->renderMode(), 0);
+  QCOMPARE(b->ThreeDWin->graphicsInterface(), 0);
+}
+
+void MainWindowTest::renderCommandsChangeOnlyTheActiveWindow() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  TMDIChild* b = e.open(Fixture("scene.x"));
+  QCOMPARE(e.form->activeChild(), b);
+  e.form->command("Rflat")->trigger();
+  QCOMPARE(b->ThreeDWin->renderMode(), 1);
+  QCOMPARE(a->ThreeDWin->renderMode(), 2);
+  // The checked mode again changes nothing and keeps its mark.
+  e.form->command("Rflat")->trigger();
+  QCOMPARE(b->ThreeDWin->renderMode(), 1);
+  QVERIFY(e.form->command("Rflat")->isChecked());
+  // OpenGL on a window that already uses it keeps the same surface.
+  QWidget* before = b->ThreeDWin->findChild<QWidget*>("GLView");
+  QVERIFY(before);
+  e.form->SetGraphicsInterface(1);
+  QCOMPARE(b->ThreeDWin->findChild<QWidget*>("GLView"), before);
+}
+
+void MainWindowTest::transparencySwitches() {
+  Editor e;
+  TMDIChild* child = e.open(Fixture("scene.x"));
+  e.form->command("Rallowtrans")->trigger();
+  QVERIFY(!child->ThreeDWin->allowTransparent());
+  QVERIFY(!e.checked("Rallowtrans"));
+  e.form->command("Rbackwards")->trigger();
+  QVERIFY(!child->ThreeDWin->showHiddenTransparent());
+  e.form->command("Rallowtrans")->trigger();
+  QVERIFY(child->ThreeDWin->allowTransparent());
+  QVERIFY(e.checked("Rallowtrans"));
+}
+
+void MainWindowTest::captionsShortcutsAndHints() {
+  Editor e;
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    const char* tip;
+    const char* status;
+  };
+  const Row rows[] = {
+      {"FileNew1", "&New", "Ctrl+N", "New", "Create a new file"},
+      {"FileOpen1", "&Open", "Ctrl+O", "Open", "Open a file"},
+      {"FileClose1", "&Close", "", "Close", "Close current file"},
+      {"FileExit1", "E&xit", "", "Exit", "Exit application"},
+      {"EditCut", "Cut", "Ctrl+X", "Cut", "Cut"},
+      {"EditCopy", "Copy", "Ctrl+C", "Copy", "Copy"},
+      {"EditPaste", "Paste", "Ctrl+V", "Paste", "Paste"},
+      {"EditUndo1", "Undo", "", "Undo", "Undo"},
+      {"HelpAbout1", "&About...", "", "About",
+       "Displays program information, version number, and copyright"},
+      {"ColorOptionsAction", "Colors...", "", "", ""},
+      {"Rbackwards", "Show Hidden Transparent", "", "", ""},
+      {"WindowTileHorizontal1", "Tile &Horizontally", "", "Tile Horizontally", "Tile Horizontally"},
+  };
+  for (const Row& r : rows) {
+    QAction* a = e.form->command(r.name);
+    QVERIFY2(a, r.name);
+    QCOMPARE(a->text(), QString(r.caption));
+    QCOMPARE(a->shortcut().toString(), QString(r.shortcut));
+    QCOMPARE(a->statusTip(), QString(r.status));
+    if (*r.tip) QCOMPARE(a->toolTip(), QString(r.tip));
+  }
+  QStringList menus;
+  for (QAction* a : e.form->menuBar()->actions()) menus << a->text();
+  QCOMPARE(menus, QStringList({"&File", "&Edit", "Options", "Render", "API", "&Window", "&Help"}));
+}
+
+void MainWindowTest::newNamesCountOpenWindows() {
+  Editor e;
+  e.form->FileNew1Execute();
+  QCOMPARE(e.form->activeChild()->FileName, std::string("Untitled 1"));
+  e.form->activeChild()->Data.Modified = false;
+  e.form->FileClose1Execute();
+  QApplication::processEvents();
+  QCOMPARE(e.form->children().size(), 0);
+  e.form->FileNew1Execute();
+  QCOMPARE(e.form->activeChild()->FileName, std::string("Untitled 1"));
+  e.open(Fixture("scene.x"));
+  e.form->FileNew1Execute();
+  QCOMPARE(e.form->activeChild()->FileName, std::string("Untitled 3"));
+  QCOMPARE(e.form->activeChild()->windowTitle(), QString("Untitled 3"));
+}
+
+void MainWindowTest::openReadsOnlyModelNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("read");
+  QTest::newRow("MODEL.X") << "MODEL.X" << true;
+  QTest::newRow("model.x") << "model.x" << true;
+  QTest::newRow("model.Xsi") << "model.Xsi" << true;
+  QTest::newRow("model.msh") << "model.msh" << false;
+  QTest::newRow("model.xs") << "model.xs" << false;
+}
+
+void MainWindowTest::openReadsOnlyModelNames() {
+  QFETCH(QString, name);
+  QFETCH(bool, read);
+  QTemporaryDir dir;
+  QFile::copy(Fixture("scene.x"), dir.filePath(name));
+  Editor e;
+  e.files.answers.push_back(dir.filePath(name).toStdString());
+  e.form->FileOpen1Execute();
+  TMDIChild* child = e.form->activeChild();
+  QVERIFY(child);
+  QCOMPARE(child->windowTitle(), dir.filePath(name));
+  QCOMPARE(child->Data.root.children.size(), read ? std::size_t{2} : std::size_t{0});
+  QCOMPARE(child->Data.Untitled, !read);
+  QVERIFY(e.messages.shown.empty());
+}
+
+void MainWindowTest::openDialogFilter() {
+  Editor e;
+  e.form->FileOpen1Execute();  // cancelled
+  QCOMPARE(e.form->children().size(), 0);
+  QCOMPARE(e.files.opens.size(), std::size_t{1});
+  QCOMPARE(
+      e.files.opens[0].filter,
+      std::string("Compatible files|*.msh;*.xsi;*.x|XSI file|*.xsi|MSH file|*.msh|X file|*.x"));
+}
+
+void MainWindowTest::commandLineOpensModelFilesOnce() {
+  QTemporaryDir dir;
+  QFile::copy(Fixture("scene.x"), dir.filePath("MODEL.X"));
+  QFile::copy(Fixture("scene.x"), dir.filePath("notes.txt"));
+  Editor e({dir.filePath("MODEL.X"), dir.filePath("notes.txt"), Fixture("scene.x")});
+  QTRY_VERIFY(e.form->paramsOpened());
+  QCOMPARE(e.form->children().size(), 2);
+  e.form->MainFormActivate();
+  QApplication::processEvents();
+  QCOMPARE(e.form->children().size(), 2);
+}
+
+void MainWindowTest::colourOptionsRecolourEveryWindow() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  TMDIChild* b = e.open(Fixture("scene.x"));
+  e.colors.answers.push_back(0xFFFFFF);  // ThreeDWinColor white
+  e.colors.answers.push_back(0x123456);  // WorldAxes
+  WhenModal<TColorOptions>([](TColorOptions& d) {
+    d.swatch(0)->click();
+    d.swatch(5)->click();
+    d.accept();
+  });
+  e.form->ColorOptionsActionExecute();
+  for (TMDIChild* c : {a, b}) {
+    QCOMPARE(c->ThreeDWin->core().ThreeDWinColor, ColorRef{0xFFFFFF});
+    QCOMPARE(c->TwoDWins[0]->WorldAxes, ColorRef{0x123456});
+    QCOMPARE(c->TwoDWins[2]->TwoDWinColor, ColorRef{0xFFFFFF});
+  }
+  QCOMPARE(e.colors.offered.front(), 0x000000u);
+}
+
+void MainWindowTest::colourOptionsCancelKeepsEverything() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  e.colors.answers.push_back(0xFFFFFF);
+  WhenModal<TColorOptions>([](TColorOptions& d) {
+    d.swatch(0)->click();
+    d.reject();
+  });
+  e.form->ColorOptionsActionExecute();
+  QCOMPARE(a->ThreeDWin->core().ThreeDWinColor, ColorRef{0});
+  QCOMPARE(e.form->colorOptions().colors().ThreeDWinColor, ColorRef{0});
+}
+
+void MainWindowTest::newWindowTakesOnly3DColours() {
+  Editor e;
+  e.colors.answers.push_back(0xFFFFFF);  // 3D background
+  e.colors.answers.push_back(0x00FFFF);  // 2D background
+  WhenModal<TColorOptions>([](TColorOptions& d) {
+    d.swatch(0)->click();
+    d.swatch(1)->click();
+    d.accept();
+  });
+  e.form->ColorOptionsActionExecute();
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  QCOMPARE(c->ThreeDWin->core().ThreeDWinColor, ColorRef{0xFFFFFF});
+  QCOMPARE(c->TwoDWins[0]->TwoDWinColor, ColorRef{0xFFFFFF});  // built-in white, not yellow
+}
+
+void MainWindowTest::aboutBox() {
+  Editor e;
+  QStringList texts;
+  for (QLabel* l : e.form->aboutBox().findChildren<QLabel*>()) texts << l->text();
+  QVERIFY(texts.contains("Corvanta Model Editor"));
+  QVERIFY(texts.contains("Version:  Beta Release 1"));
+  QVERIFY(texts.contains("Copyright:"));
+  QVERIFY(texts.contains("Comments: "));
+  QCOMPARE(e.form->aboutBox().windowTitle(), QString("About"));
+  WhenModal<TAboutBox>([](TAboutBox& d) { d.findChild<QPushButton*>()->click(); });
+  e.form->HelpAbout1Execute();
+  QVERIFY(!e.form->aboutBox().isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
