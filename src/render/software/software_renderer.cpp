@@ -1,0 +1,412 @@
+// The software renderer's per-frame pipeline: eye-space caches, render lists per material,
+// lighting, clipping, projection and the back-face test. The pixel filling is in
+// software_fill.cpp.
+#include "render/software/software_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/canvas/canvas.h"
+#include "render/math/view_math.h"
+
+namespace cme {
+
+namespace {
+
+constexpr float kClearDepth = 5000.0f;
+
+// Projected pixels stay within this distance of the origin, so that garbage input (NaN or
+// enormous coordinates) can neither overflow the rounding nor make the fill loops endless.
+// Clipped polygons of real models never come near it.
+constexpr double kPixelLimit = 1 << 20;
+
+float lerp(float a, float b, float t) { return static_cast<float>(a + (double{b} - a) * t); }
+
+float clamp01(float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); }
+
+float pixelCoordinate(double v) {
+  if (!(v > -kPixelLimit)) v = -kPixelLimit;  // NaN too
+  if (v > kPixelLimit) v = kPixelLimit;
+  return static_cast<float>(cme::round(static_cast<float>(v)));
+}
+
+bool usableTexture(const Texture* t) {
+  return t != nullptr && t->width > 0 && t->height > 0 &&
+         t->texels.size() >= static_cast<std::size_t>(t->width) * t->height;
+}
+
+// Every corner of the face names an entry of each list it reads.
+bool faceUsable(const Frame& frame, std::size_t f) {
+  const IndexList& corners = frame.faces[f].indices;
+  const std::size_t n = corners.size();
+  if (n == 0) return false;
+  const std::size_t vertexCount = frame.worldVertices.size();
+  for (int index : corners) {
+    if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) return false;
+  }
+  const auto covered = [n, f](const std::vector<FaceP>& faces, std::size_t listSize) {
+    if (f >= faces.size() || faces[f].indices.size() < n) return false;
+    for (std::size_t j = 0; j < n; ++j) {
+      const int index = faces[f].indices[j];
+      if (index < 0 || static_cast<std::size_t>(index) >= listSize) return false;
+    }
+    return true;
+  };
+  if (frame.hasNormals && !covered(frame.normals.faceNormalIndices, frame.worldNormals.size())) {
+    return false;
+  }
+  if (frame.hasTextureCoords &&
+      !covered(frame.textureCoords.textureFaces, frame.textureCoords.textureCoords.size())) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SoftwareRenderer::SoftwareRenderer() {
+  defaultTexture.texels.assign(1, Texel{255, 255, 255, 255});
+  defaultTexture.width = 1;
+  defaultTexture.height = 1;
+  defaultTexture.hasAlpha = false;
+  texture = &defaultTexture;
+}
+
+void SoftwareRenderer::Resize(ThreeDView& view) {
+  image.Resize(view.clientWidth, view.clientHeight, PixelFromColor(view.ThreeDWinColor));
+  stride = image.width();
+  pixelCount = image.width() * image.height();
+  depthBuffer.assign(static_cast<std::size_t>(pixelCount), kClearDepth);
+  fitToView(view);
+}
+
+void SoftwareRenderer::fitToView(const ThreeDView& view) {
+  halfW = view.halfW;
+  halfH = view.halfH;
+  projScale = view.projScale;
+  const double a1 = std::atan2(double{static_cast<float>(halfW)}, double{projScale}) - 0.0001;
+  const double a2 = std::atan2(double{static_cast<float>(halfH)}, double{projScale}) - 0.0001;
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const float s1 = f(std::sin(a1)), c1 = f(std::cos(a1));
+  const float s2 = f(std::sin(a2)), c2 = f(std::cos(a2));
+  clipPlanes[0] = {0, 0, 1, kNearPlane};
+  clipPlanes[1] = {c1, 0, s1, 0};
+  clipPlanes[2] = {-c1, 0, s1, 0};
+  clipPlanes[3] = {0, c2, s2, 0};
+  clipPlanes[4] = {0, -c2, s2, 0};
+}
+
+void SoftwareRenderer::BeginRender(ThreeDView& view) {
+  if (image.width() != view.clientWidth || image.height() != view.clientHeight) Resize(view);
+  fitToView(view);
+  renderMode = view.renderMode;
+  allowTransparent = view.allowTransparent;
+  showHiddenTransparent = view.showHiddenTransparent;
+  WireRenderSelected = view.WireRenderSelected;
+  WireRenderSelectedChild = view.WireRenderSelectedChild;
+  WireRenderUnselected = view.WireRenderUnselected;
+  lightDirection = view.lightDirection;
+  eyeDirection = view.eyeDirection;
+  materials_ = view.data != nullptr ? &view.data->materials : nullptr;
+  ClearImage(view.ThreeDWinColor);
+}
+
+bool SoftwareRenderer::WantsTranslucentPass(const ThreeDView& view) const {
+  // Without transparency the translucent pass would visit every frame and draw nothing.
+  return view.allowTransparent;
+}
+
+void SoftwareRenderer::EndRender(ThreeDView& view) { view.appliedRenderMode = view.renderMode; }
+
+void SoftwareRenderer::ClearImage(ColorRef background) {
+  std::fill(depthBuffer.begin(), depthBuffer.end(), kClearDepth);
+  Canvas canvas(image);
+  canvas.brushColor = background;
+  canvas.FillRect(0, 0, image.width(), image.height());
+}
+
+const MaterialData* SoftwareRenderer::slotMaterial(const Frame& frame, int slot) const {
+  const std::vector<int>& slots = frame.materialList.materials;
+  if (materials_ == nullptr || slot < 0 || static_cast<std::size_t>(slot) >= slots.size()) {
+    return nullptr;
+  }
+  const int m = slots[static_cast<std::size_t>(slot)];
+  if (m < 0 || static_cast<std::size_t>(m) >= materials_->size()) return nullptr;
+  return &(*materials_)[static_cast<std::size_t>(m)];
+}
+
+void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
+                                   const FrameTransformMatrix& modelView) {
+  if (view.renderPass == 0) {
+    frame.worldVertices.resize(frame.vertices.size());
+    for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
+      frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
+    }
+    const std::vector<Vector>& normals = frame.normals.normals;
+    frame.worldNormals.resize(normals.size());
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+      frame.worldNormals[i] = NormMatrix(normals[i], modelView);
+    }
+  }
+  if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
+  if (view.renderPass != 0 && !allowTransparent) return;
+  const int slots = static_cast<int>(frame.materialList.materials.size());
+  for (int m = 0; m < slots; ++m) {
+    const MaterialData* material = slotMaterial(frame, m);
+    if (material == nullptr) continue;
+    const bool translucent = material->alpha != 1.0f;
+    if (view.renderPass == 0 ? (allowTransparent && translucent) : !translucent) continue;
+    buildRenderList(frame, m);
+    DrawMaterial(m, frame);
+  }
+}
+
+void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
+  renderList.clear();
+  const std::vector<int>& faceIndexes = frame.materialList.faceIndexes;
+  const std::size_t count = std::min(frame.faces.size(), faceIndexes.size());
+  for (std::size_t f = 0; f < count; ++f) {
+    if (faceIndexes[f] != slot || !faceUsable(frame, f)) continue;
+    const IndexList& corners = frame.faces[f].indices;
+    float sum = 0;
+    for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
+    renderList.push_back({sum / static_cast<float>(corners.size()), static_cast<int>(f)});
+  }
+}
+
+void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
+  const auto f = static_cast<std::size_t>(face);
+  const IndexList& corners = frame.faces[f].indices;
+  const std::size_t n = corners.size();
+  clipBuffer.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    vectd& v = clipBuffer[j];
+    v.position = frame.worldVertices[static_cast<std::size_t>(corners[j])];
+    v.normal = frame.hasNormals ? frame.worldNormals[static_cast<std::size_t>(
+                                      frame.normals.faceNormalIndices[f].indices[j])]
+                                : Vector{0, 0, 1};
+    v.uv = frame.hasTextureCoords ? frame.textureCoords.textureCoords[static_cast<std::size_t>(
+                                        frame.textureCoords.textureFaces[f].indices[j])]
+                                  : TwoDVect{0, 0};
+    v.colour = {};
+    v.specular = 0;
+  }
+}
+
+void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
+  renderBackwards = frame.renderBackwards;
+  if (renderMode != 0) {
+    const MaterialData* material = slotMaterial(frame, slot);
+    if (material == nullptr) return;
+    alpha = allowTransparent ? material->alpha : 1.0f;
+    power = material->power;
+    ambient = material->ambient;
+    diffuse = material->diffuse;
+    specular = material->specular;
+    if (renderMode == 2) {
+      const Texture* own = material->texture.get();
+      texture = material->hasTexture && usableTexture(own) ? own : &defaultTexture;
+    }
+  }
+
+  if (alpha != 1.0f && renderMode == 2) {
+    // Farthest first, by the exchange sort the picture's blending order is defined by. A list
+    // that is already in order would not change, so it is not scanned n² times.
+    const std::size_t count = renderList.size();
+    bool ordered = true;
+    for (std::size_t i = 1; i < count && ordered; ++i) {
+      ordered = !(renderList[i].depth > renderList[i - 1].depth);
+    }
+    for (std::size_t i = 0; !ordered && i + 1 < count; ++i) {
+      for (std::size_t j = i + 1; j < count; ++j) {
+        if (renderList[j].depth > renderList[i].depth) std::swap(renderList[i], renderList[j]);
+      }
+    }
+  }
+
+  // LightVertex depends only on the normal for one material, so each normal is lit once.
+  const std::size_t constantNormal = frame.worldNormals.size();
+  if (renderMode != 0) {
+    if (++litGeneration_ == 0) {
+      std::fill(litStamp_.begin(), litStamp_.end(), 0u);
+      litGeneration_ = 1;
+    }
+    if (litCache_.size() < constantNormal + 1) {
+      litCache_.resize(constantNormal + 1);
+      litStamp_.resize(constantNormal + 1, 0u);
+    }
+  }
+
+  for (const polygon& p : renderList) {
+    loadPolygon(frame, p.face);
+    int visible = 1;
+    selectState = frame.selectState;
+    if (renderMode != 0) {
+      const std::size_t n = clipBuffer.size();
+      const IndexList* normalCorners =
+          frame.hasNormals
+              ? &frame.normals.faceNormalIndices[static_cast<std::size_t>(p.face)].indices
+              : nullptr;
+      float fr = 0, fg = 0, fb = 0, fs = 0;
+      for (std::size_t j = 0; j < n; ++j) {
+        vectd& v = clipBuffer[j];
+        const std::size_t key = normalCorners != nullptr
+                                    ? static_cast<std::size_t>((*normalCorners)[j])
+                                    : constantNormal;
+        LitNormal& lit = litCache_[key];
+        if (litStamp_[key] != litGeneration_) {
+          const vectd shaded = LightVertex(v);
+          lit = {shaded.colour, shaded.specular, shaded.normal};
+          litStamp_[key] = litGeneration_;
+        }
+        if (renderMode == 2) {
+          v.normal = lit.normal;
+          v.colour = lit.colour;
+          v.specular = lit.specular;
+        } else {
+          fr += lit.colour.x;
+          fg += lit.colour.y;
+          fb += lit.colour.z;
+          fs += lit.specular;
+        }
+      }
+      if (renderMode == 1) {
+        const float count = static_cast<float>(n);
+        const double c[3] = {fr / count, fg / count, fb / count};
+        const double s = fs / count;
+        const double spec[3] = {specular.x, specular.y, specular.z};
+        int channel[3];
+        for (int k = 0; k < 3; ++k) {
+          const double value = (1 - s) * c[k] * 255 + s * spec[k] * 255;
+          channel[k] = static_cast<int>(std::clamp(value, 0.0, 255.0));
+        }
+        flatPixel_ = 0xFF000000u | (static_cast<std::uint32_t>(channel[0]) << 16) |
+                     (static_cast<std::uint32_t>(channel[1]) << 8) |
+                     static_cast<std::uint32_t>(channel[2]);
+      }
+    }
+    for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
+    if (visible != 1) continue;
+    ProjectPolygon();
+    if (!BackFacing(frame)) DrawPolygon();
+  }
+}
+
+vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
+  vectd out = vertex;
+  Vector n = vertex.normal;
+  if (renderBackwards && n.z > 0) n = {-n.x, -n.y, -n.z};
+  out.normal = n;
+  const Vector h{static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
+                 static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
+                 static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
+  float diff = dotproduct(n, lightDirection);
+  float spec = dotproduct(n, h);
+  if (spec > 1) spec = 1;
+  if (spec <= 0) {
+    spec = 0;
+  } else {
+    spec = power != 0 ? static_cast<float>(std::pow(double{spec}, double{power})) : 0.0f;
+  }
+  diff = clamp01(diff);
+  spec = clamp01(spec);
+  out.colour = {clamp01(static_cast<float>(double{diffuse.x} * diff + ambient.x)),
+                clamp01(static_cast<float>(double{diffuse.y} * diff + ambient.y)),
+                clamp01(static_cast<float>(double{diffuse.z} * diff + ambient.z))};
+  out.specular = spec;
+  return out;
+}
+
+vectd SoftwareRenderer::lineclip(const vectd& a, const vectd& b, float t) {
+  vectd r;
+  r.position = {lerp(a.position.x, b.position.x, t), lerp(a.position.y, b.position.y, t),
+                lerp(a.position.z, b.position.z, t)};
+  r.normal = {lerp(a.normal.x, b.normal.x, t), lerp(a.normal.y, b.normal.y, t),
+              lerp(a.normal.z, b.normal.z, t)};
+  r.uv = {lerp(a.uv.u, b.uv.u, t), lerp(a.uv.v, b.uv.v, t)};
+  r.colour = {lerp(a.colour.x, b.colour.x, t), lerp(a.colour.y, b.colour.y, t),
+              lerp(a.colour.z, b.colour.z, t)};
+  r.specular = lerp(a.specular, b.specular, t);
+  return r;
+}
+
+int SoftwareRenderer::polyclip(int visible, const ClipPlane& plane) {
+  if (visible != 1) return visible;
+  const std::size_t n = clipBuffer.size();
+  clipDist_.resize(n);
+  bool allInside = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector& p = clipBuffer[i].position;
+    const float d = static_cast<float>(double{plane.nx} * p.x + double{plane.ny} * p.y +
+                                       double{plane.nz} * p.z - plane.dist);
+    clipDist_[i] = d;
+    if (!(d >= 0)) allInside = false;
+  }
+  // A polygon wholly inside comes out unchanged.
+  if (allInside) return n >= 2 ? 1 : 0;
+  clipOut_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t prev = i == 0 ? n - 1 : i - 1;
+    const std::size_t next = i + 1 == n ? 0 : i + 1;
+    const float di = clipDist_[i];
+    if (di >= 0) {
+      clipOut_.push_back(clipBuffer[i]);
+      continue;
+    }
+    const float dp = clipDist_[prev], dn = clipDist_[next];
+    if (dp > 0) {
+      clipOut_.push_back(lineclip(clipBuffer[i], clipBuffer[prev],
+                                  static_cast<float>(double{di} / (double{di} - dp))));
+    }
+    if (dn > 0) {
+      clipOut_.push_back(lineclip(clipBuffer[i], clipBuffer[next],
+                                  static_cast<float>(double{di} / (double{di} - dn))));
+    }
+  }
+  if (clipOut_.size() < 2) return 0;
+  std::swap(clipBuffer, clipOut_);
+  return 1;
+}
+
+void SoftwareRenderer::ProjectPolygon() {
+  const double d = projScale;
+  for (vectd& v : clipBuffer) {
+    const double z = v.position.z;
+    v.position.x = pixelCoordinate(halfW - (v.position.x / z) * d);
+    v.position.y = pixelCoordinate(halfH - (v.position.y / z) * d);
+  }
+}
+
+bool SoftwareRenderer::BackFacing(const Frame& frame) const {
+  if (clipBuffer.size() < 3) return false;  // no winding: always drawn
+  const Vector& p0 = clipBuffer[0].position;
+  const Vector& p1 = clipBuffer[1].position;
+  const Vector& p2 = clipBuffer[2].position;
+  const double cross =
+      (double{p0.x} - p1.x) * (double{p2.y} - p1.y) - (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
+  if (!(cross < cullThreshold)) return false;
+  if (alpha != 1.0f && showHiddenTransparent && renderMode == 2) return false;
+  return !renderBackwards && frame.hasNormals && renderMode != 0;
+}
+
+void SoftwareRenderer::DrawPolygon() {
+  if (renderMode != 0) {
+    FillPolygon();
+  } else {
+    WirePolygon();
+  }
+}
+
+void SoftwareRenderer::WirePolygon() {
+  Canvas canvas(image);
+  canvas.penColor = selectState == 1   ? WireRenderSelected
+                    : selectState == 2 ? WireRenderSelectedChild
+                                       : WireRenderUnselected;
+  canvas.MoveTo(CanvasCoord(clipBuffer[0].position.x), CanvasCoord(clipBuffer[0].position.y));
+  for (std::size_t i = 1; i < clipBuffer.size(); ++i) {
+    canvas.LineTo(CanvasCoord(clipBuffer[i].position.x), CanvasCoord(clipBuffer[i].position.y));
+  }
+  canvas.LineTo(CanvasCoord(clipBuffer[0].position.x), CanvasCoord(clipBuffer[0].position.y));
+}
+
+}  // namespace cme

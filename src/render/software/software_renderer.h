@@ -1,0 +1,132 @@
+// SoftwareRenderer: the 3D view's own rasteriser. It draws each frame's mesh material by
+// material into an Image with its own depth buffer: lighting at the vertices (a head light),
+// clipping against the near plane and the four screen edges, projection to whole pixels, a
+// back-face test, then an outline (wireframe), one colour per polygon (flat) or Gouraud colour
+// with texture, specular and alpha blending (smooth), interpolated linearly in screen space.
+//
+// Pixels are written straight into the image's memory. Polygons of any corner count are handled
+// in buffers that grow to fit; a face with an index outside its list is skipped, as is a
+// material slot naming no material of the model, so a damaged mesh never stops a picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/canvas/image.h"
+#include "render/view3d/three_d_view.h"
+#include "scene/texture.h"
+
+namespace cme {
+
+// A render vertex: eye-space position (after projection x and y are pixels and z keeps the eye
+// depth), eye-space normal, texture coordinate, lit colour (0..1) and specular intensity (0..1).
+struct vectd {
+  Vector position;
+  Vector normal;
+  TwoDVect uv;
+  Vector colour;
+  float specular = 0;
+};
+
+// One entry of the render list: a face of the frame being drawn and its mean eye depth, the sort
+// key of translucent drawing. The corners are read from the frame's eye-space caches.
+struct polygon {
+  float depth = 0;
+  int face = 0;
+};
+
+// A point p is inside when n·p − dist ≥ 0.
+struct ClipPlane {
+  float nx = 0, ny = 0, nz = 0, dist = 0;
+};
+
+class SoftwareRenderer : public ThreeDRenderer {
+ public:
+  SoftwareRenderer();
+
+  // ThreeDRenderer.
+  void Resize(ThreeDView& view) override;
+  void BeginRender(ThreeDView& view) override;
+  bool WantsTranslucentPass(const ThreeDView& view) const override;
+  void RenderFrame(ThreeDView& view, Frame& frame, const FrameTransformMatrix& modelView) override;
+  void EndRender(ThreeDView& view) override;
+
+  // The picture; its size follows the view's client size.
+  const Image& picture() const { return image; }
+
+  // Background and depth buffer reset.
+  void ClearImage(ColorRef background);
+  // Draws renderList with the material of the frame's mesh material slot.
+  void DrawMaterial(int slot, const Frame& frame);
+  vectd LightVertex(const vectd& vertex) const;
+  // Clips clipBuffer against one plane; returns the new visible flag (0 once it has vanished).
+  int polyclip(int visible, const ClipPlane& plane);
+  static vectd lineclip(const vectd& a, const vectd& b, float t);
+  // Whole-pixel coordinates for every entry of clipBuffer.
+  void ProjectPolygon();
+  // The projected clipBuffer's winding test: true when the polygon is to be culled.
+  bool BackFacing(const Frame& frame) const;
+  void DrawPolygon();
+  void WirePolygon();
+  void FillPolygon();
+
+  // The picture and its depth buffer.
+  Image image;
+  std::vector<float> depthBuffer;
+  int stride = 0;
+  int pixelCount = 0;
+
+  // Projection, taken from the view at every picture.
+  int halfW = 0, halfH = 0;
+  float projScale = 1;
+  ClipPlane clipPlanes[5];
+
+  // Settings of the picture in progress, copied from the view.
+  int renderMode = 2;
+  bool allowTransparent = true;
+  bool showHiddenTransparent = true;
+  ColorRef WireRenderSelected = 0x0000FF;
+  ColorRef WireRenderSelectedChild = 0x00FF00;
+  ColorRef WireRenderUnselected = 0xFF0000;
+  Vector lightDirection{0, 0, -1};
+  Vector eyeDirection{0, 0, -1};
+  int cullThreshold = -6;
+
+  // The polygons of the material being drawn, and the polygon being drawn.
+  std::vector<polygon> renderList;
+  std::vector<vectd> clipBuffer;
+
+  // Current material.
+  Vector ambient, diffuse, specular;
+  float alpha = 1;
+  float power = 0;
+  const Texture* texture = nullptr;
+  Texture defaultTexture;  // one opaque white texel
+
+  bool renderBackwards = false;
+  int selectState = 0;
+
+ private:
+  void fitToView(const ThreeDView& view);
+  void buildRenderList(const Frame& frame, int slot);
+  // The material of a slot, or nullptr when the slot names none of the model's materials.
+  const MaterialData* slotMaterial(const Frame& frame, int slot) const;
+  void loadPolygon(const Frame& frame, int face);
+  template <bool Smooth>
+  void fillTriangle(const vectd& a, const vectd& b, const vectd& c);
+
+  const std::vector<MaterialData>* materials_ = nullptr;
+  std::uint32_t flatPixel_ = 0;  // the flat-shaded polygon's colour as a pixel
+  std::vector<vectd> clipOut_;
+  std::vector<float> clipDist_;
+  struct LitNormal {
+    Vector colour;
+    float specular = 0;
+    Vector normal;
+  };
+  std::vector<LitNormal> litCache_;      // LightVertex results by normal index
+  std::vector<std::uint32_t> litStamp_;  // which DrawMaterial call filled each entry
+  std::uint32_t litGeneration_ = 0;
+};
+
+}  // namespace cme
