@@ -255,7 +255,7 @@ void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
     }
     if (has("frame")) {
       if (nesting >= kMaxFrameNesting) {
-        in_.fail("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
+        in_.failLine("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
         break;
       }
       const FrameName child = frameNameFromLine(in_.line());
@@ -451,7 +451,7 @@ void ModelReader::readMaterialList(Frame& frame) {
     while (!in_.stopped()) {
       in_.readLine();
       if (isMaterialReference(in_.line())) {
-        in_.fail("materials given by reference (a name in braces) are not supported");
+        in_.failLine("materials given by reference (a name in braces) are not supported");
         return;
       }
       if (has("si_material")) readXsiMaterial(frame);

@@ -13,10 +13,6 @@ namespace cme {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
-// A number token longer than this is rare enough to be handled by growing the window.
-constexpr std::size_t kTokenWindow = 128;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char lowerOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -67,6 +63,13 @@ void TextSource::fail(std::string reason) {
   failLine_ = lineAt(std::min(pos_, end_));
 }
 
+void TextSource::failLine(std::string reason) {
+  if (failed_) return;
+  fail(std::move(reason));
+  if (lineStart_ >= consumedBefore_)
+    failLine_ = lineAt(static_cast<std::size_t>(lineStart_ - consumedBefore_));
+}
+
 void TextSource::fillLine(const char* from, std::size_t length) {
   // The keyword tests see the buffer as a C string: it ends at the first NUL.
   const void* nul = std::memchr(from, 0, length);
@@ -86,6 +89,7 @@ void TextSource::readLine() {
     eof_ = true;
     return;
   }
+  lineStart_ = consumedBefore_ + pos_;
   const std::size_t window = std::min(end_ - pos_, kLineCapacity + 1);
   const char* start = data_ + pos_;
   const char* nl = static_cast<const char*>(std::memchr(start, '\n', window));
@@ -170,8 +174,11 @@ void TextSource::badNumber() {
   fail("a number was expected, found \"" + std::string(data_ + pos_, n) + "\"");
 }
 
-int TextSource::readInt() {
-  if (stopped() || !skipSpace()) return 0;
+const double TextSource::kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int TextSource::readIntSlow() {
   for (;;) {
     refill(kTokenWindow);
     const char* p = data_ + pos_;
@@ -199,8 +206,7 @@ int TextSource::readInt() {
   }
 }
 
-float TextSource::readReal() {
-  if (stopped() || !skipSpace()) return 0;
+float TextSource::readRealSlow() {
   for (;;) {
     refill(kTokenWindow);
     const char* start = data_ + pos_;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class TextSource {
   int failLine() const { return failLine_; }
   // Marks the read as failed at the current position (no further reads happen).
   void fail(std::string reason);
+  // The same, for a fault of the line last read: reported at that line.
+  void failLine(std::string reason);
 
   // Bytes of the text not read yet: an upper bound for any list still to come.
   std::uint64_t remaining() const { return total_ - (consumedBefore_ + pos_); }
@@ -54,9 +57,55 @@ class TextSource {
   void overwriteInLine(char c, char with);
 
   // Skips white space and reads a decimal integer (optional sign). 0 at the end of the text.
-  int readInt();
-  // Skips white space and reads a decimal real (sign, fraction and exponent optional).
-  float readReal();
+  int readInt() {
+    if (stopped() || !skipSpace()) return 0;
+    if (end_ - pos_ < kTokenWindow) return readIntSlow();
+    // The common case inline: at most nine digits cannot overflow.
+    const char* p = data_ + pos_;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const char* digits = p;
+    int value = 0;
+    while (p - digits < 9 && isDigit(*p)) value = value * 10 + (*p++ - '0');
+    if (p == digits || isDigit(*p)) return readIntSlow();
+    pos_ = static_cast<std::size_t>(p - data_);
+    return negative ? -value : value;
+  }
+  // Skips white space and reads a decimal real (sign, fraction and exponent optional), rounded
+  // to the nearest float as strtof rounds it.
+  float readReal() {
+    if (stopped() || !skipSpace()) return 0;
+    if (end_ - pos_ < kTokenWindow) return readRealSlow();
+    // The common case inline: up to 18 digits without exponent, one division by an exact
+    // power of ten in double; anything else, or a result the double cannot round safely to a
+    // float, goes the exact way.
+    const char* p = data_ + pos_;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const char* start = p;
+    std::uint64_t mantissa = 0;
+    // Each digit loop stops after 19 digits, well inside the window.
+    while (isDigit(*p) && p - start < 19)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    const int intDigits = static_cast<int>(p - start);
+    int fracDigits = 0;
+    if (*p == '.') {
+      const char* fraction = ++p;
+      while (isDigit(*p) && p - fraction < 19) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+      }
+      fracDigits = static_cast<int>(p - fraction);
+    }
+    if (intDigits + fracDigits == 0 || intDigits + fracDigits > 18 || isDigit(*p) || *p == 'e' ||
+        *p == 'E') {
+      return readRealSlow();
+    }
+    const double d = static_cast<double>(mantissa) / kPow10[fracDigits];
+    if (!safeToFloat(d)) return readRealSlow();
+    pos_ = static_cast<std::size_t>(p - data_);
+    const float f = static_cast<float>(d);
+    return negative ? -f : f;
+  }
   // Skips white space and consumes one character, whatever it is.
   void readSeparator() {
     if (stopped() || !skipSpace()) return;
@@ -81,11 +130,28 @@ class TextSource {
   bool refill(std::size_t want) { return end_ - pos_ >= want || refillSlow(want); }
   bool refillSlow(std::size_t want);
   void fillLine(const char* from, std::size_t length);
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  // Whether rounding the double to float gives what rounding the exact decimal would: the
+  // double is at most half an ulp off, so it must not lie next to a point halfway between two
+  // floats (and must be a normal float).
+  static bool safeToFloat(double d) {
+    if (d != 0 && (d < 1.17549435e-38 || d > 3.40282346e38)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const std::uint64_t low = bits & ((std::uint64_t{1} << 29) - 1);
+    const std::uint64_t half = std::uint64_t{1} << 28;
+    return low + 1 < half || low > half + 1;
+  }
+  int readIntSlow();
+  float readRealSlow();
   void joinOpeningBrace();
   void badNumber();
   int lineAt(std::size_t pos) const;
 
   static const std::array<bool, 256> kSpace;
+  static const double kPow10[23];
+  // A number token longer than this is rare enough to be handled by growing the window.
+  static constexpr std::size_t kTokenWindow = 128;
 
   std::FILE* file_ = nullptr;
   std::vector<char> storage_;
@@ -105,6 +171,7 @@ class TextSource {
   char lower_[kLineCapacity] = {};
   char raw_[kLineCapacity] = {};
   std::size_t lowerLength_ = 0;
+  std::uint64_t lineStart_ = 0;  // where the line last read starts, from the text's start
 };
 
 }  // namespace cme

@@ -1,0 +1,11 @@
+# Reading and writing large models, compared with Assimp's importer when it is installed.
+find_library(CME_ASSIMP_LIBRARY assimp)
+find_path(CME_ASSIMP_INCLUDE assimp/cimport.h)
+if(CME_ASSIMP_LIBRARY AND CME_ASSIMP_INCLUDE)
+  add_executable(formats_read_write ${CMAKE_CURRENT_SOURCE_DIR}/formats_read_write.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/formats_model_generator.cpp)
+  target_include_directories(formats_read_write PRIVATE ${CME_ASSIMP_INCLUDE})
+  target_link_libraries(formats_read_write PRIVATE cme_formats ${CME_ASSIMP_LIBRARY} cme_warnings)
+else()
+  message(STATUS "Assimp not found: formats_read_write is not built")
+endif()

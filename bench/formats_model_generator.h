@@ -1,0 +1,20 @@
+// Writes a large DirectX text model for the reading and writing benchmarks: one frame holding a
+// grid mesh with normals, per-vertex texture coordinates and two materials.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cme::bench {
+
+struct GeneratedModel {
+  std::uint64_t bytes = 0;
+  std::uint64_t vertices = 0;
+  std::uint64_t faces = 0;
+};
+
+// A side x side grid of vertices, two triangles per cell. Returns what was written, or zero
+// counts when the file could not be written.
+GeneratedModel WriteGridModel(const std::string& path, int side);
+
+}  // namespace cme::bench

@@ -1,0 +1,152 @@
+// Reading and writing a large model, side by side with Assimp's importer on the same file.
+// Each measurement runs in its own child process, so its peak memory is its own.
+//
+//   formats_read_write [--side N] [--file MODEL.x] [--keep]
+//
+// Without --file, a grid model of N x N vertices (default 1000: 1 M vertices, 2 M triangles,
+// about 200 MB) is generated in a temporary folder, which is removed afterwards unless --keep.
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "formats/model_reader.h"
+#include "formats/xsi_writer.h"
+#include "formats_model_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Measure {
+  double seconds = 0;
+  long peakKiB = 0;
+  double bytes = 0;  // output size, for writing
+  int ok = 0;
+};
+
+// Runs `body` in a child; `body` returns (ok, bytes) and times what it wants measured itself.
+Measure inChild(const std::function<Measure()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Measure m = body();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    m.peakKiB = usage.ru_maxrss;
+    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  Measure m;
+  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = {};
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return m;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int side = 1000;
+  std::string file;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--side") && i + 1 < argc) {
+      side = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--file") && i + 1 < argc) {
+      file = argv[++i];
+    } else if (!std::strcmp(argv[i], "--keep")) {
+      keep = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--side N] [--file MODEL.x] [--keep]\n", argv[0]);
+      return 2;
+    }
+  }
+  const fs::path dir =
+      fs::temp_directory_path() / ("cme-formats-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  if (file.empty()) {
+    file = (dir / "grid.x").string();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto g = cme::bench::WriteGridModel(file, side);
+    if (!g.bytes) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return 1;
+    }
+    std::printf("generated %s: %.1f MB, %llu vertices, %llu triangles (%.1f s)\n", file.c_str(),
+                g.bytes / 1e6, static_cast<unsigned long long>(g.vertices),
+                static_cast<unsigned long long>(g.faces), since(t0));
+  }
+  const double inputBytes = static_cast<double>(fs::file_size(file));
+
+  const Measure idle = inChild([] { return Measure{0, 0, 0, 1}; });
+  const Measure ours = inChild([&] {
+    cme::Model model;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = cme::ReadModelFile(file, model);
+    Measure m;
+    m.seconds = since(t0);
+    m.ok = r.ok() && !model.root.vertices.empty();
+    return m;
+  });
+  const Measure assimp = inChild([&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    const aiScene* scene = aiImportFile(file.c_str(), 0);
+    Measure m;
+    m.seconds = since(t0);
+    m.ok = scene && scene->mNumMeshes > 0;
+    if (!scene) std::fprintf(stderr, "assimp: %s\n", aiGetErrorString());
+    return m;
+  });
+  const std::string out = (dir / "grid.xsi").string();
+  const Measure writing = inChild([&] {
+    cme::Model model;
+    cme::ReadModelFile(file, model);
+    const auto t0 = std::chrono::steady_clock::now();
+    Measure m;
+    m.ok = cme::SaveFileXSI(model, out);
+    m.seconds = since(t0);
+    m.bytes = static_cast<double>(fs::file_size(out));
+    return m;
+  });
+
+  std::printf("\n%-22s %10s %12s %12s\n", "", "seconds", "MB/s", "peak MiB");
+  const auto row = [&](const char* name, const Measure& m, double bytes) {
+    std::printf("%-22s %10.3f %12.1f %12.1f%s\n", name, m.seconds, bytes / 1e6 / m.seconds,
+                m.peakKiB / 1024.0, m.ok ? "" : "   FAILED");
+  };
+  row("read (ours)", ours, inputBytes);
+  row("read (Assimp, flags 0)", assimp, inputBytes);
+  row("write .xsi (ours)", writing, writing.bytes);
+  std::printf("(an idle child peaks at %.1f MiB)\n\n", idle.peakKiB / 1024.0);
+
+  const double speedup = assimp.seconds / ours.seconds;
+  const double memory = static_cast<double>(ours.peakKiB) / static_cast<double>(assimp.peakKiB);
+  const double writeRate = writing.bytes / 1e6 / writing.seconds;
+  std::printf("read speed-up over Assimp: %.1fx (target at least 8x)\n", speedup);
+  std::printf("read peak memory / Assimp's: %.2f (target at most 0.5)\n", memory);
+  std::printf("write rate: %.0f MB/s (target at least 300 MB/s)\n", writeRate);
+
+  if (!keep) fs::remove_all(dir);
+  const bool met =
+      ours.ok && assimp.ok && writing.ok && speedup >= 8 && memory <= 0.5 && writeRate >= 300;
+  std::printf("%s\n", met ? "all targets met" : "TARGETS MISSED");
+  return met ? 0 : 1;
+}

@@ -1,0 +1,247 @@
+// The model reader on small hand-made files: names and flags, meshes and their parts, materials
+// and their merging, animation keys, and every way a load can end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "formats/model_reader.h"
+#include "scene/frame_cursor.h"
+
+namespace cme {
+namespace {
+
+std::string fixture(const std::string& name) {
+  return std::string(CME_TEST_DATA) + "/models/" + name;
+}
+
+Model readText(const std::string& text, LoadResult* result = nullptr) {
+  Model model;
+  LoadResult r = ReadModelText(text, "test.x", model);
+  if (result) *result = r;
+  return model;
+}
+
+TEST(ModelReader, ReadsFramesMeshesMaterialsAndAnimationOfAnXsiFile) {
+  Model model;
+  const LoadResult r = ReadModelFile(fixture("two_children.xsi"), model);
+  ASSERT_EQ(r.status, LoadStatus::Loaded) << r.text;
+  const Frame& root = model.root;
+  EXPECT_EQ(root.name, "body");
+  EXPECT_EQ(root.frameMatrix.m[13], 2.0f);
+  ASSERT_EQ(root.children.size(), 2u);
+
+  const Frame& wheel = root.children[0];
+  EXPECT_EQ(wheel.name, "wheel");
+  EXPECT_TRUE(wheel.animated && wheel.gFlag && wheel.emissive);
+  EXPECT_FALSE(wheel.renderBackwards);
+  ASSERT_EQ(wheel.vertices.size(), 3u);
+  ASSERT_EQ(wheel.faces.size(), 1u);
+  EXPECT_EQ(wheel.faces[0], (FaceP{0, 1, 2}));
+  EXPECT_EQ(wheel.boundsMin, (Vector{-1, -4, 1}));
+  EXPECT_EQ(wheel.boundsMax, (Vector{1, 2, 5}));
+  // The face numbers that start each dotXSI entry are not indices.
+  EXPECT_EQ(wheel.normals.faceNormalIndices, (std::vector<FaceP>{{0, 1, 2}}));
+  ASSERT_EQ(wheel.faceNormals.normals.size(), 1u);
+  EXPECT_NEAR(wheel.faceNormals.normals[0].y, 0.447214f, 1e-6f);
+  EXPECT_NEAR(wheel.faceNormals.normals[0].z, 0.894427f, 1e-6f);
+  EXPECT_EQ(wheel.textureCoords.textureCoords[0], (TwoDVect{0.25f, 0.75f}));
+
+  ASSERT_EQ(model.materials.size(), 1u);
+  const MaterialData& m = model.materials[0];
+  EXPECT_EQ(m.diffuse, (Vector{0.6f, 0.2f, 0.0f})) << "emissive frames exchange red and green";
+  EXPECT_TRUE(m.hasTexture);
+  EXPECT_EQ(m.textureFile, "wood.bmp");
+  EXPECT_EQ(wheel.materialList.materials, std::vector<int>{0});
+
+  EXPECT_TRUE(wheel.hasAnimation);
+  ASSERT_EQ(wheel.animationKey.keys.size(), 2u);
+  EXPECT_EQ(wheel.animationKey.keys[1].time, 10);
+  EXPECT_EQ(wheel.animationKey.keys[1].values, (std::vector<float>{4, 5, 6}));
+
+  const Frame& hull = root.children[1];
+  EXPECT_EQ(hull.name, "hull");
+  EXPECT_TRUE(hull.emissive && hull.renderBackwards);
+  EXPECT_FALSE(hull.animated || hull.gFlag);
+
+  EXPECT_EQ(root.selectState, 1);
+  EXPECT_EQ(wheel.selectState, 2);
+  EXPECT_EQ(hull.pathDepth, 1);
+  EXPECT_EQ(hull.path[0], 2);
+}
+
+TEST(ModelReader, ReadsTheDirectXFormOfRealExporters) {
+  Model model;
+  const LoadResult r = ReadModelFile(fixture("x_form.x"), model);
+  ASSERT_EQ(r.status, LoadStatus::Loaded) << r.text;
+  const Frame& box = model.root;
+  // The template's "Matrix4x4 frameMatrix;" must not start a frame, and a "{" on the line after
+  // the keyword still opens the block.
+  EXPECT_EQ(box.name, "box");
+  EXPECT_TRUE(box.children.empty());
+  ASSERT_EQ(box.vertices.size(), 4u);
+  ASSERT_EQ(box.faces.size(), 2u);
+  ASSERT_EQ(model.materials.size(), 2u) << "the one-line TextureFilename block ends there";
+  EXPECT_EQ(model.materials[0].textureFile, "Wood.BMP");
+  EXPECT_EQ(model.materials[0].diffuse, (Vector{1, 0, 0}));
+  EXPECT_FALSE(model.materials[1].hasTexture);
+  EXPECT_EQ(box.materialList.faceIndexes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(box.normals.faceNormalIndices, (std::vector<FaceP>{{0, 0, 0}, {0, 0, 0}}));
+  // Per-vertex X coordinates have v downwards; the faces are the mesh's own.
+  EXPECT_EQ(box.textureCoords.textureCoords[0], (TwoDVect{0.25f, 0.25f}));
+  EXPECT_EQ(box.textureCoords.textureFaces, box.faces);
+  EXPECT_FALSE(box.hasVertexColors) << "the X form of vertex colours is passed over";
+}
+
+TEST(ModelReader, NamesAndFlagsFromKeywordLines) {
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* flags;
+  };
+  const Case cases[] = {
+      {"Frame frm-wheel__hge {", "wheel", "hge"},
+      {"Frame Wheel {", "wheel", ""},
+      {"Frame frm-hull__e2x {", "hull", "e2"},
+      {"Frame frm-a_b {", "a_b", ""},
+      {"Frame SI_FrameBasePoseMatrix {", "si_framebaseposematrix", ""},
+  };
+  for (const Case& c : cases) {
+    const Model model = readText(std::string("xof 0302txt 0032\n") + c.line + "\n}\n");
+    EXPECT_EQ(model.root.name, c.name) << c.line;
+    std::string flags;
+    if (model.root.emissive) flags += 'e';
+    if (model.root.renderBackwards) flags += '2';
+    if (model.root.animated) flags += 'h';
+    if (model.root.gFlag) flags += 'g';
+    std::string expected = c.flags;
+    std::sort(expected.begin(), expected.end());
+    std::sort(flags.begin(), flags.end());
+    EXPECT_EQ(flags, expected) << c.line;
+  }
+}
+
+TEST(ModelReader, BasePoseBlockBecomesAChildFrame) {
+  const Model model = readText(
+      "xsi 0101txt 0032\nFrame frm-a {\n   SI_FrameBasePoseMatrix {\n      1,0,0,0,\n"
+      "      0,1,0,0,\n      0,0,1,0,\n      0,0,0,1;;\n   }\n}\n");
+  ASSERT_EQ(model.root.children.size(), 1u);
+  EXPECT_EQ(model.root.children[0].name, "aseposematrix");
+}
+
+TEST(ModelReader, IdenticalMaterialsOfTwoMeshesAreMerged) {
+  const std::string mesh =
+      " Frame %s {\n  Mesh m {\n   1;\n   0;0;0;;\n   1;\n   1;0;;\n   MeshMaterialList {\n"
+      "    1;\n    1;\n    0;;\n    Material {\n     0.5;0.5;0.5;1;;\n     10;\n     0;0;0;;\n"
+      "     0;0;0;;\n     %s\n    }\n   }\n  }\n }\n";
+  const auto frame = [&](const char* name, const char* texture) {
+    std::string s = mesh;
+    s.replace(s.find("%s"), 2, name);
+    s.replace(s.find("%s"), 2, texture);
+    return s;
+  };
+  const Model model =
+      readText("xof 0302txt 0032\nFrame root {\n" + frame("a", "") + frame("b", "") +
+               frame("c", "TextureFilename { \"t.bmp\"; }") + "}\n");
+  ASSERT_EQ(model.root.children.size(), 3u);
+  ASSERT_EQ(model.materials.size(), 2u) << "a textured material is a separate one";
+  EXPECT_EQ(model.root.children[0].materialList.materials, std::vector<int>{0});
+  EXPECT_EQ(model.root.children[1].materialList.materials, std::vector<int>{0});
+  EXPECT_EQ(model.root.children[2].materialList.materials, std::vector<int>{1});
+}
+
+TEST(ModelReader, SeveralTopLevelFramesBecomeChildrenOfAnUnnamedRoot) {
+  const Model model = readText(
+      "xof 0302txt 0032\nFrame a {\n Frame a1 {\n }\n}\nFrame b {\n}\n"
+      "AnimationSet {\n Animation anim-a1 {\n  {frm-a1}\n  AnimationKey {\n   0;\n   1;\n"
+      "   0; 1; 5;;;\n  }\n }\n}\n");
+  EXPECT_EQ(model.root.name, "");
+  ASSERT_EQ(model.root.children.size(), 2u);
+  EXPECT_EQ(model.root.children[0].name, "a");
+  EXPECT_EQ(model.root.children[1].name, "b");
+  ASSERT_EQ(model.root.children[0].children.size(), 1u);
+  EXPECT_TRUE(model.root.children[0].children[0].hasAnimation);
+}
+
+TEST(ModelReader, KeysOfAnAnimationNamingNoFrameAreDropped) {
+  const Model model = readText(
+      "xsi 0101txt 0032\nFrame frm-a {\n}\nAnimationSet {\n   Animation anim-x {\n"
+      "      {frm-nothere}\n      SI_AnimationKey {\n         0;\n         1;\n"
+      "         0; 1; 5;;;\n      }\n   }\n}\n");
+  EXPECT_FALSE(model.root.hasAnimation);
+  EXPECT_TRUE(model.root.animationKey.keys.empty());
+}
+
+TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
+  struct Case {
+    const char* file;
+    LoadStatus status;
+    const char* caption;
+    int line;
+  };
+  const Case cases[] = {
+      {"capital_header.x", LoadStatus::Loaded, "", 0},
+      {"binary.x", LoadStatus::NotValid, "Not a valid .X file", 0},
+      {"no_such_file.x", LoadStatus::Missing, "", 0},
+      {"bad_number.x", LoadStatus::EndedEarly, "Unable to read the whole file", 6},
+      {"long_line.x", LoadStatus::EndedEarly, "Unable to read the whole file", 3},
+      {"material_reference.x", LoadStatus::EndedEarly, "Unable to read the whole file", 14},
+  };
+  for (const Case& c : cases) {
+    Model model;
+    const LoadResult r = ReadModelFile(fixture(c.file), model);
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(r.caption, c.caption) << c.file;
+    EXPECT_EQ(r.line, c.line) << c.file;
+    if (!r.caption.empty()) {
+      EXPECT_NE(r.text.find(c.file), std::string::npos) << r.text;
+    }
+    EXPECT_EQ(model.root.selectState, 1) << c.file;
+  }
+  Model partial;
+  ReadModelFile(fixture("bad_number.x"), partial);
+  EXPECT_EQ(partial.root.vertices.size(), 1u) << "what was read before the failure stays";
+  Model referenced;
+  ReadModelFile(fixture("material_reference.x"), referenced);
+  EXPECT_TRUE(referenced.root.children.empty()) << "nothing is read after the failure";
+}
+
+TEST(ModelReader, DeepNestingEndsTheLoadWithAValidModel) {
+  std::string text = "xof 0302txt 0032\n";
+  for (int i = 0; i < 5000; ++i) text += "Frame f {\n";
+  LoadResult r;
+  const Model model = readText(text, &r);
+  EXPECT_EQ(r.status, LoadStatus::EndedEarly);
+  EXPECT_NE(r.reason.find("nested"), std::string::npos);
+  int depth = 0;
+  for (const Frame* f = &model.root; !f->children.empty(); f = &f->children[0]) ++depth;
+  EXPECT_EQ(depth, kMaxFrameNesting);
+}
+
+TEST(ModelReader, HugeCountsInADamagedFileDoNotAllocateBeyondTheFile) {
+  LoadResult r;
+  const Model model = readText(
+      "xof 0302txt 0032\nFrame a {\n Mesh m {\n  2000000000;\n  1;2;3;,\n  4;5;6;;\n"
+      "  2000000000;\n  2000000000;0,1;\n",
+      &r);
+  // The counts run into the following numbers until the text runs out or stops making sense.
+  EXPECT_LE(model.root.vertices.size(), 3u);
+  EXPECT_LE(model.root.faces.size(), 1u);
+  EXPECT_NE(r.status, LoadStatus::Loaded);
+}
+
+TEST(ModelReader, TextureNamesKeepOnlyThePartAfterTheLastSlash) {
+  const char* names[][2] = {{"textures/wood.bmp", "wood.bmp"}, {"a\\b.bmp", "a\\b.bmp"}};
+  for (const auto& n : names) {
+    const Model model = readText(
+        std::string("xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n  0;0;0;;\n  1;\n  1;0;;\n"
+                    "  MeshMaterialList {\n   1;\n   1;\n   0;;\n   Material {\n    1;1;1;1;;\n"
+                    "    1;\n    0;0;0;;\n    0;0;0;;\n    TextureFilename {\n     \"") +
+        n[0] + "\";\n    }\n   }\n  }\n }\n}\n");
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].textureFile, n[1]);
+  }
+}
+
+}  // namespace
+}  // namespace cme
