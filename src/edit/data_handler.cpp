@@ -210,35 +210,44 @@ void DataHandler::AddMaterial() {
 }
 
 // Walks every frame (hidden lists too, so that undo can restore them the same way), drops the
-// references to m, lowers those past it and moves the face slots down. Fills `refs` when given.
+// references to m, lowers those past it and moves the face slots down. A list may name m in more
+// than one slot (equal materials merged on loading): every such slot goes, the highest first, so
+// that no slot is left naming whichever material moves into m's place. Fills `refs` when given.
 void DataHandler::removeMaterialReferences(int m, std::vector<DeletedMaterialRef>* refs) {
+  std::vector<int> hits;
   cursor.ResetRenderList();
   do {
     Frame& f = cursor.GetFramePtr();
     auto& list = f.materialList.materials;
-    int s = -1;
+    hits.clear();
     for (std::size_t j = 0; j < list.size(); ++j) {
-      if (list[j] == m) s = static_cast<int>(j);
+      if (list[j] == m) hits.push_back(static_cast<int>(j));
       if (list[j] > m) --list[j];
     }
-    if (s < 0) continue;
-    DeletedMaterialRef ref;
-    if (refs) ref.frame = FrameAddress{cursor.depth, cursor.Address()};
-    ref.slot = s;
-    list.erase(list.begin() + s);
-    if (list.empty()) {
-      list.push_back(0);
-      ref.placeholder = true;
-    }
-    for (std::size_t k = 0; k < f.materialList.faceIndexes.size(); ++k) {
-      int& slot = f.materialList.faceIndexes[k];
-      if (slot >= s && slot != 0) {
-        if (refs) ref.changedFaces.push_back(static_cast<int>(k));
-        --slot;
+    if (hits.empty()) continue;
+    const FrameAddress address{cursor.depth, cursor.Address()};
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+      const int s = *it;
+      DeletedMaterialRef ref;
+      ref.slot = s;
+      list.erase(list.begin() + s);
+      if (list.empty()) {
+        list.push_back(0);
+        ref.placeholder = true;
       }
+      for (std::size_t k = 0; k < f.materialList.faceIndexes.size(); ++k) {
+        int& slot = f.materialList.faceIndexes[k];
+        if (slot >= s && slot != 0) {
+          if (refs) ref.changedFaces.push_back(static_cast<int>(k));
+          --slot;
+        }
+      }
+      if (refs) {
+        ref.frame = address;
+        refs->push_back(std::move(ref));
+      }
+      slotRemoved(address, s);
     }
-    if (refs) refs->push_back(std::move(ref));
-    slotRemoved(FrameAddress{cursor.depth, cursor.Address()}, s);
   } while (cursor.IncRenderList());
 }
 

@@ -60,7 +60,9 @@ void DataHandler::restoreMaterialReferences(const DeleteMaterialRecord& r) {
     for (int& e : cursor.GetFramePtr().materialList.materials)
       if (e >= m) ++e;
   } while (cursor.IncRenderList());
-  for (const DeletedMaterialRef& ref : r.refs) {
+  // Newest removal first: slots of one frame were removed from the highest down.
+  for (auto it = r.refs.rbegin(); it != r.refs.rend(); ++it) {
+    const DeletedMaterialRef& ref = *it;
     Frame* f = frameAt(ref.frame);
     if (!f) continue;
     auto& list = f->materialList.materials;
@@ -122,8 +124,13 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           if (!f) return;
           auto& coords = f->textureCoords.textureCoords;
           const auto& values = forward ? r.newCoords : r.oldCoords;
-          for (std::size_t i = 0; i < r.indices.size() && i < values.size(); ++i)
+          // Backwards in reverse order, so that a coordinate listed twice ends at its first
+          // "before" value.
+          const std::size_t n = std::min(r.indices.size(), values.size());
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t i = forward ? j : n - 1 - j;
             if (inside(coords, r.indices[i])) coords[at(r.indices[i])] = values[i];
+          }
         } else if constexpr (std::is_same_v<R, FaceMaterialRecord>) {
           result = k3D;
           Frame* f = frameAt(r.frame);

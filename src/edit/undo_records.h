@@ -136,7 +136,9 @@ struct DeletedMaterialRef {
 struct DeleteMaterialRecord {
   static constexpr UndoKind kind = ukDeleteMaterial;
   int material = 0;
-  std::vector<DeletedMaterialRef> refs;  // in walk order; its size is the count of frames
+  // In walk order; within one frame the slots from the highest down (a list may name the
+  // material more than once).
+  std::vector<DeletedMaterialRef> refs;
   MaterialData oldMaterial;
 };
 

@@ -92,6 +92,30 @@ TEST(DeleteMaterialTest, FacesOfHigherSlotsMoveDownAndComeBack) {
   DeleteUndoRedo(h, 0);
 }
 
+TEST(DeleteMaterialTest, EverySlotNamingTheMaterialGoesAndComesBack) {
+  // Loading merges equal materials, so one list can name a material twice.
+  DataHandler h;
+  h.materials = {testing::Colored(0), testing::Colored(1), testing::Colored(2)};
+  h.root.children.push_back(MeshFrame("A", {1, 2, 1}, {0, 1, 2, 2}));
+  h.root.children.push_back(MeshFrame("B", {1, 1}, {0, 1}));
+  RefreshFrameAddresses(h.root);
+  const Model before = Snapshot(h);
+  h.DeleteMaterial(1);
+  // No slot is left naming material 2, which now stands at index 1.
+  EXPECT_EQ(h.root.children[0].materialList.materials, (std::vector<int>{1}));
+  EXPECT_EQ(h.root.children[0].materialList.faceIndexes, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(h.root.children[1].materialList.materials, (std::vector<int>{0}));
+  const auto& r = std::get<DeleteMaterialRecord>(h.undoList.back().record);
+  ASSERT_EQ(r.refs.size(), 4u);
+  EXPECT_EQ(r.refs[0].slot, 2);
+  EXPECT_EQ(r.refs[1].slot, 0);
+  EXPECT_TRUE(r.refs[3].placeholder);
+  DeleteUndoRedo(h, 0);
+  h.Undo();
+  h.Undo();
+  EXPECT_TRUE(SameModel(h, before));
+}
+
 TEST(DeleteMaterialTest, UnreferencedMaterialRecordsNoFrames) {
   DataHandler h;
   h.materials = {testing::Colored(0), testing::Colored(1), testing::Colored(2)};
