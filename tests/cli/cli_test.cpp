@@ -1,0 +1,269 @@
+// The corvanta-model tool as a user runs it: exit codes, messages on standard error, the JSON
+// of `info --json`, and single and batch conversion.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "formats/model_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cme-cli-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ToolRun run(const std::string& args) {
+    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+    const std::string command =
+        std::string(CME_BINARY_DIR) + "/bin/corvanta-model " + args + " >" + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  }
+  static std::string slurp(const fs::path& p) {
+    std::stringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+  }
+  static std::string model(const std::string& name) {
+    return std::string(CME_TEST_DATA) + "/models/" + name;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Tool, ExitCodesAndMessages) {
+  struct Case {
+    std::string args;
+    int code;
+    std::string err;  // expected in standard error ("" for nothing)
+  };
+  const Case cases[] = {
+      {"--help", 0, ""},
+      {"--version", 0, ""},
+      {"", 2, "Usage"},
+      {"frobnicate", 2, "unknown command"},
+      {"info", 2, "Usage"},
+      {"info --bogus " + model("x_form.x"), 2, "unknown option"},
+      {"info " + model("x_form.x"), 0, ""},
+      {"info " + model("binary.x"), 1, "Not a valid .X file: " + model("binary.x")},
+      {"info " + model("no_such.x"), 1, "Unable to open file: " + model("no_such.x")},
+      {"info " + model("bad_number.x"), 1, "line 6"},
+      {"info " + std::string(CME_TEST_DATA) + "/models", 1, "Not a valid "},
+      {"convert " + model("x_form.x"), 2, "Usage"},
+      {"convert " + model("x_form.x") + " out.x", 2, "must be an .xsi file"},
+      {"convert " + model("x_form.x") + " /nonexistent-folder/out.xsi", 1,
+       "Unable to save: /nonexistent-folder/out.xsi"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.args;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+  }
+  EXPECT_NE(run("--help").out.find("convert"), std::string::npos);
+}
+
+// Just enough JSON to check the shape of `info --json`.
+struct Json {
+  std::variant<std::nullptr_t, bool, double, std::string, std::vector<Json>,
+               std::vector<std::pair<std::string, Json>>>
+      v;
+  const std::vector<std::pair<std::string, Json>>& object() const { return std::get<5>(v); }
+  const std::vector<Json>& array() const { return std::get<4>(v); }
+  const Json& operator[](const std::string& key) const {
+    for (const auto& [k, value] : object()) {
+      if (k == key) return value;
+    }
+    throw std::runtime_error("no key " + key);
+  }
+};
+
+class JsonParser {
+ public:
+  explicit JsonParser(const std::string& s) : s_(s) {}
+  Json parse() {
+    Json j = value();
+    space();
+    if (i_ != s_.size()) throw std::runtime_error("trailing text");
+    return j;
+  }
+
+ private:
+  void space() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  void expect(char c) {
+    space();
+    if (i_ >= s_.size() || s_[i_] != c) throw std::runtime_error(std::string("expected ") + c);
+    ++i_;
+  }
+  std::string string() {
+    expect('"');
+    std::string out;
+    while (s_.at(i_) != '"') {
+      if (s_[i_] == '\\') {
+        ++i_;
+        if (s_.at(i_) == 'u') {
+          out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
+          i_ += 4;
+        } else {
+          out += s_[i_];
+        }
+      } else {
+        out += s_[i_];
+      }
+      ++i_;
+    }
+    ++i_;
+    return out;
+  }
+  Json value() {
+    space();
+    const char c = s_.at(i_);
+    if (c == '{') {
+      ++i_;
+      std::vector<std::pair<std::string, Json>> members;
+      space();
+      if (s_.at(i_) == '}') {
+        ++i_;
+        return Json{members};
+      }
+      for (;;) {
+        std::string key = string();
+        expect(':');
+        members.emplace_back(key, value());
+        space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        expect('}');
+        return Json{members};
+      }
+    }
+    if (c == '[') {
+      ++i_;
+      std::vector<Json> items;
+      space();
+      if (s_.at(i_) == ']') {
+        ++i_;
+        return Json{items};
+      }
+      for (;;) {
+        items.push_back(value());
+        space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        expect(']');
+        return Json{items};
+      }
+    }
+    if (c == '"') return Json{string()};
+    if (s_.compare(i_, 4, "true") == 0) return i_ += 4, Json{true};
+    if (s_.compare(i_, 5, "false") == 0) return i_ += 5, Json{false};
+    if (s_.compare(i_, 4, "null") == 0) return i_ += 4, Json{nullptr};
+    std::size_t used = 0;
+    const double d = std::stod(s_.substr(i_), &used);
+    i_ += used;
+    return Json{d};
+  }
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+std::vector<std::string> keys(const Json& j) {
+  std::vector<std::string> k;
+  for (const auto& [key, value] : j.object()) k.push_back(key);
+  return k;
+}
+
+TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
+  const ToolRun r = run("info --json " + model("two_children.xsi"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "frames", "materials"}));
+  EXPECT_EQ(std::get<std::string>(j["file"].v), model("two_children.xsi"));
+  const auto& frames = j["frames"].array();
+  ASSERT_EQ(frames.size(), 3u);
+  const std::vector<std::string> frameKeys = {
+      "name",          "depth",         "parent",   "flags",         "hasMesh",
+      "vertices",      "faces",         "normals",  "textureCoords", "vertexColors",
+      "animationKeys", "materialSlots", "faceSlots"};
+  for (const Json& f : frames) EXPECT_EQ(keys(f), frameKeys);
+  const Json& wheel = frames[1];
+  EXPECT_EQ(std::get<std::string>(wheel["name"].v), "wheel");
+  EXPECT_EQ(std::get<double>(wheel["depth"].v), 1);
+  EXPECT_EQ(std::get<double>(wheel["parent"].v), 0);
+  EXPECT_EQ(std::get<double>(frames[0]["parent"].v), -1);
+  EXPECT_EQ(std::get<std::string>(wheel["flags"].v), "ehg");
+  EXPECT_EQ(std::get<bool>(wheel["hasMesh"].v), true);
+  EXPECT_EQ(std::get<double>(wheel["vertices"].v), 3);
+  EXPECT_EQ(std::get<double>(wheel["animationKeys"].v), 2);
+  EXPECT_EQ(wheel["materialSlots"].array().size(), 1u);
+  EXPECT_EQ(std::get<double>(wheel["faceSlots"].array().at(0).v), 1);
+  const auto& materials = j["materials"].array();
+  ASSERT_EQ(materials.size(), 1u);
+  EXPECT_EQ(keys(materials[0]), (std::vector<std::string>{
+                                    "diffuse", "alpha", "power", "specular", "emissive", "ambient",
+                                    "shadingModel", "hasTexture", "textureFile", "textureSize"}));
+  EXPECT_EQ(std::get<std::string>(materials[0]["textureFile"].v), "wood.bmp");
+  EXPECT_EQ(materials[0]["textureSize"].array().size(), 2u);
+}
+
+TEST_F(Tool, InfoJsonStillShowsWhatWasReadBeforeALoadEndedEarly) {
+  const ToolRun r = run("info --json " + model("bad_number.x"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Unable to read the whole file"), std::string::npos);
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<double>(j["frames"].array().at(0)["vertices"].v), 1);
+}
+
+TEST_F(Tool, ConvertsOneFileAndABatch) {
+  const std::string single = (dir_ / "box.xsi").string();
+  ToolRun r = run("convert " + model("x_form.x") + " " + single);
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(single, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 4u);
+
+  const fs::path out = dir_ / "batch";
+  r = run("convert " + model("x_form.x") + " " + model("two_children.xsi") + " " +
+          model("bad_number.x") + " -o " + out.string());
+  EXPECT_EQ(r.code, 1) << "one input ended early";
+  EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
+  EXPECT_TRUE(fs::exists(out / "two_children.xsi"));
+  EXPECT_FALSE(fs::exists(out / "bad_number.xsi")) << "a load that ended early writes nothing";
+}
+
+}  // namespace
