@@ -129,6 +129,12 @@ struct Editor {
     QApplication::processEvents();
     form->updateCommands();
   }
+  // Runs a command as the user would: its state first follows the active window.
+  void trigger(const char* command) {
+    idle();
+    form->command(command)->trigger();
+    QApplication::processEvents();
+  }
   bool enabled(const char* command) {
     idle();
     return form->command(command)->isEnabled();

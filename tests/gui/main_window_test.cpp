@@ -55,8 +55,8 @@ void MainWindowTest::commandsWithoutWindow() {
   QVERIFY(!e.checked("OpenGLAction"));
   QVERIFY(!e.checked("SoftwareAction"));
   // They do nothing without a window.
-  e.form->command("OpenGLAction")->trigger();
-  e.form->command("Rwire")->trigger();
+  e.trigger("OpenGLAction");
+  e.trigger("Rwire");
   QCOMPARE(e.form->children().size(), 0);
   QVERIFY(!e.checked("OpenGLAction"));
 }
@@ -89,7 +89,7 @@ void MainWindowTest::commandsWithOneWindow() {
   child->Addbuttonclick();
   QVERIFY(e.enabled("FileSave"));
   QVERIFY(e.enabled("EditUndo1"));
-  e.form->command("EditUndo1")->trigger();
+  e.trigger("EditUndo1");
   QVERIFY(e.enabled("EditRedo1"));
 
   // A new model is untitled and modified: Save is enabled.
@@ -103,7 +103,7 @@ void MainWindowTest::checkMarksFollowTheActiveWindow() {
   TMDIChild* a = e.open(Fixture("scene.x"));
   TMDIChild* b = e.open(Fixture("scene.x"));
   e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
-  e.form->command("Rwire")->trigger();
+  e.trigger("Rwire");
   e.form->SetGraphicsInterface(0);
   QCOMPARE(b->ThreeDWin->renderMode(), 0);
   QVERIFY(e.checked("Rwire") && !e.checked("Rfull"));
@@ -122,11 +122,11 @@ void MainWindowTest::renderCommandsChangeOnlyTheActiveWindow() {
   TMDIChild* a = e.open(Fixture("scene.x"));
   TMDIChild* b = e.open(Fixture("scene.x"));
   QCOMPARE(e.form->activeChild(), b);
-  e.form->command("Rflat")->trigger();
+  e.trigger("Rflat");
   QCOMPARE(b->ThreeDWin->renderMode(), 1);
   QCOMPARE(a->ThreeDWin->renderMode(), 2);
   // The checked mode again changes nothing and keeps its mark.
-  e.form->command("Rflat")->trigger();
+  e.trigger("Rflat");
   QCOMPARE(b->ThreeDWin->renderMode(), 1);
   QVERIFY(e.form->command("Rflat")->isChecked());
   // OpenGL on a window that already uses it keeps the same surface.
@@ -139,12 +139,12 @@ void MainWindowTest::renderCommandsChangeOnlyTheActiveWindow() {
 void MainWindowTest::transparencySwitches() {
   Editor e;
   TMDIChild* child = e.open(Fixture("scene.x"));
-  e.form->command("Rallowtrans")->trigger();
+  e.trigger("Rallowtrans");
   QVERIFY(!child->ThreeDWin->allowTransparent());
   QVERIFY(!e.checked("Rallowtrans"));
-  e.form->command("Rbackwards")->trigger();
+  e.trigger("Rbackwards");
   QVERIFY(!child->ThreeDWin->showHiddenTransparent());
-  e.form->command("Rallowtrans")->trigger();
+  e.trigger("Rallowtrans");
   QVERIFY(child->ThreeDWin->allowTransparent());
   QVERIFY(e.checked("Rallowtrans"));
 }
