@@ -71,14 +71,14 @@ void TMaterial::buildLayout() {
 
   // Left column: faces, the mesh's materials, every model material, the two swatches.
   faceTree_ = new QTreeWidget(client);
-  faceTree_->setGeometry(4, 4, 150, 146);
+  faceTree_->setGeometry(4, 4, 146, 146);
   faceTree_->setHeaderHidden(true);
   faceTree_->setIndentation(14);
   faceTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   comboBox_ = new QComboBox(client);
-  comboBox_->setGeometry(4, 154, 150, 22);
+  comboBox_->setGeometry(4, 154, 146, 22);
   checkList_ = new QListWidget(client);
-  checkList_->setGeometry(4, 180, 150, 104);
+  checkList_->setGeometry(4, 180, 146, 104);
   auto* selectedLabel = new QLabel("Selected", client);
   selectedLabel->setGeometry(4, 288, 70, 16);
   auto* inactiveLabel = new QLabel("Inactive", client);
@@ -90,7 +90,7 @@ void TMaterial::buildLayout() {
 
   // Middle: the texture-coordinate view with its scroll bars inside its area.
   textureGroup_ = new QGroupBox("Texture - [  ]", client);
-  textureGroup_->setGeometry(158, 2, 268, 329);
+  textureGroup_->setGeometry(154, 2, 268, 329);
   viewArea_ = new QWidget(textureGroup_);
   viewArea_->setGeometry(6, 18, TexCoordEditor::kViewSize, TexCoordEditor::kViewSize);
   view_ = new ImageView(viewArea_);
@@ -126,32 +126,32 @@ void TMaterial::buildLayout() {
 
   // Right: colours, shininess, opacity, OK.
   auto* colorGroup = new QGroupBox("Color", client);
-  colorGroup->setGeometry(430, 2, 102, 132);
+  colorGroup->setGeometry(426, 2, 106, 132);
   const char* names[] = {"Ambient", "Diffuse", "Spectral", "Shininess"};
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(names[i], colorGroup);
-    label->setGeometry(6, 20 + i * 27, 52, 20);
+    label->setGeometry(4, 20 + i * 27, 62, 20);
   }
   ambient_ = new ClickPanel(colorGroup);
-  ambient_->setGeometry(60, 20, 36, 20);
+  ambient_->setGeometry(66, 20, 36, 20);
   diffuse_ = new ClickPanel(colorGroup);
-  diffuse_->setGeometry(60, 47, 36, 20);
+  diffuse_->setGeometry(66, 47, 36, 20);
   specular_ = new ClickPanel(colorGroup);
-  specular_->setGeometry(60, 74, 36, 20);
+  specular_->setGeometry(66, 74, 36, 20);
   shininess_ = new QLineEdit(colorGroup);
-  shininess_->setGeometry(60, 101, 36, 20);
+  shininess_->setGeometry(66, 101, 36, 20);
   auto* opacityLabel = new QLabel("Opacity", client);
-  opacityLabel->setGeometry(434, 140, 50, 18);
+  opacityLabel->setGeometry(430, 140, 50, 18);
   opacityValue_ = new QLabel("0", client);
-  opacityValue_->setGeometry(490, 140, 40, 18);
+  opacityValue_->setGeometry(486, 140, 40, 18);
   opacity_ = new QSlider(Qt::Horizontal, client);
-  opacity_->setGeometry(430, 160, 102, 30);
+  opacity_->setGeometry(426, 160, 106, 30);
   opacity_->setRange(0, 100);
   opacity_->setTickPosition(QSlider::TicksBelow);
   opacity_->setTickInterval(5);
   opacity_->setPageStep(5);
   ok_ = new QPushButton("OK", client);
-  ok_->setGeometry(430, 302, 102, 25);
+  ok_->setGeometry(426, 302, 106, 25);
   ok_->setDefault(true);
 
   auto* statusBar = new QStatusBar(this);

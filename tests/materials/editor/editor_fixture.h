@@ -1,8 +1,6 @@
 // A small textured model and fake ports shared by the material-editor tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <optional>
 #include <string>
@@ -10,40 +8,12 @@
 #include <vector>
 
 #include "edit/data_handler.h"
+#include "materials/editor/fake_ports.h"
 #include "materials/editor/material_editor.h"
 #include "materials/editor/test_textures.h"
 #include "scene/frame_cursor.h"
 
 namespace cme {
-
-struct FakeMessages : MessagePort {
-  std::vector<std::pair<std::string, std::string>> shown;  // text, caption
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    shown.emplace_back(text, caption);
-  }
-  Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
-};
-
-struct FakeColors : ColorPort {
-  std::deque<std::optional<std::uint32_t>> answers;  // what the dialog returns, in turn
-  std::vector<std::uint32_t> presets;                // the colour each dialog opened with
-  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override {
-    presets.push_back(initial);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
-
-struct FakeTextures : TextureChooser {
-  std::optional<ChosenTexture> next;
-  int shown = 0;
-  std::optional<ChosenTexture> ChooseTexture() override {
-    ++shown;
-    return std::exchange(next, std::nullopt);
-  }
-};
 
 // The root with one child mesh "box": two quads sharing the corner coordinates 1 and 2 over a
 // 64 by 64 texture, the mesh using materials 0 and 2 of three, face 0 on slot 0, face 1 on slot 1.
