@@ -1,17 +1,112 @@
-// Placeholder until the decoders land: every texture is one white texel.
+// Texture loading: finds the file, reads it whole and hands it to the decoder its extension
+// names. Decoders work on memory so that no header can make them read past the end of a file.
 #include "materials/texture_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "materials/bmp_decoder.h"
+#include "materials/file_lookup.h"
+#include "materials/pic_decoder.h"
+#include "materials/tga_decoder.h"
 
 namespace cme {
 
-Texture& LoadTexture(Texture& texture, const std::string&) {
-  SetSize(texture, 1, 1);
+namespace {
+
+std::string UpperExtension(const std::string& fileName) {
+#ifdef _WIN32
+  const std::size_t folderEnd = fileName.find_last_of("/\\:");
+#else
+  const std::size_t folderEnd = fileName.find_last_of('/');
+#endif
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (folderEnd != std::string::npos && dot < folderEnd)) return {};
+  std::string ext = fileName.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
+}
+
+bool HasImage(const Texture& texture) {
+  return texture.width >= 1 && texture.height >= 1 &&
+         texture.texels.size() ==
+             static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height);
+}
+
+void Decode(Texture& texture, const TextureFileMatch& file) {
+  using Decoder = void (*)(Texture&, std::span<const std::uint8_t>, const DecodeLimits&);
+  Decoder decoder = nullptr;
+  if (file.extension == ".BMP") {
+    decoder = DecodeBmp;
+  } else if (file.extension == ".TGA") {
+    decoder = DecodeTga;
+  } else if (file.extension == ".PIC") {
+    decoder = DecodePic;
+  } else if (file.extension == ".ICO" || file.extension == ".WMF" || file.extension == ".EMF") {
+    // Icons and metafiles are listed as bitmaps but no bitmap reader takes them.
+    SetSize(texture, 1, 1);
+    return;
+  } else {
+    return;
+  }
+  const auto bytes = ReadWholeFile(file.path);
+  if (!bytes) {
+    SetSize(texture, 1, 1);
+    return;
+  }
+  decoder(texture, *bytes, DecodeLimits{});
+}
+
+}  // namespace
+
+std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName) {
+  const std::string extension = UpperExtension(fileName);
+  if (!extension.empty()) {
+    if (auto path = FindFileIgnoringCase(fileName)) return TextureFileMatch{*path, extension};
+    return std::nullopt;
+  }
+  for (const char* probe : {".PIC", ".TGA", ".BMP"})
+    if (auto path = FindFileIgnoringCase(fileName + probe)) return TextureFileMatch{*path, probe};
+  // The name stays as it is; a file of that name is of no kind we read.
+  if (auto path = FindFileIgnoringCase(fileName)) return TextureFileMatch{*path, {}};
+  return std::nullopt;
+}
+
+Texture& LoadTexture(Texture& texture, const std::string& fileName) {
+  try {
+    const auto file = FindTextureFile(fileName);
+    if (file)
+      Decode(texture, *file);
+    else
+      SetSize(texture, 1, 1);
+  } catch (const std::bad_alloc&) {
+    // The texture's own memory may be what ran out; one texel is always there to be had.
+    SetSize(texture, 1, 1);
+  }
+  if (!HasImage(texture)) SetSize(texture, 1, 1);
   return texture;
 }
 
 void SetSize(Texture& texture, int width, int height) {
-  texture.width = width;
-  texture.height = height;
-  texture.texels.assign(static_cast<std::size_t>(width) * height, Texel{});
+  texture.width = width > 0 ? width : 1;
+  texture.height = height > 0 ? height : 1;
+  texture.texels.assign(
+      static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height), Texel{});
   texture.hasAlpha = false;
   texture.glTexture = 0;
 }

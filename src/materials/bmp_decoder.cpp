@@ -1,0 +1,62 @@
+// Bitmap decoding: run-length bitmaps by our own decoder, every other kind through stb_image.
+// The header is checked here first so that stb never allocates an image the limits refuse.
+#include "materials/bmp_decoder.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "materials/bmp_header.h"
+#include "materials/bmp_rle_decoder.h"
+#include "materials/texture_file.h"
+
+// The only unit that compiles stb_image's bitmap reader; static so that it cannot clash with the
+// copy that reads PNG files.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#include <stb/stb_image.h>
+
+namespace cme {
+
+namespace {
+
+bool DecodeWithStb(Texture& texture, std::span<const std::uint8_t> bytes) {
+  int width = 0, height = 0, channels = 0;
+  const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgb(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                            &channels, 3),
+      &stbi_image_free);
+  if (!rgb || width < 1 || height < 1) return false;
+  SetSize(texture, width, height);
+  const stbi_uc* p = rgb.get();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, p += 3) texture.at(x, y) = Texel{p[0], p[1], p[2], 255};
+  return true;
+}
+
+}  // namespace
+
+void DecodeBmp(Texture& texture, std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+  const auto header = ParseBmpHeader(bytes);
+  const std::int64_t height = header ? std::abs(header->height) : 0;
+  if (!header || !limits.accepts(header->width, height) || bytes.size() > INT32_MAX) {
+    SetSize(texture, 1, 1);
+    return;
+  }
+  bool decoded = false;
+  if (header->compression == kBmpRle8 || header->compression == kBmpRle4) {
+    // Run-length bitmaps are always stored bottom row first; a top-down one is damaged.
+    if (header->height > 0 && header->dataOffset <= bytes.size()) {
+      SetSize(texture, static_cast<int>(header->width), static_cast<int>(height));
+      decoded = DecodeBmpRle(texture, bytes, *header);
+    }
+  } else {
+    decoded = DecodeWithStb(texture, bytes);
+  }
+  if (!decoded) SetSize(texture, 1, 1);
+}
+
+}  // namespace cme
