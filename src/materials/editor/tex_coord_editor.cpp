@@ -71,16 +71,20 @@ void TexCoordEditor::DrawTexTri() {
   // The texture at the zoom, its top-left corner at minus the zoomed scroll offset.
   const int zoom = viewZoom;
   const int w = textureImage_.width(), h = textureImage_.height();
+  // The texel column of each view column, found once per draw rather than once per pixel.
+  int columns = 0;
+  int columnOf[kViewSize];
+  for (; columns < kViewSize; ++columns) {
+    const long long tx = (static_cast<long long>(scrollX) * zoom + columns) / zoom;
+    if (tx >= w) break;
+    columnOf[columns] = static_cast<int>(tx);
+  }
   for (int y = 0; y < kViewSize; ++y) {
     const long long ty = (static_cast<long long>(scrollY) * zoom + y) / zoom;
     if (ty >= h) break;
     const std::uint32_t* source = textureImage_.row(static_cast<int>(ty));
     std::uint32_t* target = view_.row(y);
-    for (int x = 0; x < kViewSize; ++x) {
-      const long long tx = (static_cast<long long>(scrollX) * zoom + x) / zoom;
-      if (tx >= w) break;
-      target[x] = source[tx];
-    }
+    for (int x = 0; x < columns; ++x) target[x] = source[columnOf[x]];
   }
 
   if (!highlight) return;

@@ -122,6 +122,7 @@ void TMaterial::buildLayout() {
   zoomIn_ = new QPushButton("+", textureGroup_);
   zoomIn_->setGeometry(40, 302, 30, 22);
   redraw_ = new QPushButton("Redraw", textureGroup_);
+  for (QPushButton* b : {zoomOut_, zoomIn_, redraw_}) b->setAutoDefault(false);
   redraw_->setGeometry(190, 302, 72, 22);
 
   // Right: colours, shininess, opacity, OK.
@@ -152,7 +153,8 @@ void TMaterial::buildLayout() {
   opacity_->setPageStep(5);
   ok_ = new QPushButton("OK", client);
   ok_->setGeometry(426, 302, 106, 25);
-  ok_->setDefault(true);
+  // Enter in the shininess box must not close the dialog.
+  ok_->setAutoDefault(false);
 
   auto* statusBar = new QStatusBar(this);
   statusBar->setSizeGripEnabled(false);
