@@ -107,8 +107,8 @@ std::string resolveTexturePath(const std::string& folder, const std::string& nam
 
 class ModelReader {
  public:
-  ModelReader(TextSource& in, Model& model, std::string folder)
-      : in_(in), model_(model), folder_(std::move(folder)) {}
+  ModelReader(TextSource& in, Model& model, std::string folder, bool loadTextures)
+      : in_(in), model_(model), folder_(std::move(folder)), loadTextures_(loadTextures) {}
 
   void readFile();
 
@@ -157,6 +157,7 @@ class ModelReader {
   TextSource& in_;
   Model& model_;
   std::string folder_;
+  bool loadTextures_;
 
   // The frame that animation keys go to: at first the root; an address once a reference line
   // has named a frame; none when the reference named no frame (its keys are dropped).
@@ -563,7 +564,7 @@ void ModelReader::finishMaterial(Frame& frame) {
       return;
     }
   }
-  if (added.hasTexture) {
+  if (added.hasTexture && loadTextures_) {
     LoadTexture(*materials.back().texture, resolveTexturePath(folder_, added.textureFile));
   }
 }
@@ -685,13 +686,13 @@ LoadResult notValid(const std::string& fileName) {
 }  // namespace
 
 LoadResult ReadModelText(std::string_view text, const std::string& name, Model& model,
-                         const std::string& folder) {
+                         const std::string& folder, bool loadTextures) {
   LoadResult result;
   if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
     result = notValid(name);
   } else {
     TextSource in(text.substr(kHeaderLength));
-    ModelReader reader(in, model, folder);
+    ModelReader reader(in, model, folder, loadTextures);
     result = finish(&reader, &in, name);
   }
   markLoaded(model);
@@ -724,7 +725,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     result = notValid(fileName);
   } else {
     TextSource in(file, ec ? 0 : size, kHeaderLength);
-    ModelReader reader(in, model, path.parent_path().string());
+    ModelReader reader(in, model, path.parent_path().string(), true);
     result = finish(&reader, &in, fileName);
   }
   std::fclose(file);

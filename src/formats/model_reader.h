@@ -45,8 +45,9 @@ inline constexpr int kMaxFrameNesting = 2048;
 LoadResult ReadModelFile(const std::string& fileName, Model& model);
 
 // The same reader over text in memory, for tests and fuzzing; textures are looked up relative
-// to `folder` and then the current directory. `name` stands for the file name in messages.
+// to `folder` and then the current directory, or not loaded at all without `loadTextures`.
+// `name` stands for the file name in messages.
 LoadResult ReadModelText(std::string_view text, const std::string& name, Model& model,
-                         const std::string& folder = "");
+                         const std::string& folder = "", bool loadTextures = true);
 
 }  // namespace cme

@@ -1,0 +1,1 @@
+cme_fuzzer(model_reader DEPS cme_formats)
