@@ -86,9 +86,8 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           std::string file = mat.textureFile;
           if (!textureFolder.empty() && !file.empty() &&
               std::filesystem::path(file).is_relative()) {
-            std::filesystem::path beside = std::filesystem::path(textureFolder) / file;
-            std::error_code ec;
-            if (std::filesystem::exists(beside, ec)) file = beside.string();
+            const std::string beside = (std::filesystem::path(textureFolder) / file).string();
+            if (FindTextureFile(beside)) file = beside;
           }
           auto texture = std::make_shared<Texture>();
           LoadTexture(*texture, file);

@@ -2,6 +2,8 @@
 // state before and redo the state after, with the refresh each kind asks for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "edit_fixtures.h"
@@ -277,6 +279,30 @@ TEST(EditOperationTest, TextureFilePlaybackLoadsANewImageByName) {
   EXPECT_GE(h.materials[1].texture->width, 1);
   h.Redo();
   EXPECT_EQ(h.materials[1].textureFile, "missing-new.tga");
+}
+
+TEST(EditOperationTest, TextureFileUndoFindsARelativeNameBesideTheModel) {
+  const std::filesystem::path folder =
+      std::filesystem::path(CME_BINARY_DIR) / "edit_texture_folder";
+  std::filesystem::create_directories(folder);
+  {
+    // An uncompressed true-colour TGA of 3 x 2 pixels.
+    std::ofstream tga(folder / "old.tga", std::ios::binary);
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0};
+    tga.write(reinterpret_cast<const char*>(header), 18);
+    for (int i = 0; i < 6; ++i) tga.write("\x10\x20\x30", 3);
+  }
+  DataHandler h;
+  h.materials.resize(1);
+  h.materials[0].textureFile = "old.tga";  // as the reader stores it: no folder
+  h.textureFolder = folder.string();
+  h.SetTextureFile(0, (folder / "missing.tga").string(), Texture{});
+  h.Undo();
+  EXPECT_EQ(h.materials[0].textureFile, "old.tga");
+  EXPECT_EQ(h.materials[0].texture->width, 3);
+  EXPECT_EQ(h.materials[0].texture->height, 2);
+  h.Redo();
+  EXPECT_EQ(h.materials[0].texture->width, 1);
 }
 
 TEST(EditOperationTest, UndoOfAddFrameMarksTheParentAndRedoTheChild) {

@@ -1,0 +1,1 @@
+cme_fuzzer(clipboard_block DEPS cme_edit)
