@@ -1,5 +1,6 @@
 // The editor's entry point: the platform ports, the main window, the event loop.
 #include <QApplication>
+#include <QScreen>
 
 #include "app/main_form.h"
 #include "platform/qt/qt_clipboard_port.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   cme::TMainForm form(cme::AppPorts{messages, clipboard, colors, files}, arguments);
+  // Maximised also where no window manager honours the request.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    form.setGeometry(screen->availableGeometry());
   form.showMaximized();
   return QApplication::exec();
 }

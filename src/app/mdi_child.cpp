@@ -222,6 +222,7 @@ void TMDIChild::layoutViews() {
       TwoDWins[plane]->ResizePlane(inner.width(), inner.height());
       images[plane]->update();
     }
+    fitViewsWhenSized();
   } else {
     panels_[3]->setGeometry(0, 0, W, H);
   }
@@ -307,7 +308,20 @@ void TMDIChild::FileOpenXSI(const std::string& name) {
   }
   RebuildTree();
   render3d();
-  FitViewsToModel(Data.root, planeSizes(), view);
+  fitPending_ = true;
+  fitViewsWhenSized();
+}
+
+void TMDIChild::fitViewsWhenSized() {
+  // A window that is not laid out yet has 1-pixel views; a fit to those would be useless, so
+  // it waits for the first layout with real sizes.
+  if (!fitPending_) return;
+  const TwoDViewSizes sizes = planeSizes();
+  for (int plane = 0; plane < 3; ++plane) {
+    if (sizes.width[plane] <= 1 || sizes.height[plane] <= 1) return;
+  }
+  fitPending_ = false;
+  FitViewsToModel(Data.root, sizes, view);
   render3d();
 }
 

@@ -111,11 +111,13 @@ class TMDIChild : public QWidget {
   void afterStructureEdit();
   TwoDViewSizes planeSizes() const;
   void setTool(int mode);
+  void fitViewsWhenSized();
 
   AppServices& app_;
   bool closeApproved_ = false;
   bool closing_ = false;  // the scene is gone: redraws and layout do nothing
   bool planesPending_ = false;
+  bool fitPending_ = false;  // a load asked for the views to be fitted to the model
 
   QTabWidget* pages_ = nullptr;
   QSplitter* splitter_ = nullptr;
