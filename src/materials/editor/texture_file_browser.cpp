@@ -77,13 +77,6 @@ std::string unescapeMount(const std::string& s) {
   return out;
 }
 
-bool pseudoFileSystem(const std::string& type) {
-  static const char* const kPseudo[] = {
-      "proc",   "sysfs",       "devtmpfs", "devpts",   "cgroup",     "cgroup2", "securityfs",
-      "pstore", "debugfs",     "tracefs",  "mqueue",   "hugetlbfs",  "fusectl", "configfs",
-      "bpf",    "binfmt_misc", "autofs",   "efivarfs", "rpc_pipefs", "nsfs",    "ramfs"};
-  return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
-}
 #endif
 
 std::vector<TextureFileBrowser::Drive> listDrives() {
@@ -106,11 +99,12 @@ std::vector<TextureFileBrowser::Drive> listDrives() {
   std::vector<fs::path> points;
   while (std::getline(mounts, line)) {
     std::istringstream in(line);
-    std::string device, point, type;
-    if (!(in >> device >> point >> type) || pseudoFileSystem(type)) continue;
+    std::string device, point;
+    // Disks and partitions only: a "drive" is storage the user put files on.
+    if (!(in >> device >> point) || device.rfind("/dev/", 0) != 0) continue;
     const std::string decoded = unescapeMount(point);
     if (decoded.rfind("/proc", 0) == 0 || decoded.rfind("/sys", 0) == 0 ||
-        decoded.rfind("/dev", 0) == 0 || decoded.rfind("/run", 0) == 0)
+        decoded.rfind("/dev", 0) == 0)
       continue;
     points.push_back(decoded);
   }
