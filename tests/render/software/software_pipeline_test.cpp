@@ -1,0 +1,273 @@
+// The software renderer's steps one by one (lighting, clip interpolation, projection, the
+// back-face threshold, the flat colour) and its handling of damaged or unusual meshes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/software/render_fixtures.h"
+
+namespace cme::test {
+namespace {
+
+vectd Vertex(Vector p, Vector n = {0, 0, -1}, TwoDVect uv = {}, Vector colour = {},
+             float specular = 0) {
+  vectd v;
+  v.position = p;
+  v.normal = n;
+  v.uv = uv;
+  v.colour = colour;
+  v.specular = specular;
+  return v;
+}
+
+TEST(SoftwarePipeline, LightVertex) {
+  SoftwareRenderer r;
+  r.diffuse = {0.5f, 1.0f, 0.8f};
+  r.ambient = {0.1f, 0.2f, 0.3f};
+  const float c60 = 0.5f, s60 = std::sqrt(0.75f);
+  struct Case {
+    Vector normal;
+    float power;
+    bool backwards;
+    Vector colour;
+    float specular;
+    Vector normalOut;
+  };
+  const Case cases[] = {
+      // Facing the head light: full diffuse (clamped to 1) and full specular.
+      {{0, 0, -1}, 20, false, {0.6f, 1.0f, 1.0f}, 1.0f, {0, 0, -1}},
+      // 60 degrees off: half the diffuse, the specular cosine raised to the power.
+      {{0, s60, -c60}, 2, false, {0.35f, 0.7f, 0.7f}, 0.25f, {0, s60, -c60}},
+      // Power 0 turns the highlight off.
+      {{0, 0, -1}, 0, false, {0.6f, 1.0f, 1.0f}, 0.0f, {0, 0, -1}},
+      // Facing away: ambient only.
+      {{0, 0, 1}, 20, false, {0.1f, 0.2f, 0.3f}, 0.0f, {0, 0, 1}},
+      // Rendered backwards, a normal facing away is turned round and carried so.
+      {{0, 0, 1}, 20, true, {0.6f, 1.0f, 1.0f}, 1.0f, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    r.power = c.power;
+    r.renderBackwards = c.backwards;
+    const vectd lit = r.LightVertex(Vertex({1, 2, 3}, c.normal, {0.5f, 0.25f}));
+    EXPECT_NEAR(lit.colour.x, c.colour.x, 1e-6) << c.power;
+    EXPECT_NEAR(lit.colour.y, c.colour.y, 1e-6) << c.power;
+    EXPECT_NEAR(lit.colour.z, c.colour.z, 1e-6) << c.power;
+    EXPECT_NEAR(lit.specular, c.specular, 1e-6) << c.power;
+    EXPECT_EQ(lit.normal, c.normalOut);
+    EXPECT_EQ(lit.position, (Vector{1, 2, 3}));
+    EXPECT_EQ(lit.uv, (TwoDVect{0.5f, 0.25f}));
+  }
+}
+
+TEST(SoftwarePipeline, LineclipInterpolatesEveryValue) {
+  const vectd a = Vertex({0, 4, 8}, {1, 0, 0}, {0, 1}, {0, 0.4f, 1}, 0);
+  const vectd b = Vertex({4, 0, 0}, {0, 1, 0}, {1, 0}, {1, 0, 0}, 1);
+  const vectd m = SoftwareRenderer::lineclip(a, b, 0.25f);
+  EXPECT_EQ(m.position, (Vector{1, 3, 6}));
+  EXPECT_EQ(m.normal, (Vector{0.75f, 0.25f, 0}));
+  EXPECT_EQ(m.uv, (TwoDVect{0.25f, 0.75f}));
+  EXPECT_NEAR(m.colour.x, 0.25f, 1e-7);
+  EXPECT_NEAR(m.colour.y, 0.3f, 1e-7);
+  EXPECT_NEAR(m.colour.z, 0.75f, 1e-7);
+  EXPECT_EQ(m.specular, 0.25f);
+}
+
+TEST(SoftwarePipeline, NearPlaneCutsAndCarriesTheValues) {
+  SoftwareRenderer r;
+  const ClipPlane nearPlane{0, 0, 1, 0.25f};
+  // Corner 0 lies on the eye; the cut points sit a quarter of the way to the others.
+  r.clipBuffer = {Vertex({0, 0, 0}, {}, {0, 0}, {1, 1, 1}, 1),
+                  Vertex({4, 0, 1}, {}, {1, 0}, {0, 0, 0}, 0),
+                  Vertex({0, 4, 1}, {}, {0, 1}, {0, 0, 0}, 0)};
+  ASSERT_EQ(r.polyclip(1, nearPlane), 1);
+  ASSERT_EQ(r.clipBuffer.size(), 4u);
+  const vectd& toLast = r.clipBuffer[0];  // towards the previous corner first
+  const vectd& toNext = r.clipBuffer[1];
+  EXPECT_EQ(toLast.position, (Vector{0, 1, 0.25f}));
+  EXPECT_EQ(toLast.uv, (TwoDVect{0, 0.25f}));
+  EXPECT_EQ(toNext.position, (Vector{1, 0, 0.25f}));
+  EXPECT_EQ(toNext.uv, (TwoDVect{0.25f, 0}));
+  EXPECT_EQ(toNext.colour, (Vector{0.75f, 0.75f, 0.75f}));
+  EXPECT_EQ(toNext.specular, 0.75f);
+  EXPECT_EQ(r.clipBuffer[2].position, (Vector{4, 0, 1}));
+
+  // Wholly behind the eye: gone, and a vanished polygon stays gone.
+  r.clipBuffer = {Vertex({0, 0, -1}), Vertex({1, 0, 0.2f}), Vertex({0, 1, 0})};
+  EXPECT_EQ(r.polyclip(1, nearPlane), 0);
+  EXPECT_EQ(r.polyclip(0, ClipPlane{0, 0, 1, -100}), 0);
+  // A lone point is no polygon.
+  r.clipBuffer = {Vertex({0, 0, 5})};
+  EXPECT_EQ(r.polyclip(1, nearPlane), 0);
+}
+
+TEST(SoftwarePipeline, ProjectionRoundsToPixels) {
+  SoftwareRenderer r;
+  r.halfW = 50;
+  r.halfH = 40;
+  r.projScale = 100;
+  r.clipBuffer = {Vertex({0.5f, 0.2f, 1}), Vertex({0.504f, -0.1f, 1}), Vertex({-0.5f, 0.4f, 2})};
+  r.ProjectPolygon();
+  EXPECT_EQ(r.clipBuffer[0].position, (Vector{0, 20, 1}));
+  EXPECT_EQ(r.clipBuffer[1].position, (Vector{0, 50, 1}));  // -0.4 rounds to column 0
+  EXPECT_EQ(r.clipBuffer[2].position, (Vector{75, 20, 2}));
+}
+
+TEST(SoftwarePipeline, BackFaceThreshold) {
+  struct Case {
+    float x2, y0;  // P0 = (0, y0), P1 = (0, 0), P2 = (x2, 0): the cross product is -x2·y0
+    bool normals, backwards, translucent, showHidden;
+    int mode;
+    bool culled;
+  };
+  const Case cases[] = {
+      {3, 2, true, false, false, true, 2, false},   // -6: drawn
+      {1, 7, true, false, false, true, 2, true},    // -7: culled
+      {-3, 2, true, false, false, true, 2, false},  // front facing
+      {1, 7, false, false, false, true, 2, false},  // no normals
+      {1, 7, true, true, false, true, 2, false},    // rendered backwards
+      {1, 7, true, false, false, true, 0, false},   // wireframe
+      {1, 7, true, false, false, true, 1, true},    // flat
+      {1, 7, true, false, true, true, 2, false},    // translucent, hidden shown
+      {1, 7, true, false, true, false, 2, true},    // translucent, hidden not shown
+      {1, 7, true, false, true, true, 1, true},     // translucent but flat
+  };
+  for (const Case& c : cases) {
+    SoftwareRenderer r;
+    Frame frame;
+    frame.hasNormals = c.normals;
+    r.renderBackwards = c.backwards;
+    r.alpha = c.translucent ? 0.5f : 1.0f;
+    r.showHiddenTransparent = c.showHidden;
+    r.renderMode = c.mode;
+    r.clipBuffer = {Vertex({0, c.y0, 1}), Vertex({0, 0, 1}), Vertex({c.x2, 0, 1})};
+    EXPECT_EQ(r.BackFacing(frame), c.culled) << c.x2 << " " << c.y0 << " mode " << c.mode;
+  }
+}
+
+// One triangle facing the eye at 36.87 degrees (cosine 0.8), covering the image centre.
+Model TiltedTriangle(int material = 0) {
+  Model model;
+  MaterialData m = Material({0.5f, 0.25f, 1.0f}, 1, 2);
+  m.ambient = {0, 0, 0};
+  m.specular = {1, 0, 0};
+  model.materials = {m};
+  model.root = Frame("tri");
+  model.root.hasMesh = true;
+  model.root.vertices = {{-2, -2, 0}, {0, 2, 0}, {2, -2, 0}};
+  model.root.faces = {{0, 1, 2}};
+  model.root.hasNormals = true;
+  model.root.normals.normals = {{0, 0.6f, -0.8f}};
+  model.root.normals.faceNormalIndices = {{0, 0, 0}};
+  UseSlot(model.root, 0, material);
+  return model;
+}
+
+Shot Straight() {
+  Shot s;
+  s.angleX = s.angleY = s.angleZ = 0;
+  s.distance = 4;
+  return s;
+}
+
+TEST(SoftwarePipeline, FlatColourMixesDiffuseAndSpecular) {
+  Model model = TiltedTriangle();
+  Shot shot = Straight();
+  shot.renderMode = 1;
+  const Image image = Render(model, shot);
+  // diffuse 0.8, specular 0.8² = 0.64: red = 0.36·0.4·255 + 0.64·255, green 0.36·0.2·255,
+  // blue 0.36·0.8·255.
+  EXPECT_EQ(ColorFromPixel(image.at(32, 24)), (73u << 16) | (18u << 8) | 199u);
+}
+
+TEST(SoftwarePipeline, DamagedMeshPartsAreSkipped) {
+  Model good = TiltedTriangle();
+  Model damaged = TiltedTriangle();
+  Frame& f = damaged.root;
+  f.vertices.push_back({9, 9, 0});
+  f.faces.push_back({0, 1, 99});  // vertex outside the list
+  f.normals.faceNormalIndices.push_back({0, 0, 0});
+  f.faces.push_back({0, 1, 3});  // normal entry too short
+  f.normals.faceNormalIndices.push_back({0, 0});
+  f.faces.push_back({3, 1, 2});  // normal index outside the list
+  f.normals.faceNormalIndices.push_back({0, 7, 0});
+  f.faces.push_back({0, 3, 2});  // no material entry at all
+  f.materialList.faceIndexes.resize(4, 0);
+  f.materialList.faceIndexes[3] = 1;  // slot 1 names material 5, which does not exist
+  f.materialList.materials.push_back(5);
+  f.hasTextureCoords = true;  // texture coordinates only for the good face
+  f.textureCoords.textureCoords = {{0, 0}};
+  f.textureCoords.textureFaces = {{0, 0, 0}};
+  good.root.hasTextureCoords = true;
+  good.root.textureCoords = f.textureCoords;
+  for (int mode = 0; mode < 3; ++mode) {
+    Shot shot = Straight();
+    shot.renderMode = mode;
+    EXPECT_EQ(Render(damaged, shot), Render(good, shot)) << mode;
+  }
+}
+
+// A regular polygon of `corners` corners around the view axis, facing the eye.
+Model Disc(int corners, float radius, bool asFan) {
+  Model model;
+  model.materials = {Material({0.2f, 0.6f, 0.9f})};
+  model.root = Frame("disc");
+  model.root.hasMesh = true;
+  FaceP polygon;
+  for (int i = 0; i < corners; ++i) {
+    const double a = -2 * 3.14159265358979 * i / corners;
+    model.root.vertices.push_back(
+        {static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a)), 0});
+    polygon.indices.push_back(i);
+  }
+  if (asFan) {
+    for (int i = 1; i + 1 < corners; ++i) model.root.faces.push_back({0, i, i + 1});
+  } else {
+    model.root.faces = {polygon};
+  }
+  UseSlot(model.root, 0, 0);
+  return model;
+}
+
+TEST(SoftwarePipeline, PolygonsOfManyCornersAreDrawnWhole) {
+  // 24 corners: the same triangles as the fan of separate faces.
+  Model polygon = Disc(24, 1.5f, false), fan = Disc(24, 1.5f, true);
+  for (int mode = 1; mode < 3; ++mode) {
+    Shot shot = Straight();
+    shot.renderMode = mode;
+    const Image image = Render(polygon, shot);
+    EXPECT_EQ(image, Render(fan, shot)) << mode;
+    EXPECT_NE(image.at(32, 24), 0xFF000000u);
+  }
+  // Larger than the view: clipped by all four edges into more than 20 corners, and still
+  // covering every pixel.
+  Model big = Disc(24, 40, false);
+  Shot shot = Straight();
+  shot.renderMode = 1;
+  const Image image = Render(big, shot);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ASSERT_NE(image.at(x, y), 0xFF000000u) << x << "," << y;
+  }
+}
+
+TEST(SoftwarePipeline, TranslucentDrawingLeavesTheDepthBuffer) {
+  Model model = TiltedTriangle();
+  model.materials[0].alpha = 0.5f;
+  ViewState state;
+  state.cameraDistance = 4;
+  ThreeDView view;
+  view.Attach(model, state);
+  view.graphicsInterface = kSoftwareInterface;
+  view.angleX = view.angleY = 0;
+  SoftwareRenderer renderer;
+  view.SetRenderer(&renderer);
+  view.FrameResize(64, 48);
+  EXPECT_NE(renderer.picture().at(32, 24), 0xFF000000u);  // drawn, blended
+  for (float d : renderer.depthBuffer) ASSERT_EQ(d, 5000.0f);
+
+  view.allowTransparent = false;  // now opaque, in the opaque pass
+  view.Render();
+  EXPECT_LT(renderer.depthBuffer[24 * 64 + 32], 5000.0f);
+}
+
+}  // namespace
+}  // namespace cme::test
