@@ -193,7 +193,7 @@ void TMaterial::connectEvents() {
     for (int i = 0; i < checkList_->count(); ++i)
       checked.push_back(checkList_->item(i)->checkState() == Qt::Checked);
     editor_.CheckListBoxClicked(checked);
-    sync(true);
+    sync();
   });
   connect(faceTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!item) return;
@@ -282,6 +282,7 @@ void TMaterial::sync(bool lists) {
   }
   comboBox_->setCurrentIndex(e.comboIndex);
   if (lists || checkList_->count() != static_cast<int>(e.checkItems.size())) {
+    // Only the captions are rebuilt here; states follow below on every sync.
     checkList_->clear();
     for (const auto& c : e.checkItems) new QListWidgetItem(qs(c.caption), checkList_);
   }

@@ -80,7 +80,8 @@ class TMaterial : public QDialog {
  private:
   void buildLayout();
   void connectEvents();
-  // Shows the controller's state; `lists` also refills the face tree, drop-down and check list.
+  // Shows the controller's state; `lists` (after ShowMaterial) also refills the face tree and the
+  // check list.
   void sync(bool lists = false);
   void fillFaceTree();
 
