@@ -2,9 +2,9 @@
 // names. Decoders work on memory so that no header can make them read past the end of a file.
 #include "materials/texture_file.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <vector>
 
 #include "materials/bmp_decoder.h"
@@ -94,8 +94,9 @@ Texture& LoadTexture(Texture& texture, const std::string& fileName) {
       Decode(texture, *file);
     else
       SetSize(texture, 1, 1);
-  } catch (const std::bad_alloc&) {
-    // The texture's own memory may be what ran out; one texel is always there to be had.
+  } catch (const std::exception&) {
+    // Out of memory (a file or image too large to hold): a texture must never stop a model
+    // from loading, and one texel is always there to be had.
     SetSize(texture, 1, 1);
   }
   if (!HasImage(texture)) SetSize(texture, 1, 1);
