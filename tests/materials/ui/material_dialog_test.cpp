@@ -13,11 +13,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "edit/data_handler.h"
 #include "formats/model_reader.h"
+#include "formats/xsi_writer.h"
 #include "materials/editor/fake_ports.h"
 #include "materials/editor/test_textures.h"
 #include "materials/ui/load_texture_dialog.h"
@@ -247,6 +250,62 @@ class MaterialDialogTest : public QObject {
     QTest::qWait(50);
     screenshot(dialog, "material_editor_x8_scrolled.png");
     dialog.finish();
+  }
+
+  // The editor's own Load Texture dialog: Cancel after a selection changes nothing, Load gives
+  // the material the previewed image; the edits survive saving and reading the model again.
+  void textureFromFileThroughTheDialogAndSaved() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(CME_BINARY_DIR) / "editor_round_trip";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteTga(dir / "stone.tga", 16, 8, [](int, int) { return Texel{120, 120, 130, 255}; });
+
+    TMaterial dialog(messages, colors);  // with its own Load Texture dialog
+    TOKBottomDlg* load = dialog.loadTextureDialog();
+    QVERIFY(load);
+    QVERIFY(load->browser().ChangeFolder(dir));
+    lid->materialList.currentSlot = 0;
+    dialog.open(*doc, *lid);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int m = lid->materialList.materials[0];
+
+    const auto answer = [load](bool accept) {
+      QTimer::singleShot(0, load, [load, accept] {
+        load->fileList()->setCurrentRow(0);
+        QTest::mouseClick(accept ? load->loadButton() : load->cancelButton(), Qt::LeftButton);
+      });
+    };
+    answer(false);
+    dialog.fromFileAction()->trigger();
+    QVERIFY(!load->isVisible());
+    QCOMPARE(doc->undoList.size(), std::size_t{0});
+    QCOMPARE(doc->materials[static_cast<std::size_t>(m)].textureFile, std::string("crate.tga"));
+
+    answer(true);
+    dialog.fromFileAction()->trigger();
+    QCOMPARE(doc->undoList.size(), std::size_t{1});
+    QCOMPARE(dialog.textureGroup()->title(), QString("Texture - [stone.tga]"));
+    QCOMPARE(dialog.sizeLabel()->text(), QString("( 16 x 8 )"));
+    QCOMPARE(doc->materials[static_cast<std::size_t>(m)].texture->width, 16);
+
+    dialog.shininessBox()->selectAll();
+    QTest::keyClicks(dialog.shininessBox(), "64");
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    dialog.finish();
+    QCOMPARE(doc->undoList.size(), std::size_t{2});
+
+    const std::string saved = (dir / "saved.xsi").string();
+    QVERIFY(SaveFileXSI(*doc, saved));
+    DataHandler again;
+    QVERIFY(ReadModelFile(saved, again).ok());
+    Frame* reread = meshWithSlots(again.root, 2);
+    QVERIFY(reread);
+    const MaterialData& mat =
+        again.materials[static_cast<std::size_t>(reread->materialList.materials[0])];
+    QCOMPARE(mat.power, 64.0f);
+    QVERIFY(mat.textureFile.find("stone.tga") != std::string::npos);
+    QCOMPARE(mat.texture->width, 16);
   }
 
   void loadTextureDialogBrowsesFiltersAndPreviews() {
