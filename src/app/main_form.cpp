@@ -20,8 +20,24 @@
 #include "app/mdi_child.h"
 #include "app/rename_frame_dialog.h"
 #include "app/three_d_win_frame.h"
+#include "materials/ui/load_texture_dialog.h"
+#include "materials/ui/material_dialog.h"
 
 namespace cme {
+
+namespace {
+// The Edit button's way into the material editor dialog.
+class MaterialDialogHook : public MaterialEditorHook {
+ public:
+  explicit MaterialDialogHook(TMaterial& dialog) : dialog_(dialog) {}
+  bool OpenMaterialEditor(DataHandler& data, Frame& frame) override {
+    return dialog_.ShowMaterialEditor(data, frame);
+  }
+
+ private:
+  TMaterial& dialog_;
+};
+}  // namespace
 
 TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), ports_(ports), arguments_(std::move(arguments)) {
@@ -40,12 +56,17 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   buildToolBar();
   statusBar()->setObjectName("StatusBar");
 
+  // The Load Texture dialog first: the material editor is handed it at construction.
+  loadTexture_ = new TOKBottomDlg(this);
+  material_ = new TMaterial(ports_.messages, ports_.colors, this, loadTexture_);
   about_ = new TAboutBox(this);
   rename_ = new TOKBottomDlg1(this);
   frameOptions_ = new TframeF(this);
   colorOptions_ = new TColorOptions(ports_.colors, this);
   services_ = std::make_unique<AppServices>(
       AppServices{ports_, *rename_, *frameOptions_, colorOptions_->colors(), nullptr});
+  materialHook_ = std::make_unique<MaterialDialogHook>(*material_);
+  services_->materialEditor = materialHook_.get();
 
   idleConnection_ =
       connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

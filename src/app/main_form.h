@@ -22,6 +22,8 @@ class TAboutBox;
 class TOKBottomDlg1;
 class TframeF;
 class TColorOptions;
+class TMaterial;
+class TOKBottomDlg;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -43,6 +45,8 @@ class TMainForm : public QMainWindow {
   TOKBottomDlg1& renameDialog() const { return *rename_; }
   TframeF& frameOptions() const { return *frameOptions_; }
   TColorOptions& colorOptions() const { return *colorOptions_; }
+  TMaterial& materialEditor() const { return *material_; }
+  // Replaces the material editor that the Edit button opens (tests).
   void setMaterialEditor(MaterialEditorHook* editor) { services_->materialEditor = editor; }
   bool paramsOpened() const { return paramsOpened_; }
 
@@ -89,6 +93,9 @@ class TMainForm : public QMainWindow {
   QMenu* windowMenu_ = nullptr;
   std::map<QString, QAction*> commands_;
 
+  TMaterial* material_ = nullptr;
+  TOKBottomDlg* loadTexture_ = nullptr;
+  std::unique_ptr<MaterialEditorHook> materialHook_;
   TAboutBox* about_ = nullptr;
   TOKBottomDlg1* rename_ = nullptr;
   TframeF* frameOptions_ = nullptr;

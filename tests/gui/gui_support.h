@@ -108,8 +108,10 @@ struct Editor {
   FakeFiles files;
   std::unique_ptr<TMainForm> form;
 
-  explicit Editor(QStringList arguments = {}) {
-    form = std::make_unique<TMainForm>(AppPorts{messages, clipboard, colors, files}, arguments);
+  // `realClipboard` replaces the fake clipboard (for tests between two processes).
+  explicit Editor(QStringList arguments = {}, ClipboardPort* realClipboard = nullptr) {
+    form = std::make_unique<TMainForm>(
+        AppPorts{messages, realClipboard ? *realClipboard : clipboard, colors, files}, arguments);
     form->resize(1200, 900);
     form->show();
     QTest::qWait(0);

@@ -31,6 +31,13 @@ std::string ClipboardMimeType(const std::string& formatName) {
 #endif
 }
 
+QtClipboardPort::QtClipboardPort() {
+  changed_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                              [this] { formats_.reset(); });
+}
+
+QtClipboardPort::~QtClipboardPort() { QObject::disconnect(changed_); }
+
 unsigned QtClipboardPort::RegisterFormat(const std::string& name) {
   std::string mime = ClipboardMimeType(name);
   auto it = std::find(mimeTypes_.begin(), mimeTypes_.end(), mime);
@@ -49,8 +56,11 @@ const std::string* QtClipboardPort::mimeOf(unsigned format) const {
 bool QtClipboardPort::HasFormat(unsigned format) {
   const std::string* mime = mimeOf(format);
   if (!mime) return false;
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasFormat(QString::fromStdString(*mime));
+  if (!formats_) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    formats_ = data ? data->formats() : QStringList();
+  }
+  return formats_->contains(QString::fromStdString(*mime));
 }
 
 std::vector<std::uint8_t> QtClipboardPort::GetBytes(unsigned format) {
@@ -70,6 +80,7 @@ void QtClipboardPort::SetBytes(unsigned format, const std::vector<std::uint8_t>&
                 QByteArray(reinterpret_cast<const char*>(bytes.data()),
                            static_cast<qsizetype>(bytes.size())));
   QGuiApplication::clipboard()->setMimeData(data.release());
+  formats_.reset();
 }
 
 }  // namespace cme

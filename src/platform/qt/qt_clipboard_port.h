@@ -3,6 +3,9 @@
 // program that registers the same name; elsewhere one fixed MIME type per name.
 #pragma once
 
+#include <QMetaObject>
+#include <QStringList>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,15 @@ namespace cme {
 // The MIME type under which blocks of the named format travel on this platform.
 std::string ClipboardMimeType(const std::string& formatName);
 
+// The editor asks whether Paste is possible every time it goes idle; the clipboard's formats are
+// therefore read once per clipboard change, not on every question.
 class QtClipboardPort : public ClipboardPort {
  public:
+  QtClipboardPort();
+  ~QtClipboardPort() override;
+  QtClipboardPort(const QtClipboardPort&) = delete;
+  QtClipboardPort& operator=(const QtClipboardPort&) = delete;
+
   unsigned RegisterFormat(const std::string& name) override;
   bool HasFormat(unsigned format) override;
   std::vector<std::uint8_t> GetBytes(unsigned format) override;
@@ -24,6 +34,9 @@ class QtClipboardPort : public ClipboardPort {
   // Index + 1 is the format id; 0 stays "no format".
   std::vector<std::string> mimeTypes_;
   const std::string* mimeOf(unsigned format) const;
+  // The clipboard's MIME types as last read; none until the next change is read.
+  std::optional<QStringList> formats_;
+  QMetaObject::Connection changed_;
 };
 
 }  // namespace cme

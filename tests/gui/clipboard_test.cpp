@@ -1,0 +1,85 @@
+// Two running editors exchange a frame with its materials through the system clipboard. The
+// test starts a second copy of itself as the other editor: it opens the scene, copies the lid
+// and stays the clipboard's owner until told to quit.
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTreeWidget>
+#include <QtTest>
+#include <cstdio>
+
+#include "gui_support.h"
+#include "platform/qt/qt_clipboard_port.h"
+
+using namespace cme;
+using namespace cme::test;
+
+namespace {
+
+QTreeWidgetItem* Find(QTreeWidget* tree, const QString& caption) {
+  auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+// The other editor.
+int RunPeer(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QtClipboardPort clipboard;
+  Editor e({}, &clipboard);
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-lid"));
+  e.trigger("EditCopy");
+  std::printf("copied\n");
+  std::fflush(stdout);
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, &app, &QApplication::quit);
+  return QApplication::exec();
+}
+
+}  // namespace
+
+class ClipboardTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void frameTravelsBetweenTwoEditors();
+};
+
+void ClipboardTest::frameTravelsBetweenTwoEditors() {
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peer.start(QCoreApplication::applicationFilePath(), {"--peer"});
+  QVERIFY(peer.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(peer.canReadLine() || peer.waitForReadyRead(100), 30000);
+  QCOMPARE(peer.readLine().trimmed(), QByteArray("copied"));
+
+  QtClipboardPort clipboard;
+  Editor e({}, &clipboard);
+  e.form->FileNew1Execute();
+  TMDIChild* c = e.form->activeChild();
+  c->tree()->setCurrentItem(c->tree()->topLevelItem(0));
+  QTRY_VERIFY_WITH_TIMEOUT(e.enabled("EditPaste"), 10000);
+  e.trigger("EditPaste");
+
+  peer.write("quit\n");
+  peer.closeWriteChannel();
+  QVERIFY(peer.waitForFinished(10000));
+
+  QCOMPARE(c->Data.root.children.size(), std::size_t{1});
+  const Frame& lid = c->Data.root.children[0];
+  QCOMPARE(lid.name, std::string("lid"));
+  QVERIFY(lid.hasMesh);
+  QCOMPARE(lid.vertices.size(), std::size_t{24});
+  QCOMPARE(c->Data.materials.size(), std::size_t{2});  // green and blue, not the box's red
+  QCOMPARE(c->Data.materials[lid.materialList.materials[0]].diffuse, (Vector{0, 1, 0}));
+  QCOMPARE(c->Data.materials[lid.materialList.materials[1]].diffuse, (Vector{0, 0, 1}));
+  QVERIFY(Find(c->tree(), "Frame frm-lid"));
+  QVERIFY(c->Data.CanUndo());
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && QByteArray(argv[1]) == "--peer") return RunPeer(1, argv);
+  QApplication app(argc, argv);
+  ClipboardTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "clipboard_test.moc"
