@@ -285,8 +285,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
                      static_cast<std::uint32_t>(channel[2]);
       }
     }
-    for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
-    if (visible != 1) continue;
+    // Most polygons lie wholly inside every plane, and polyclip would leave them unchanged.
+    if (clipBuffer.size() < 2 || !insideAllPlanes()) {
+      for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
+      if (visible != 1) continue;
+    }
     ProjectPolygon();
     if (!BackFacing(frame)) DrawPolygon();
   }
@@ -330,15 +333,31 @@ vectd SoftwareRenderer::lineclip(const vectd& a, const vectd& b, float t) {
   return r;
 }
 
+namespace {
+
+float planeDistance(const ClipPlane& plane, const Vector& p) {
+  return static_cast<float>(double{plane.nx} * p.x + double{plane.ny} * p.y +
+                            double{plane.nz} * p.z - plane.dist);
+}
+
+}  // namespace
+
+bool SoftwareRenderer::insideAllPlanes() const {
+  for (const vectd& v : clipBuffer) {
+    for (const ClipPlane& plane : clipPlanes) {
+      if (!(planeDistance(plane, v.position) >= 0)) return false;
+    }
+  }
+  return true;
+}
+
 int SoftwareRenderer::polyclip(int visible, const ClipPlane& plane) {
   if (visible != 1) return visible;
   const std::size_t n = clipBuffer.size();
   clipDist_.resize(n);
   bool allInside = true;
   for (std::size_t i = 0; i < n; ++i) {
-    const Vector& p = clipBuffer[i].position;
-    const float d = static_cast<float>(double{plane.nx} * p.x + double{plane.ny} * p.y +
-                                       double{plane.nz} * p.z - plane.dist);
+    const float d = planeDistance(plane, clipBuffer[i].position);
     clipDist_[i] = d;
     if (!(d >= 0)) allInside = false;
   }

@@ -108,6 +108,7 @@ class SoftwareRenderer : public ThreeDRenderer {
 
  private:
   void fitToView(const ThreeDView& view);
+  bool insideAllPlanes() const;
   void buildRenderList(const Frame& frame, int slot);
   // The material of a slot, or nullptr when the slot names none of the model's materials.
   const MaterialData* slotMaterial(const Frame& frame, int slot) const;
