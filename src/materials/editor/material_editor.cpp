@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 
 #include "materials/editor/captions.h"
 #include "scene/frame_cursor.h"
@@ -40,6 +39,16 @@ std::string sizeText(const Texture* t) {
   return Caption({"( ", std::to_string(w), " x ", std::to_string(h), " )"});
 }
 
+// The model window hands over its temporary frame in the all-materials mode; it is in no tree.
+bool inTree(Frame& root, const Frame& frame) {
+  FrameCursor cursor(root);
+  cursor.ResetRenderList();
+  if (&cursor.GetFramePtr() == &frame) return true;
+  while (cursor.IncRenderList())
+    if (&cursor.GetFramePtr() == &frame) return true;
+  return false;
+}
+
 const char* const kConversionText = "Please type a number >= 0";
 const char* const kConversionCaption = "Conversion Error";
 
@@ -52,19 +61,6 @@ MaterialEditor::MaterialEditor(MessagePort& messages, ColorPort& colors, Texture
       textures_(&textures) {
   texView_.SetTexture(currentTexture.get());
 }
-
-namespace {
-
-bool inTree(Frame& root, const Frame& frame) {
-  FrameCursor cursor(root);
-  cursor.ResetRenderList();
-  if (&cursor.GetFramePtr() == &frame) return true;
-  while (cursor.IncRenderList())
-    if (&cursor.GetFramePtr() == &frame) return true;
-  return false;
-}
-
-}  // namespace
 
 void MaterialEditor::Open(DataHandler& document, Frame& target) {
   allMaterials = !inTree(document.root, target);
