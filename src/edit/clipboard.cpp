@@ -110,9 +110,11 @@ void DataHandler::PasteMaterials(ClipboardBlock block) {
 }
 
 void DataHandler::PasteMeshMaterials(Frame& frame, ClipboardBlock block) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
   PasteMeshMaterialsRecord r;
-  r.frame = addressOf(frame);
+  r.frame = address;
   r.first = static_cast<int>(materials.size());
   r.firstSlot = static_cast<int>(frame.materialList.materials.size());
   r.materials = block.materials;
@@ -124,10 +126,12 @@ void DataHandler::PasteMeshMaterials(Frame& frame, ClipboardBlock block) {
 }
 
 void DataHandler::PasteFrame(Frame& parent, ClipboardBlock block) {
+  const FrameAddress parentAddress = addressOf(parent);
+  if (parentAddress.depth < 0) return;
   beginEdit();
   SelectionAnchor anchor = anchorSelection();
   PasteFrameRecord r;
-  r.parent = addressOf(parent);
+  r.parent = parentAddress;
   const std::size_t first = materials.size();
   r.first = static_cast<int>(first);
 
@@ -157,7 +161,6 @@ void DataHandler::PasteFrame(Frame& parent, ClipboardBlock block) {
   SetSubtreeSelection(child, 2);
   const int position = static_cast<int>(parent.children.size());
   parent.children.push_back(std::move(child));
-  const FrameAddress parentAddress = r.parent;
   record(std::move(r));
   frameInserted(anchor, parentAddress, position);
   RefreshFrameAddresses(root);

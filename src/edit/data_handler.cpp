@@ -82,7 +82,7 @@ FrameAddress DataHandler::addressOf(Frame& frame) {
     return a;
   }
   std::vector<int> entries;
-  findAddress(root, &frame, entries);
+  if (!findAddress(root, &frame, entries)) return FrameAddress{-1, {}};
   FrameAddress a;
   a.depth = static_cast<int>(entries.size());
   a.path = std::move(entries);
@@ -148,10 +148,12 @@ void DataHandler::SetPower(int m, float powerBefore, float powerNow) {
 
 void DataHandler::MoveTextureCoords(Frame& frame, std::span<const TwoDVect> before,
                                     std::span<const TwoDVect> now, std::span<const int> indices) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
   const std::size_t n = std::min({before.size(), now.size(), indices.size()});
   TextureCoordsRecord r;
-  r.frame = addressOf(frame);
+  r.frame = address;
   r.indices.assign(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(n));
   r.newCoords.assign(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(n));
   r.oldCoords.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(n));
@@ -161,22 +163,28 @@ void DataHandler::MoveTextureCoords(Frame& frame, std::span<const TwoDVect> befo
 }
 
 void DataHandler::SetFaceMaterial(Frame& frame, int face, int slot) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
   int& entry = frame.materialList.faceIndexes[at(face)];
-  record(FaceMaterialRecord{addressOf(frame), face, slot, entry});
+  record(FaceMaterialRecord{address, face, slot, entry});
   entry = slot;
 }
 
 void DataHandler::AddMeshMaterialRef(Frame& frame, int m) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
-  record(AddMeshMaterialRefRecord{addressOf(frame), m});
+  record(AddMeshMaterialRefRecord{address, m});
   frame.materialList.materials.push_back(m);
 }
 
 void DataHandler::RemoveMeshMaterial(Frame& frame, int slot) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
   RemoveMeshMaterialRecord r;
-  r.frame = addressOf(frame);
+  r.frame = address;
   r.slot = slot;
   auto& faces = frame.materialList.faceIndexes;
   for (std::size_t k = 0; k < faces.size(); ++k) {
@@ -187,17 +195,18 @@ void DataHandler::RemoveMeshMaterial(Frame& frame, int slot) {
   }
   auto& list = frame.materialList.materials;
   r.value = list[at(slot)];
-  const FrameAddress address = r.frame;
   record(std::move(r));
   list.erase(list.begin() + slot);
   slotRemoved(address, slot);
 }
 
 void DataHandler::AddMeshMaterial(Frame& frame) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
   materials.emplace_back();
   const int m = static_cast<int>(materials.size()) - 1;
-  record(AddMeshMaterialRecord{addressOf(frame), m});
+  record(AddMeshMaterialRecord{address, m});
   frame.materialList.materials.push_back(m);
 }
 
@@ -266,24 +275,29 @@ void DataHandler::DeleteMaterial(int m) {
 
 void DataHandler::SetFrameMatrix(Frame& frame, const FrameTransformMatrix& before,
                                  const FrameTransformMatrix& now) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
-  record(FrameMatrixRecord{addressOf(frame), now, before});
+  record(FrameMatrixRecord{address, now, before});
   frame.frameMatrix = now;
 }
 
 void DataHandler::RenameFrame(Frame& frame, const std::string& name) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
-  record(RenameFrameRecord{addressOf(frame), name, frame.name});
+  record(RenameFrameRecord{address, name, frame.name});
   frame.name = name;
 }
 
 void DataHandler::AddFrame(Frame& parent, const std::string& name) {
+  const FrameAddress parentAddress = addressOf(parent);
+  if (parentAddress.depth < 0) return;
   beginEdit();
   SelectionAnchor anchor = anchorSelection();
   AddFrameRecord r;
-  r.parent = addressOf(parent);
+  r.parent = parentAddress;
   r.position = static_cast<int>(parent.children.size());
-  const FrameAddress parentAddress = r.parent;
   const int position = r.position;
   if (name.empty()) {
     parent.children.emplace_back();
@@ -299,10 +313,10 @@ void DataHandler::AddFrame(Frame& parent, const std::string& name) {
 }
 
 void DataHandler::DeleteFrame(Frame& frame) {
-  if (&frame == &root) return;
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 1) return;  // the root, or a frame of another tree
   beginEdit();
   SelectionAnchor anchor = anchorSelection();
-  const FrameAddress address = addressOf(frame);
   DeleteFrameRecord r;
   r.position = address.path[at(address.depth - 1)] - 1;
   r.parent.depth = address.depth - 1;
@@ -321,8 +335,10 @@ void DataHandler::DeleteFrame(Frame& frame) {
 }
 
 void DataHandler::RecordFrameOptions(Frame& frame, const FrameFlags& before) {
+  const FrameAddress address = addressOf(frame);
+  if (address.depth < 0) return;
   beginEdit();
-  record(FrameOptionsRecord{addressOf(frame), FrameFlags(frame), before});
+  record(FrameOptionsRecord{address, FrameFlags(frame), before});
   settleSelection(SelectionAnchor{});
 }
 

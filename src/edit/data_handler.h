@@ -4,11 +4,11 @@
 //
 // Every change to a model goes through one of its edit operations. Each drops the undone records,
 // appends one record, makes the change (or confirms a change the caller made live, where the
-// parameters say "before"), sets Modified and advances undoPos. Operations trust their callers:
-// frames belong to this model, indices lie inside their lists. They redraw nothing; the caller
-// rebuilds the tree and redraws. After each operation, undo, redo or paste, `selected` either still
-// reaches the same node, was moved to where that node now is, or was cleared; selectionChange()
-// tells which.
+// parameters say "before"), sets Modified and advances undoPos. Operations trust their callers
+// that indices lie inside their lists; a frame that is not part of this model records nothing. They
+// redraw nothing; the caller rebuilds the tree and redraws. After each operation, undo, redo or
+// paste, `selected` either still reaches the same node, was moved to where that node now is, or was
+// cleared; selectionChange() tells which.
 #pragma once
 
 #include <span>
@@ -106,6 +106,7 @@ class DataHandler : public Model {
  private:
   void beginEdit();
   void record(UndoRecord r);
+  // The frame's place in this model's tree; depth -1 when the frame is not part of it.
   FrameAddress addressOf(Frame& frame);
   Frame* frameAt(const FrameAddress& address);
 

@@ -24,8 +24,9 @@ bool isFrameKind(NodeKind kind) {
 DataHandler::SelectionAnchor DataHandler::anchorSelection() {
   SelectionAnchor anchor;
   if (selected.frame && isFrameKind(selected.kind)) {
-    anchor.hasFrame = true;
     anchor.frame = addressOf(*selected.frame);
+    anchor.hasFrame = anchor.frame.depth >= 0;
+    if (!anchor.hasFrame) clearSelection();  // a node of some other document
   }
   return anchor;
 }

@@ -305,6 +305,23 @@ TEST(EditOperationTest, TextureFileUndoFindsARelativeNameBesideTheModel) {
   EXPECT_EQ(h.materials[0].texture->width, 1);
 }
 
+TEST(EditOperationTest, FrameOfAnotherDocumentRecordsNothing) {
+  DataHandler h, other;
+  BuildSample(h);
+  BuildSample(other);
+  Frame& foreign = other.root.children[1];
+  h.RenameFrame(foreign, "x");
+  h.AddFrame(foreign, "");
+  h.DeleteFrame(foreign);
+  h.AddMeshMaterial(foreign);
+  h.RemoveMeshMaterial(foreign, 0);
+  h.RecordFrameOptions(foreign, FrameFlags{});
+  EXPECT_TRUE(h.undoList.empty());
+  EXPECT_FALSE(h.Modified);
+  EXPECT_EQ(foreign.name, "B");
+  EXPECT_EQ(h.materials.size(), 3u);
+}
+
 TEST(EditOperationTest, UndoOfAddFrameMarksTheParentAndRedoTheChild) {
   DataHandler h;
   BuildSample(h);
