@@ -215,6 +215,25 @@ class MaterialDialogTest : public QObject {
     QCOMPARE(dialog.finish(), true);
   }
 
+  void dropDownGivesTheSelectedFaceItsMaterial() {
+    TMaterial dialog(messages, colors, nullptr, &textures);
+    dialog.open(*doc, *lid);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    emit dialog.materialBox()->activated(1);  // no face selected: only shows slot 1
+    QCOMPARE(doc->undoList.size(), std::size_t{0});
+    QCOMPARE(dialog.materialBox()->currentIndex(), 1);
+    int face = 0;
+    while (lid->materialList.faceIndexes[static_cast<std::size_t>(face)] != 0) ++face;
+    dialog.faceTree()->setCurrentItem(faceItem(dialog, face, 0));
+    QCOMPARE(dialog.materialBox()->currentIndex(), 0);
+    dialog.materialBox()->setCurrentIndex(1);
+    emit dialog.materialBox()->activated(1);
+    QCOMPARE(lid->materialList.faceIndexes[static_cast<std::size_t>(face)], 1);
+    QCOMPARE(doc->undoList.size(), std::size_t{1});
+    QCOMPARE(dialog.faceTree()->currentItem(), faceItem(dialog, face, 0));
+    dialog.finish();
+  }
+
   void allMaterialsModeDisablesTheMeshControls() {
     TMaterial dialog(messages, colors, nullptr, &textures);
     Frame temporary;
