@@ -37,6 +37,24 @@ bool DecodeWithStb(Texture& texture, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// stb_image reads the bytes missing from a file that ends early as zeros; those pixels are
+// whitened, as in every other texture whose file ends early.
+void WhitenMissingPixels(Texture& texture, std::size_t fileSize, const BmpHeader& header) {
+  const std::int64_t bits = header.bitsPerPixel;
+  const std::int64_t stride = (texture.width * bits + 31) / 32 * 4;
+  const std::int64_t dataEnd = header.dataOffset + stride * texture.height;
+  if (static_cast<std::int64_t>(fileSize) >= dataEnd) return;
+  for (int row = 0; row < texture.height; ++row) {
+    const std::int64_t rowStart = header.dataOffset + std::int64_t{row} * stride;
+    const int y = header.height > 0 ? texture.height - 1 - row : row;
+    for (int x = texture.width - 1; x >= 0; --x) {
+      const std::int64_t lastByte = rowStart + ((x + 1) * bits + 7) / 8 - 1;
+      if (lastByte < static_cast<std::int64_t>(fileSize)) break;
+      texture.at(x, y) = Texel{};
+    }
+  }
+}
+
 }  // namespace
 
 void DecodeBmp(Texture& texture, std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
@@ -55,6 +73,7 @@ void DecodeBmp(Texture& texture, std::span<const std::uint8_t> bytes, const Deco
     }
   } else {
     decoded = DecodeWithStb(texture, bytes);
+    if (decoded) WhitenMissingPixels(texture, bytes.size(), *header);
   }
   if (!decoded) SetSize(texture, 1, 1);
 }

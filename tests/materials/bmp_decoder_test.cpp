@@ -123,6 +123,20 @@ TEST(BmpDecoder, RunLengthBitmapsDecodeWithJumpsLiteralsAndEndsOfLine) {
   }
 }
 
+TEST(BmpDecoder, DataThatEndsEarlyLeavesTheRestWhite) {
+  // Bottom row whole, then one pixel of the top row and a byte of the next.
+  EXPECT_EQ(Rows(Decode(Bmp(3, 2, 24, 0, {},
+                            {0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x0D, 0x0E, 0x0F, 0, 0, 0,  //
+                             0x30, 0x20, 0x10, 0x60}))),
+            (RowList{{kPalette[0], W, W}, {kPalette[3], kPalette[4], kPalette[5]}}));
+  // Stored top row first, cut inside the second row's palette indices; a missing row padding
+  // costs nothing.
+  EXPECT_EQ(Rows(Decode(Bmp(3, -2, 8, 0, kPalette, {0, 1, 2, 0, 3}))),
+            (RowList{{kPalette[0], kPalette[1], kPalette[2]}, {kPalette[3], W, W}}));
+  EXPECT_EQ(Rows(Decode(Bmp(3, 1, 8, 0, kPalette, {5, 4, 3}))),
+            (RowList{{kPalette[5], kPalette[4], kPalette[3]}}));
+}
+
 TEST(BmpDecoder, DamagedOrUnsupportedBitmapsGiveOneWhiteTexel) {
   const Bytes good = Bmp(1, 1, 24, 0, {}, {1, 2, 3, 0});
   Bytes notBm = good;
