@@ -76,6 +76,12 @@ void DataHandler::restoreMaterialReferences(const DeleteMaterialRecord& r) {
 
 void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
   SelectionAnchor anchor = anchorSelection();
+  // The one-value material kinds: the field takes the stored value of the direction played.
+  auto setMaterialField = [&](int m, auto MaterialData::*field, const auto& now,
+                              const auto& before) {
+    if (inside(materials, m)) materials[at(m)].*field = forward ? now : before;
+    result = k3D;
+  };
   std::visit(
       [&](auto& r) {
         using R = std::decay_t<decltype(r)>;
@@ -94,29 +100,17 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           mat.texture = std::move(texture);
           result = k3D;
         } else if constexpr (std::is_same_v<R, AmbientRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].ambient = forward ? r.newColor : r.oldColor;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::ambient, r.newColor, r.oldColor);
         } else if constexpr (std::is_same_v<R, DiffuseRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].diffuse = forward ? r.newColor : r.oldColor;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::diffuse, r.newColor, r.oldColor);
         } else if constexpr (std::is_same_v<R, SpecularRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].specular = forward ? r.newColor : r.oldColor;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::specular, r.newColor, r.oldColor);
         } else if constexpr (std::is_same_v<R, AlphaRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].alpha = forward ? r.newAlpha : r.oldAlpha;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::alpha, r.newAlpha, r.oldAlpha);
         } else if constexpr (std::is_same_v<R, HasTextureRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].hasTexture = forward ? r.newState : r.oldState;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::hasTexture, r.newState, r.oldState);
         } else if constexpr (std::is_same_v<R, PowerRecord>) {
-          if (inside(materials, r.material))
-            materials[at(r.material)].power = forward ? r.newPower : r.oldPower;
-          result = k3D;
+          setMaterialField(r.material, &MaterialData::power, r.newPower, r.oldPower);
         } else if constexpr (std::is_same_v<R, TextureCoordsRecord>) {
           result = k3D;
           Frame* f = frameAt(r.frame);
