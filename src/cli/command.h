@@ -22,5 +22,6 @@ struct Command {
 
 Command InfoCommand();
 Command ConvertCommand();
+Command RenderCommand();
 
 }  // namespace cme::cli

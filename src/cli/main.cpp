@@ -14,6 +14,7 @@ using cme::cli::Command;
 const Command kCommands[] = {
     cme::cli::InfoCommand(),
     cme::cli::ConvertCommand(),
+    cme::cli::RenderCommand(),
 };
 
 constexpr const char* kVersion = "0.1.0";

@@ -145,7 +145,13 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
     const std::vector<Vector>& normals = frame.normals.normals;
     frame.worldNormals.resize(normals.size());
     for (std::size_t i = 0; i < normals.size(); ++i) {
-      frame.worldNormals[i] = NormMatrix(normals[i], modelView);
+      Vector n = NormMatrix(normals[i], modelView);
+      // A scaled frame (or a file's unnormalised normal) would otherwise saturate the lighting:
+      // a frame scaled by 3 turns every face into its specular colour. Unit normals under the
+      // usual rotations are left exactly as they come.
+      const double squared = double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
+      if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
+      frame.worldNormals[i] = n;
     }
   }
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
@@ -164,9 +170,12 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
 void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
   renderList.clear();
   const std::vector<int>& faceIndexes = frame.materialList.faceIndexes;
-  const std::size_t count = std::min(frame.faces.size(), faceIndexes.size());
-  for (std::size_t f = 0; f < count; ++f) {
-    if (faceIndexes[f] != slot || !faceUsable(frame, f)) continue;
+  if (faceIndexes.empty()) return;
+  for (std::size_t f = 0; f < frame.faces.size(); ++f) {
+    // A list shorter than the faces gives its last slot to the rest, as DirectX files mean it
+    // (one entry for a whole single-material mesh).
+    const int faceSlot = f < faceIndexes.size() ? faceIndexes[f] : faceIndexes.back();
+    if (faceSlot != slot || !faceUsable(frame, f)) continue;
     const IndexList& corners = frame.faces[f].indices;
     float sum = 0;
     for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
@@ -182,15 +191,42 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
   for (std::size_t j = 0; j < n; ++j) {
     vectd& v = clipBuffer[j];
     v.position = frame.worldVertices[static_cast<std::size_t>(corners[j])];
-    v.normal = frame.hasNormals ? frame.worldNormals[static_cast<std::size_t>(
-                                      frame.normals.faceNormalIndices[f].indices[j])]
-                                : Vector{0, 0, 1};
+    if (frame.hasNormals) {
+      v.normal = frame.worldNormals[static_cast<std::size_t>(
+          frame.normals.faceNormalIndices[f].indices[j])];
+    }
     v.uv = frame.hasTextureCoords ? frame.textureCoords.textureCoords[static_cast<std::size_t>(
                                         frame.textureCoords.textureFaces[f].indices[j])]
                                   : TwoDVect{0, 0};
     v.colour = {};
     v.specular = 0;
   }
+  if (!frame.hasNormals) {
+    const Vector n = FacingNormal(clipBuffer);
+    for (vectd& v : clipBuffer) v.normal = n;
+  }
+}
+
+Vector FacingNormal(const std::vector<vectd>& corners) {
+  // Newell's sum: the polygon's area vector, sound for any corner count and for polygons whose
+  // first corners are in a line.
+  double nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector& a = corners[i].position;
+    const Vector& b = corners[(i + 1) % corners.size()].position;
+    nx += (double{a.y} - b.y) * (double{a.z} + b.z);
+    ny += (double{a.z} - b.z) * (double{a.x} + b.x);
+    nz += (double{a.x} - b.x) * (double{a.y} + b.y);
+    cx += a.x;
+    cy += a.y;
+    cz += a.z;
+  }
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length == 0) return {0, 0, 1};
+  // The eye sits at the origin: turn the normal towards it.
+  const double sign = nx * cx + ny * cy + nz * cz > 0 ? -1 : 1;
+  return {static_cast<float>(sign * nx / length), static_cast<float>(sign * ny / length),
+          static_cast<float>(sign * nz / length)};
 }
 
 void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
@@ -250,9 +286,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
       float fr = 0, fg = 0, fb = 0, fs = 0;
       for (std::size_t j = 0; j < n; ++j) {
         vectd& v = clipBuffer[j];
+        // Without normals every corner of a face shares the face's normal.
         const std::size_t key = normalCorners != nullptr
                                     ? static_cast<std::size_t>((*normalCorners)[j])
                                     : constantNormal;
+        if (normalCorners == nullptr && j == 0) litStamp_[key] = 0;
         LitNormal& lit = litCache_[key];
         if (litStamp_[key] != litGeneration_) {
           const vectd shaded = LightVertex(v);

@@ -40,6 +40,11 @@ struct ClipPlane {
   float nx = 0, ny = 0, nz = 0, dist = 0;
 };
 
+// The normal given to the corners of a face of a mesh without normals: the unit normal of the
+// face's plane, turned towards the eye (eye space, eye at the origin); (0, 0, 1) for a face
+// without area. Lit by the head light, such a mesh shows its shape and texture.
+Vector FacingNormal(const std::vector<vectd>& corners);
+
 class SoftwareRenderer : public ThreeDRenderer {
  public:
   SoftwareRenderer();

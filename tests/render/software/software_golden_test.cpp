@@ -103,8 +103,8 @@ TEST(SoftwareGolden, Transparency) {
   }
 }
 
-// Three boxes open towards the eye: with normals the inside is culled, without normals it is
-// drawn (dark, lit from behind), rendered backwards it is drawn and lit.
+// Three boxes open towards the eye: with normals the inside is culled; without normals it is
+// drawn, each face lit as if turned towards the eye; rendered backwards it is drawn and lit.
 TEST(SoftwareGolden, BackFaceCulling) {
   Model model;
   model.materials = {Material({0.9f, 0.8f, 0.3f})};
