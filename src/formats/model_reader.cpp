@@ -274,6 +274,9 @@ void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
     }
     if (fresh && has("}")) break;
   }
+  // One face normal per normal face is appended: room for them in one piece.
+  frame.faceNormals.normals.reserve(frame.faceNormals.normals.size() +
+                                    frame.normals.faceNormalIndices.size());
   Nonfiledata(frame);
 }
 
@@ -291,10 +294,7 @@ void ModelReader::readFaceIndices(FaceP& face, int count) {
     face.indices.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in_.remaining() / 2 + 1)));
   }
-  for (int j = 0; j < count && !in_.stopped(); ++j) {
-    face.indices.push_back(readInt());
-    sep();
-  }
+  in_.readSeparatedInts(face.indices, count);
 }
 
 void ModelReader::readMesh(Frame& frame) {
@@ -302,26 +302,17 @@ void ModelReader::readMesh(Frame& frame) {
   const int nVertices = readInt();
   reserveFor(frame.vertices, nVertices, 6);
   for (int i = 0; i < nVertices && !in_.stopped(); ++i) {
-    sep();
-    Vector v;
-    v.x = readReal();
-    sep();
-    v.y = readReal();
-    sep();
-    v.z = readReal();
-    sep();
-    if (!in_.stopped()) frame.vertices.push_back(v);
+    float xyz[3];
+    in_.readSeparatedReals(xyz, 3);
+    if (!in_.stopped()) frame.vertices.push_back({xyz[0], xyz[1], xyz[2]});
   }
   sep();
   const int nFaces = readInt();
   sep();
   reserveFor(frame.faces, nFaces, 4);
   for (int i = 0; i < nFaces && !in_.stopped(); ++i) {
-    const int count = readInt();
-    sep();
     FaceP& face = frame.faces.emplace_back();
-    readFaceIndices(face, count);
-    sep();
+    in_.readFace(face.indices, false, false, true);
     if (in_.stopped()) frame.faces.pop_back();
   }
 
@@ -351,17 +342,21 @@ void ModelReader::readIndexedFaces(std::vector<FaceP>& faces) {
   reserveFor(faces, n, 4);
   bool leadingIndex = false;
   for (int e = 0; e < n && !in_.stopped(); ++e) {
-    sep();
-    int count = readInt();
-    sep();
-    // dotXSI entries start with their face number; the first one is 0.
-    if (e == 0 && count == 0) leadingIndex = true;
-    if (leadingIndex) {
-      count = readInt();
-      sep();
-    }
     FaceP& face = faces.emplace_back();
-    readFaceIndices(face, count);
+    if (e == 0) {
+      sep();
+      int count = readInt();
+      sep();
+      // dotXSI entries start with their face number; the first one is 0.
+      if (count == 0) {
+        leadingIndex = true;
+        count = readInt();
+        sep();
+      }
+      readFaceIndices(face, count);
+    } else {
+      in_.readFace(face.indices, true, leadingIndex, false);
+    }
     if (in_.stopped()) faces.pop_back();
   }
 }
@@ -372,15 +367,9 @@ void ModelReader::readNormals(Frame& frame) {
   const int n = readInt();
   reserveFor(normals, n, 6);
   for (int i = 0; i < n && !in_.stopped(); ++i) {
-    sep();
-    Vector v;
-    v.x = readReal();
-    sep();
-    v.y = readReal();
-    sep();
-    v.z = readReal();
-    sep();
-    if (!in_.stopped()) normals.push_back(v);
+    float xyz[3];
+    in_.readSeparatedReals(xyz, 3);
+    if (!in_.stopped()) normals.push_back({xyz[0], xyz[1], xyz[2]});
   }
   readIndexedFaces(frame.normals.faceNormalIndices);
   readLinesUntilClose();
@@ -392,13 +381,10 @@ void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
   const int n = readInt();
   reserveFor(coords, n, 4);
   for (int i = 0; i < n && !in_.stopped(); ++i) {
-    sep();
-    TwoDVect t;
-    t.u = readReal();
-    sep();
-    t.v = readReal();
-    sep();
+    float uv[2];
+    in_.readSeparatedReals(uv, 2);
     if (in_.stopped()) break;
+    TwoDVect t{uv[0], uv[1]};
     // X coordinates are per vertex with v downwards; ours grow upwards.
     if (xForm) t.v = 1 - t.v;
     coords.push_back(t);
@@ -418,17 +404,9 @@ void ModelReader::readVertexColors(Frame& frame) {
   const int n = readInt();
   reserveFor(colors, n, 8);
   for (int i = 0; i < n && !in_.stopped(); ++i) {
-    sep();
-    fRGBA c;
-    c.r = readReal();
-    sep();
-    c.g = readReal();
-    sep();
-    c.b = readReal();
-    sep();
-    c.a = readReal();
-    sep();
-    if (!in_.stopped()) colors.push_back(c);
+    float rgba[4];
+    in_.readSeparatedReals(rgba, 4);
+    if (!in_.stopped()) colors.push_back({rgba[0], rgba[1], rgba[2], rgba[3]});
   }
   readIndexedFaces(frame.vertexColors.colorFaces);
   readLinesUntilClose();
@@ -442,11 +420,7 @@ void ModelReader::readMaterialList(Frame& frame) {
   sep();
   auto& faceIndexes = frame.materialList.faceIndexes;
   reserveFor(faceIndexes, nFaceIndexes, 2);
-  for (int i = 0; i < nFaceIndexes && !in_.stopped(); ++i) {
-    const int slot = readInt();
-    sep();
-    if (!in_.stopped()) faceIndexes.push_back(slot);
-  }
+  in_.readSeparatedInts(faceIndexes, nFaceIndexes);
   for (int m = 0; m < nMaterials && !in_.stopped(); ++m) {
     int depth = 1;
     while (!in_.stopped()) {

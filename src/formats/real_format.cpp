@@ -13,18 +13,23 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-void appendSlow(std::string& out, float value) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-  out.append(buf, r.ptr);
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* formatSlow(char* out, float value) {
+  return std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 6).ptr;
 }
 
 // The six significant digits of a (> 0) and its decimal exponent, correctly rounded (half to
 // even, as printf rounds the exact binary value). False when the double arithmetic cannot
 // decide the rounding or the exponent lies outside the exact powers; the caller then falls back.
 bool sixDigits(double a, std::uint32_t& digits, int& exponent) {
-  int binary = 0;
-  std::frexp(a, &binary);
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1022;  // as frexp gives it
   // log10(2) times the binary exponent: the decimal exponent or one below it.
   int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -57,37 +62,60 @@ bool sixDigits(double a, std::uint32_t& digits, int& exponent) {
 
 }  // namespace
 
+char* FormatInt(char* out, long long value) {
+  unsigned long long v = static_cast<unsigned long long>(value);
+  if (value < 0) {
+    *out++ = '-';
+    v = 0 - v;
+  }
+  char buf[20];
+  char* p = buf + sizeof buf;
+  while (v >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  const std::size_t n = static_cast<std::size_t>(buf + sizeof buf - p);
+  std::memcpy(out, p, n);
+  return out + n;
+}
+
 void AppendInt(std::string& out, long long value) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+  char buf[kMaxNumberText];
+  out.append(buf, FormatInt(buf, value));
 }
 
 void AppendReal(std::string& out, float value) {
+  char buf[kMaxNumberText];
+  out.append(buf, FormatReal(buf, value));
+}
+
+char* FormatReal(char* out, float value) {
   if (value == 0) {
-    out += std::signbit(value) ? "-0" : "0";
-    return;
+    if (std::signbit(value)) *out++ = '-';
+    *out++ = '0';
+    return out;
   }
-  if (!std::isfinite(value)) {
-    appendSlow(out, value);
-    return;
-  }
+  if (!std::isfinite(value)) return formatSlow(out, value);
   std::uint32_t digits = 0;
   int e = 0;
   if (!sixDigits(std::fabs(static_cast<double>(value)), digits, e)) {
-    appendSlow(out, value);
-    return;
+    return formatSlow(out, value);
   }
   char d[6];
-  for (int i = 5; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  std::memcpy(d, kDigitPairs + 2 * (digits / 10000), 2);
+  std::memcpy(d + 2, kDigitPairs + 2 * (digits / 100 % 100), 2);
+  std::memcpy(d + 4, kDigitPairs + 2 * (digits % 100), 2);
   int last = 5;  // the last significant digit once trailing zeros are dropped
   while (last > 0 && d[last] == '0') --last;
 
-  char buf[32];
-  char* p = buf;
+  char* p = out;
   if (value < 0) *p++ = '-';
   if (e >= -4 && e < 6) {
     if (e >= 0) {
@@ -115,7 +143,7 @@ void AppendReal(std::string& out, float value) {
     *p++ = static_cast<char>('0' + ae / 10 % 10);
     *p++ = static_cast<char>('0' + ae % 10);
   }
-  out.append(buf, p);
+  return p;
 }
 
 }  // namespace cme

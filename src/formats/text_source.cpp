@@ -13,6 +13,21 @@ namespace cme {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// Line feeds in [p, e): byte counters that the compiler turns into vector code, emptied before
+// they can overflow.
+int countLineFeeds(const char* p, const char* e) {
+  std::size_t total = 0;
+  while (e - p >= 255 * 16) {
+    unsigned char lanes[16] = {};
+    for (int block = 0; block < 255; ++block, p += 16) {
+      for (int i = 0; i < 16; ++i) lanes[i] += p[i] == '\n';
+    }
+    for (unsigned char lane : lanes) total += lane;
+  }
+  total += static_cast<std::size_t>(std::count(p, e, '\n'));
+  return static_cast<int>(total);
+}
+
 char lowerOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -36,7 +51,7 @@ TextSource::TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t 
 bool TextSource::refillSlow(std::size_t want) {
   if (!fileEnd_) {
     // Drop what was read, keep the unread tail at the front, then fill the rest.
-    linesBefore_ += static_cast<int>(std::count(data_, data_ + pos_, '\n'));
+    linesBefore_ += countLineFeeds(data_, data_ + pos_);
     consumedBefore_ += pos_;
     std::memmove(storage_.data(), storage_.data() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -53,7 +68,7 @@ bool TextSource::refillSlow(std::size_t want) {
 }
 
 int TextSource::lineAt(std::size_t pos) const {
-  return 1 + linesBefore_ + static_cast<int>(std::count(data_, data_ + pos, '\n'));
+  return 1 + linesBefore_ + countLineFeeds(data_, data_ + pos);
 }
 
 void TextSource::fail(std::string reason) {
@@ -255,6 +270,37 @@ float TextSource::readRealSlow() {
     }
     pos_ = static_cast<std::size_t>(p - data_);
     return value;
+  }
+}
+
+void TextSource::readSeparatedReals(float* out, int n) {
+  if (stopped()) return;
+  if (end_ - pos_ < 4 * kTokenWindow) refill(4 * kTokenWindow);
+  if (end_ - pos_ >= 4 * kTokenWindow) {
+    // Nothing is committed until every value has been read the plain way.
+    const char* limit = data_ + end_ - kTokenWindow;
+    const char* p = skipSpaceIn(data_ + pos_, limit);
+    float values[4];
+    int i = 0;
+    if (p) {
+      for (++p; i < n; ++i) {
+        if (!(p = skipSpaceIn(p, limit)) || !(p = scanReal(p, values[i])) ||
+            !(p = skipSpaceIn(p, limit))) {
+          break;
+        }
+        ++p;
+      }
+    }
+    if (i == n) {
+      std::memcpy(out, values, sizeof(float) * static_cast<std::size_t>(n));
+      pos_ = static_cast<std::size_t>(p - data_);
+      return;
+    }
+  }
+  readSeparator();
+  for (int i = 0; i < n; ++i) {
+    out[i] = readReal();
+    readSeparator();
   }
 }
 

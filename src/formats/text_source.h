@@ -9,7 +9,9 @@
 // A line holding only "{" is read as the end of the line before it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,52 +61,96 @@ class TextSource {
   // Skips white space and reads a decimal integer (optional sign). 0 at the end of the text.
   int readInt() {
     if (stopped() || !skipSpace()) return 0;
-    if (end_ - pos_ < kTokenWindow) return readIntSlow();
-    // The common case inline: at most nine digits cannot overflow.
-    const char* p = data_ + pos_;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    const char* digits = p;
-    int value = 0;
-    while (p - digits < 9 && isDigit(*p)) value = value * 10 + (*p++ - '0');
-    if (p == digits || isDigit(*p)) return readIntSlow();
+    int value;
+    const char* p;
+    if (end_ - pos_ < kTokenWindow || !(p = scanInt(data_ + pos_, value))) return readIntSlow();
     pos_ = static_cast<std::size_t>(p - data_);
-    return negative ? -value : value;
+    return value;
   }
   // Skips white space and reads a decimal real (sign, fraction and exponent optional), rounded
   // to the nearest float as strtof rounds it.
   float readReal() {
     if (stopped() || !skipSpace()) return 0;
-    if (end_ - pos_ < kTokenWindow) return readRealSlow();
-    // The common case inline: up to 18 digits without exponent, one division by an exact
-    // power of ten in double; anything else, or a result the double cannot round safely to a
-    // float, goes the exact way.
-    const char* p = data_ + pos_;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    const char* start = p;
-    std::uint64_t mantissa = 0;
-    // Each digit loop stops after 19 digits, well inside the window.
-    while (isDigit(*p) && p - start < 19)
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    const int intDigits = static_cast<int>(p - start);
-    int fracDigits = 0;
-    if (*p == '.') {
-      const char* fraction = ++p;
-      while (isDigit(*p) && p - fraction < 19) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-      }
-      fracDigits = static_cast<int>(p - fraction);
-    }
-    if (intDigits + fracDigits == 0 || intDigits + fracDigits > 18 || isDigit(*p) || *p == 'e' ||
-        *p == 'E') {
-      return readRealSlow();
-    }
-    const double d = static_cast<double>(mantissa) / kPow10[fracDigits];
-    if (!safeToFloat(d)) return readRealSlow();
+    float value;
+    const char* p;
+    if (end_ - pos_ < kTokenWindow || !(p = scanReal(data_ + pos_, value))) return readRealSlow();
     pos_ = static_cast<std::size_t>(p - data_);
-    const float f = static_cast<float>(d);
-    return negative ? -f : f;
+    return value;
+  }
+  // A separator, then `n` (at most 4) reals each followed by a separator: a vertex, normal or
+  // coordinate of a list. The same as the single reads, done in one go where the text is plain.
+  void readSeparatedReals(float* out, int n);
+  // One face of a list, read as the single reads would: an optional separator, an optional
+  // number that is discarded (the face number of dotXSI lists), count ";", count integers each
+  // followed by a separator into `out`, and an optional closing separator.
+  template <class List>
+  void readFace(List& out, bool leadingSeparator, bool faceNumber, bool trailingSeparator) {
+    if (stopped()) return;
+    if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
+    if (end_ - pos_ >= 8 * kTokenWindow) {
+      // Plain faces of up to four corners in one go; nothing is committed unless it all fits.
+      const char* limit = data_ + end_ - kTokenWindow;
+      const char* p = data_ + pos_;
+      int values[5];
+      int count = -1;
+      const auto next = [&](int& v) {  // a number and its separator
+        if (!(p = skipSpaceIn(p, limit)) || !(p = scanInt(p, v)) || !(p = skipSpaceIn(p, limit))) {
+          return false;
+        }
+        ++p;
+        return true;
+      };
+      bool ok = true;
+      if (leadingSeparator) ok = (p = skipSpaceIn(p, limit)) != nullptr && ++p;
+      int ignored;
+      if (ok && faceNumber) ok = next(ignored);
+      if (ok) ok = next(count) && count >= 0 && count <= 4;
+      for (int i = 0; ok && i < count; ++i) ok = next(values[i]);
+      if (ok && trailingSeparator) ok = (p = skipSpaceIn(p, limit)) != nullptr && ++p;
+      if (ok) {
+        for (int i = 0; i < count; ++i) out.push_back(values[i]);
+        pos_ = static_cast<std::size_t>(p - data_);
+        return;
+      }
+    }
+    if (leadingSeparator) readSeparator();
+    if (faceNumber) {
+      readInt();
+      readSeparator();
+    }
+    const int count = readInt();
+    readSeparator();
+    if (count > 0)
+      out.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(count), remaining() / 2 + 1)));
+    readSeparatedInts(out, count);
+    if (trailingSeparator) readSeparator();
+  }
+  // `n` integers each followed by a separator, appended to `out`: the indices of a face.
+  template <class List>
+  void readSeparatedInts(List& out, int n) {
+    while (n > 0 && !stopped()) {
+      if (end_ - pos_ < 2 * kTokenWindow) refill(2 * kTokenWindow);
+      const char* p = data_ + pos_;
+      const char* limit = data_ + end_ - kTokenWindow;
+      int value;
+      while (n > 0 && p < limit) {
+        const char* q = skipSpaceIn(p, limit);
+        if (!q || !(q = scanInt(q, value))) break;
+        q = skipSpaceIn(q, limit);
+        if (!q) break;
+        p = q + 1;
+        out.push_back(value);
+        --n;
+      }
+      pos_ = static_cast<std::size_t>(p - data_);
+      if (n > 0 && !stopped()) {  // anything unusual: one value the careful way
+        const int v = readInt();
+        readSeparator();
+        if (!stopped()) out.push_back(v);
+        --n;
+      }
+    }
   }
   // Skips white space and consumes one character, whatever it is.
   void readSeparator() {
@@ -131,6 +177,80 @@ class TextSource {
   bool refillSlow(std::size_t want);
   void fillLine(const char* from, std::size_t length);
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  // White space from p; null when it reaches `limit` (the caller then goes the careful way).
+  static const char* skipSpaceIn(const char* p, const char* limit) {
+    while (kSpace[static_cast<unsigned char>(*p)]) {
+      if (++p >= limit) return nullptr;
+    }
+    return p;
+  }
+  // The plain forms of numbers, read at p with at least kTokenWindow bytes available: the end
+  // of the number, or null for anything else (long, malformed, with exponent, hard to round).
+  // Up to eight digits at p at once (eight bytes must be readable): their count and value.
+  // Reading digits one by one costs a mispredicted branch per number of varying length.
+  static int digitRun(const char* p, std::uint32_t& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p, sizeof chunk);
+      // A byte is a digit when its high nibble is 3 both before and after adding 6.
+      const std::uint64_t high = 0xF0F0F0F0F0F0F0F0u, threes = 0x3030303030303030u;
+      const std::uint64_t other =
+          ((chunk & high) ^ threes) | (((chunk + 0x0606060606060606u) & high) ^ threes);
+      const int n = other ? std::countr_zero(other) / 8 : 8;
+      if (n == 0) return 0;
+      // The digits moved to the end of an eight-digit field with leading zeros, then combined
+      // pairwise, by fours and by eights.
+      std::uint64_t v = (chunk - threes) << (8 * (8 - n));
+      v = v * 10 + (v >> 8);
+      v = (((v & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+          32;
+      value = static_cast<std::uint32_t>(v);
+      return n;
+    } else {
+      int n = 0;
+      std::uint32_t v = 0;
+      while (n < 8 && isDigit(p[n])) v = v * 10 + static_cast<std::uint32_t>(p[n++] - '0');
+      value = v;
+      return n;
+    }
+  }
+  static const char* scanInt(const char* p, int& value) {
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    std::uint32_t v;
+    const int n = digitRun(p, v);
+    if (n == 0 || n == 8) return nullptr;  // no digits, or possibly more than fit an int here
+    value = negative ? -static_cast<int>(v) : static_cast<int>(v);
+    return p + n;
+  }
+  static const char* scanReal(const char* p, float& value) {
+    // Up to 7 + 7 digits without exponent: one division by an exact power of ten in double, then
+    // a rounding to float that the double is known to get right.
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    std::uint32_t whole = 0, fraction = 0;
+    const int intDigits = digitRun(p, whole);
+    p += intDigits;
+    int fracDigits = 0;
+    if (*p == '.') {
+      ++p;
+      fracDigits = digitRun(p, fraction);
+      p += fracDigits;
+    }
+    // Longer runs, exponents and lone signs or points go the exact way.
+    if (intDigits + fracDigits == 0 || intDigits == 8 || fracDigits == 8 || *p == 'e' ||
+        *p == 'E') {
+      return nullptr;
+    }
+    const std::uint64_t mantissa =
+        whole * static_cast<std::uint64_t>(kPow10[fracDigits]) + fraction;
+    const double d = static_cast<double>(mantissa) / kPow10[fracDigits];
+    if (!safeToFloat(d)) return nullptr;
+    const float f = static_cast<float>(d);
+    value = negative ? -f : f;
+    return p;
+  }
   // Whether rounding the double to float gives what rounding the exact decimal would: the
   // double is at most half an ulp off, so it must not lie next to a point halfway between two
   // floats (and must be a normal float).

@@ -1,6 +1,8 @@
 #include "formats/xsi_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string_view>
@@ -56,32 +58,80 @@ constexpr std::string_view kPreamble =
     "}\n"
     "\n";
 
-// Collects the text in a buffer and hands it to `sink` in large pieces.
-class XsiWriter {
+// Where the text goes: a sink that takes it in large pieces. Characters are copied straight
+// into the buffer; only a full buffer costs a call.
+class OutBuffer {
  public:
   using Sink = bool (*)(void* context, const char* data, std::size_t size);
-  static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-  XsiWriter(Sink sink, void* context) : sink_(sink), context_(context) {
-    out_.reserve(kFlushAt + 4096);
+  OutBuffer(Sink sink, void* context) : sink_(sink), context_(context), data_(kPiece) {
+    cur_ = data_.data();
+    end_ = cur_ + data_.size();
   }
-  // Writes everything; false when the sink refused any piece.
-  bool write(const Model& model);
-  std::string& text() { return out_; }
+  void operator+=(char c) {
+    need(1);
+    *cur_++ = c;
+  }
+  void operator+=(std::string_view s) {
+    need(s.size());
+    std::memcpy(cur_, s.data(), s.size());
+    cur_ += s.size();
+  }
+  void spaces(std::size_t n) {
+    need(n);
+    std::memset(cur_, ' ', n);
+    cur_ += n;
+  }
+  void real(float v) {
+    need(kMaxNumberText);
+    cur_ = FormatReal(cur_, v);
+  }
+  void integer(long long v) {
+    need(kMaxNumberText);
+    cur_ = FormatInt(cur_, v);
+  }
+  // Hands the rest to the sink; false when the sink refused any piece.
+  bool finish() {
+    flush();
+    return ok_;
+  }
 
  private:
-  void indent(int k) { out_.append(static_cast<std::size_t>(3 * k), ' '); }
-  void real(float v) { AppendReal(out_, v); }
-  void integer(long long v) { AppendInt(out_, v); }
-  void end(bool last) { out_ += last ? ";\n" : ",\n"; }
-  void maybeFlush() {
-    if (sink_ && out_.size() >= kFlushAt) flush();
+  void need(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - cur_) < n) makeRoom(n);
+  }
+  void makeRoom(std::size_t n) {
+    flush();
+    if (data_.size() < n) data_.resize(n);
+    cur_ = data_.data();
+    end_ = data_.data() + data_.size();
   }
   void flush() {
-    if (!sink_) return;
-    if (ok_ && !out_.empty()) ok_ = sink_(context_, out_.data(), out_.size());
-    out_.clear();
+    const std::size_t used = static_cast<std::size_t>(cur_ - data_.data());
+    if (ok_ && used) ok_ = sink_(context_, data_.data(), used);
+    cur_ = data_.data();
   }
+
+  Sink sink_;
+  void* context_;
+  std::vector<char> data_;
+  char* cur_;
+  char* end_;
+  bool ok_ = true;
+};
+
+class XsiWriter {
+ public:
+  XsiWriter(OutBuffer::Sink sink, void* context) : out_(sink, context) {}
+  // Writes everything; false when the sink refused any piece.
+  bool write(const Model& model);
+
+ private:
+  void indent(int k) { out_.spaces(static_cast<std::size_t>(3 * k)); }
+  void real(float v) { out_.real(v); }
+  void integer(long long v) { out_.integer(v); }
+  void end(bool last) { out_ += last ? ";\n" : ",\n"; }
 
   void matrixRows(const float* m, int k);
   void transformBlock(std::string_view keyword, const FrameTransformMatrix& m, int d);
@@ -94,10 +144,7 @@ class XsiWriter {
                     const std::vector<FaceP>& faces, int d, WriteItem writeItem);
   void animation(const Frame& f);
 
-  Sink sink_;
-  void* context_;
-  std::string out_;
-  bool ok_ = true;
+  OutBuffer out_;
 };
 
 void XsiWriter::matrixRows(const float* m, int k) {
@@ -220,7 +267,6 @@ void XsiWriter::indexedBlock(std::string_view keyword, const std::vector<Item>& 
     indent(d + 3);
     writeItem(items[i]);
     end(i + 1 == items.size());
-    maybeFlush();
   }
   out_ += '\n';
   indent(d + 3);
@@ -234,7 +280,6 @@ void XsiWriter::indexedBlock(std::string_view keyword, const std::vector<Item>& 
     out_ += ';';
     indices(faces[k]);
     end(k + 1 == faces.size());
-    maybeFlush();
   }
   indent(d + 2);
   out_ += "}\n";
@@ -259,7 +304,6 @@ void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials,
     real(v.z);
     out_ += ';';
     end(i + 1 == f.vertices.size());
-    maybeFlush();
   }
   out_ += '\n';
   indent(d + 2);
@@ -271,7 +315,6 @@ void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials,
     out_ += ';';
     indices(f.faces[i]);
     end(i + 1 == f.faces.size());
-    maybeFlush();
   }
   if (f.hasMaterialList) {
     const MeshMaterialList& list = f.materialList;
@@ -288,7 +331,6 @@ void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials,
       indent(d + 3);
       integer(list.faceIndexes[i]);
       end(i + 1 == list.faceIndexes.size());
-      maybeFlush();
     }
     for (int slot : list.materials) {
       // A slot that points nowhere is written as the default material, keeping the count.
@@ -362,7 +404,6 @@ void XsiWriter::animation(const Frame& f) {
     // The last value's ";" (absent without values), then the key's own end.
     if (!keys[k].values.empty()) out_ += ';';
     out_ += k + 1 < keys.size() ? ";,\n" : ";;\n";
-    maybeFlush();
   }
   out_ += "      }\n   }\n";
 }
@@ -399,7 +440,6 @@ bool XsiWriter::write(const Model& model) {
     if (f->hasBasePose) transformBlock("SI_FrameBasePoseMatrix {", f->basePoseMatrix, d);
     if (f->hasMesh) mesh(*f, model.materials, d);
     prevDepth = d;
-    maybeFlush();
   }
   for (int k = 0; k <= prevDepth; ++k) {
     indent(prevDepth - k);
@@ -412,17 +452,20 @@ bool XsiWriter::write(const Model& model) {
     if (!any) out_ += "\n\nAnimationSet {\n";
     any = true;
     animation(*f);
-    maybeFlush();
   }
   if (any) out_ += "}\n";
-  flush();
-  return ok_;
+  return out_.finish();
 }
 
 bool toStream(void* context, const char* data, std::size_t size) {
   auto& out = *static_cast<std::ostream*>(context);
   out.write(data, static_cast<std::streamsize>(size));
   return static_cast<bool>(out);
+}
+
+bool toString(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
 }
 
 bool toFile(void* context, const char* data, std::size_t size) {
@@ -437,9 +480,10 @@ void WriteXSI(const Model& model, std::ostream& out) {
 }
 
 std::string XsiText(const Model& model) {
-  XsiWriter writer(nullptr, nullptr);
+  std::string text;
+  XsiWriter writer(toString, &text);
   writer.write(model);
-  return std::move(writer.text());
+  return text;
 }
 
 bool SaveFileXSI(const Model& model, const std::string& fileName) {
