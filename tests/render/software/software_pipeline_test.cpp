@@ -271,3 +271,59 @@ TEST(SoftwarePipeline, TranslucentDrawingLeavesTheDepthBuffer) {
 
 }  // namespace
 }  // namespace cme::test
+
+namespace cme::test {
+namespace {
+
+TEST(SoftwarePipeline, ShortMaterialListCoversTheRestOfTheMesh) {
+  Model whole = Disc(6, 1.5f, true);  // four triangles, one slot entry each
+  Model single = whole;
+  single.root.materialList.faceIndexes = {0};  // as DirectX files write a one-material mesh
+  Model none = whole;
+  none.root.materialList.faceIndexes.clear();
+  Shot shot = Straight();
+  shot.renderMode = 1;
+  const Image expected = Render(whole, shot);
+  EXPECT_EQ(Render(single, shot), expected);
+  EXPECT_EQ(Render(none, shot), Image(64, 48, 0xFF000000u));
+}
+
+TEST(SoftwarePipeline, ScaledFramesAreLitLikeUnscaledOnes) {
+  Model plain = TiltedTriangle();
+  Model scaled = TiltedTriangle();
+  for (int i : {0, 5, 10}) scaled.root.frameMatrix.m[i] = 3;
+  Shot near = Straight(), far = Straight();
+  far.distance = 12;
+  for (int mode : {1, 2}) {
+    near.renderMode = far.renderMode = mode;
+    EXPECT_EQ(Render(scaled, far).at(32, 24), Render(plain, near).at(32, 24)) << mode;
+  }
+}
+
+TEST(SoftwarePipeline, FacingNormalOfMeshesWithoutNormals) {
+  const std::vector<vectd> towards = {Vertex({0, 0, 2}), Vertex({0, 1, 2}), Vertex({1, 0, 2})};
+  const std::vector<vectd> away = {Vertex({0, 0, 2}), Vertex({1, 0, 2}), Vertex({0, 1, 2})};
+  const std::vector<vectd> slanted = {Vertex({0, 0, 2}), Vertex({1, 0, 3}), Vertex({0, 1, 2})};
+  const std::vector<vectd> line = {Vertex({0, 0, 2}), Vertex({1, 0, 2}), Vertex({2, 0, 2})};
+  EXPECT_EQ(FacingNormal(towards), (Vector{0, 0, -1}));
+  EXPECT_EQ(FacingNormal(away), (Vector{0, 0, -1}));
+  const Vector n = FacingNormal(slanted);
+  EXPECT_NEAR(n.x, std::sqrt(0.5), 1e-6);
+  EXPECT_NEAR(n.z, -std::sqrt(0.5), 1e-6);
+  EXPECT_EQ(FacingNormal(line), (Vector{0, 0, 1}));
+
+  // Drawn lit, not black: the triangle without normals shows its diffuse colour.
+  Model model = TiltedTriangle();
+  model.root.hasNormals = false;
+  model.root.vertices = {{-2, -2, 0}, {0, 2, 0}, {2, -2, 0}};
+  model.materials[0].specular = {0, 0, 0};
+  Shot shot = Straight();
+  shot.renderMode = 1;
+  // Facing the head light: diffuse 1, specular 1 (of a black specular colour).
+  EXPECT_EQ(ColorFromPixel(Render(model, shot).at(32, 24)), 0u);
+  model.materials[0].power = 0;  // no highlight: the diffuse colour shows
+  EXPECT_EQ(ColorFromPixel(Render(model, shot).at(32, 24)), (255u << 16) | (63u << 8) | 127u);
+}
+
+}  // namespace
+}  // namespace cme::test
