@@ -319,7 +319,7 @@ TEST(PasteTest, DamagedBlockChangesNothing) {
   h.Undo();  // leaves a redo step that a real paste would drop
   h.Modified = false;
   auto& bytes = clip.blocks.begin()->second;
-  bytes.resize(bytes.size() - 3);
+  bytes.erase(bytes.end() - 3, bytes.end());
   h.selected = FrameNode(h.root);
   const Model before = Snapshot(h);
   PasteResult r = h.Paste();
