@@ -61,6 +61,7 @@ std::uint32_t packPixel(double r, double g, double b) {
 // result exactly (integer turns of a float below 2^24 are exact).
 int wrapTexel(float& t, int size) {
   const float s = static_cast<float>(size);
+  if (t >= 0 && t < s) return static_cast<int>(t);  // already inside: nothing to wrap
   if (!std::isfinite(t)) t = 0;
   if (std::fabs(t) > 64.0f * s) t = std::fmod(t, s);
   while (static_cast<int>(t) > size - 1) t -= s;
@@ -136,7 +137,8 @@ void SoftwareRenderer::fillTriangle(const vectd& a, const vectd& b, const vectd&
       const Attrs<N>& right = longLeft ? shortEdge : longEdge;
       int xs = cme::round(left.q[0]);
       int xe = cme::round(right.q[0]);
-      const Attrs<N> step = stepOf(left, right, xe - xs);
+      // A span of one pixel never steps.
+      const Attrs<N> step = xe > xs ? stepOf(left, right, xe - xs) : Attrs<N>{};
       Attrs<N> p = left;
       if (xs < 0) {
         // Only rounding can put a clipped polygon's pixel left of the image, by a pixel or so.
