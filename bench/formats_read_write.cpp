@@ -1,22 +1,26 @@
 // Reading and writing a large model, side by side with Assimp's importer on the same file.
 // Each measurement runs in its own child process, so its peak memory is its own.
 //
-//   formats_read_write [--side N] [--file MODEL.x] [--keep]
+//   formats_read_write [--side N] [--file MODEL.x] [--repeat N] [--keep]
 //
 // Without --file, a grid model of N x N vertices (default 1000: 1 M vertices, 2 M triangles,
 // about 200 MB) is generated in a temporary folder, which is removed afterwards unless --keep.
+// Each measurement runs --repeat times (default 3) and the fastest run counts, so that other
+// work on the machine disturbs the ratios less.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "formats/model_reader.h"
@@ -34,8 +38,8 @@ struct Measure {
   int ok = 0;
 };
 
-// Runs `body` in a child; `body` returns (ok, bytes) and times what it wants measured itself.
-Measure inChild(const std::function<Measure()>& body) {
+// Runs `body` in a child; `body` times what it wants measured itself.
+Measure inOneChild(const std::function<Measure()>& body) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -57,6 +61,22 @@ Measure inChild(const std::function<Measure()>& body) {
   return m;
 }
 
+int gRepeat = 3;
+
+// The fastest of gRepeat runs, with the highest peak memory seen.
+Measure inChild(const std::function<Measure()>& body) {
+  Measure best = inOneChild(body);
+  for (int i = 1; i < gRepeat; ++i) {
+    const Measure m = inOneChild(body);
+    if (m.ok && m.seconds < best.seconds) {
+      const long peak = std::max(best.peakKiB, m.peakKiB);
+      best = m;
+      best.peakKiB = peak;
+    }
+  }
+  return best;
+}
+
 double since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -67,18 +87,23 @@ int main(int argc, char** argv) {
   int side = 1000;
   std::string file;
   bool keep = false;
+  int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--side") && i + 1 < argc) {
       side = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--file") && i + 1 < argc) {
       file = argv[++i];
+    } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--keep")) {
       keep = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--side N] [--file MODEL.x] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--side N] [--file MODEL.x] [--repeat N] [--keep]\n",
+                   argv[0]);
       return 2;
     }
   }
+  gRepeat = repeat;
   const fs::path dir =
       fs::temp_directory_path() / ("cme-formats-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -127,6 +152,19 @@ int main(int argc, char** argv) {
     return m;
   });
 
+  // The writer alone, without the file system: its text goes nowhere.
+  const Measure formatting = inChild([&] {
+    cme::Model model;
+    cme::ReadModelFile(file, model);
+    std::ostream nowhere(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    cme::WriteXSI(model, nowhere);
+    Measure m;
+    m.seconds = since(t0);
+    m.ok = 1;
+    return m;
+  });
+
   std::printf("\n%-22s %10s %12s %12s\n", "", "seconds", "MB/s", "peak MiB");
   const auto row = [&](const char* name, const Measure& m, double bytes) {
     std::printf("%-22s %10.3f %12.1f %12.1f%s\n", name, m.seconds, bytes / 1e6 / m.seconds,
@@ -135,6 +173,7 @@ int main(int argc, char** argv) {
   row("read (ours)", ours, inputBytes);
   row("read (Assimp, flags 0)", assimp, inputBytes);
   row("write .xsi (ours)", writing, writing.bytes);
+  row("  text only, no file", formatting, writing.bytes);
   std::printf("(an idle child peaks at %.1f MiB)\n\n", idle.peakKiB / 1024.0);
 
   const double speedup = assimp.seconds / ours.seconds;
@@ -142,7 +181,8 @@ int main(int argc, char** argv) {
   const double writeRate = writing.bytes / 1e6 / writing.seconds;
   std::printf("read speed-up over Assimp: %.1fx (target at least 8x)\n", speedup);
   std::printf("read peak memory / Assimp's: %.2f (target at most 0.5)\n", memory);
-  std::printf("write rate: %.0f MB/s (target at least 300 MB/s)\n", writeRate);
+  std::printf("write rate: %.0f MB/s to a file in %s (target at least 300 MB/s)\n", writeRate,
+              dir.parent_path().string().c_str());
 
   if (!keep) fs::remove_all(dir);
   const bool met =

@@ -301,20 +301,14 @@ void ModelReader::readMesh(Frame& frame) {
   frame.hasMesh = true;
   const int nVertices = readInt();
   reserveFor(frame.vertices, nVertices, 6);
-  for (int i = 0; i < nVertices && !in_.stopped(); ++i) {
-    float xyz[3];
-    in_.readSeparatedReals(xyz, 3);
-    if (!in_.stopped()) frame.vertices.push_back({xyz[0], xyz[1], xyz[2]});
-  }
+  in_.readRealRecords<3>(nVertices, [&](const float* v) {
+    frame.vertices.push_back({v[0], v[1], v[2]});
+  });
   sep();
   const int nFaces = readInt();
   sep();
   reserveFor(frame.faces, nFaces, 4);
-  for (int i = 0; i < nFaces && !in_.stopped(); ++i) {
-    FaceP& face = frame.faces.emplace_back();
-    in_.readFace(face.indices, false, false, true);
-    if (in_.stopped()) frame.faces.pop_back();
-  }
+  in_.readFaces(frame.faces, nFaces, false, false, true);
 
   int depth = 1;
   while (!in_.stopped()) {
@@ -341,24 +335,21 @@ void ModelReader::readIndexedFaces(std::vector<FaceP>& faces) {
   const int n = readInt();
   reserveFor(faces, n, 4);
   bool leadingIndex = false;
-  for (int e = 0; e < n && !in_.stopped(); ++e) {
+  if (n > 0 && !in_.stopped()) {
     FaceP& face = faces.emplace_back();
-    if (e == 0) {
+    sep();
+    int count = readInt();
+    sep();
+    // dotXSI entries start with their face number; the first one is 0.
+    if (count == 0) {
+      leadingIndex = true;
+      count = readInt();
       sep();
-      int count = readInt();
-      sep();
-      // dotXSI entries start with their face number; the first one is 0.
-      if (count == 0) {
-        leadingIndex = true;
-        count = readInt();
-        sep();
-      }
-      readFaceIndices(face, count);
-    } else {
-      in_.readFace(face.indices, true, leadingIndex, false);
     }
+    readFaceIndices(face, count);
     if (in_.stopped()) faces.pop_back();
   }
+  in_.readFaces(faces, n - 1, true, leadingIndex, false);
 }
 
 void ModelReader::readNormals(Frame& frame) {
@@ -366,11 +357,7 @@ void ModelReader::readNormals(Frame& frame) {
   auto& normals = frame.normals.normals;
   const int n = readInt();
   reserveFor(normals, n, 6);
-  for (int i = 0; i < n && !in_.stopped(); ++i) {
-    float xyz[3];
-    in_.readSeparatedReals(xyz, 3);
-    if (!in_.stopped()) normals.push_back({xyz[0], xyz[1], xyz[2]});
-  }
+  in_.readRealRecords<3>(n, [&](const float* v) { normals.push_back({v[0], v[1], v[2]}); });
   readIndexedFaces(frame.normals.faceNormalIndices);
   readLinesUntilClose();
 }
@@ -380,15 +367,10 @@ void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
   auto& coords = frame.textureCoords.textureCoords;
   const int n = readInt();
   reserveFor(coords, n, 4);
-  for (int i = 0; i < n && !in_.stopped(); ++i) {
-    float uv[2];
-    in_.readSeparatedReals(uv, 2);
-    if (in_.stopped()) break;
-    TwoDVect t{uv[0], uv[1]};
-    // X coordinates are per vertex with v downwards; ours grow upwards.
-    if (xForm) t.v = 1 - t.v;
-    coords.push_back(t);
-  }
+  // X coordinates are per vertex with v downwards; ours grow upwards.
+  in_.readRealRecords<2>(n, [&](const float* t) {
+    coords.push_back({t[0], xForm ? 1 - t[1] : t[1]});
+  });
   auto& faces = frame.textureCoords.textureFaces;
   if (xForm) {
     faces.insert(faces.end(), frame.faces.begin(), frame.faces.end());

@@ -126,6 +126,95 @@ class TextSource {
     readSeparatedInts(out, count);
     if (trailingSeparator) readSeparator();
   }
+  // `count` records of a list, each a separator and N reals with their separators, handed to
+  // `store` as they complete: what `count` calls of readSeparatedReals would read, with the
+  // position kept in a register across plain records.
+  template <int N, class Store>
+  void readRealRecords(int count, Store store) {
+    int done = 0;
+    while (done < count && !stopped()) {
+      if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
+      const char* p = data_ + pos_;
+      if (end_ - pos_ >= 8 * kTokenWindow) {
+        const char* hard = data_ + end_ - kTokenWindow;
+        const char* limit = data_ + end_ - 4 * kTokenWindow;
+        while (done < count && p < limit) {
+          float v[N];
+          const char* q = skipSpaceIn(p, hard);
+          if (!q) break;
+          ++q;
+          int i = 0;
+          for (; i < N; ++i) {
+            if (!(q = skipSpaceIn(q, hard)) || !(q = scanReal(q, v[i])) ||
+                !(q = skipSpaceIn(q, hard))) {
+              break;
+            }
+            ++q;
+          }
+          if (i < N) break;
+          store(v);
+          ++done;
+          p = q;
+        }
+        pos_ = static_cast<std::size_t>(p - data_);
+        if (done == count || p >= limit) continue;
+      }
+      float v[N];  // one record the careful way
+      readSeparatedReals(v, N);
+      if (!stopped()) store(v);
+      ++done;
+    }
+  }
+  // `count` faces appended to `faces` as readFace reads them, plain ones in one go.
+  template <class FaceList>
+  void readFaces(FaceList& faces, int count, bool leadingSeparator, bool faceNumber,
+                 bool trailingSeparator) {
+    int done = 0;
+    while (done < count && !stopped()) {
+      if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
+      const char* p = data_ + pos_;
+      if (end_ - pos_ >= 8 * kTokenWindow) {
+        const char* hard = data_ + end_ - kTokenWindow;
+        const char* limit = data_ + end_ - 4 * kTokenWindow;
+        while (done < count && p < limit) {
+          const char* q = p;
+          int values[4];
+          int number = -1;
+          const auto next = [&](int& v) {
+            if (!(q = skipSpaceIn(q, hard)) || !(q = scanInt(q, v)) ||
+                !(q = skipSpaceIn(q, hard))) {
+              return false;
+            }
+            ++q;
+            return true;
+          };
+          if (leadingSeparator) {
+            if (!(q = skipSpaceIn(q, hard))) break;
+            ++q;
+          }
+          int ignored;
+          if (faceNumber && !next(ignored)) break;
+          if (!next(number) || number < 0 || number > 4) break;
+          int i = 0;
+          while (i < number && next(values[i])) ++i;
+          if (i < number) break;
+          if (trailingSeparator) {
+            if (!(q = skipSpaceIn(q, hard))) break;
+            ++q;
+          }
+          faces.emplace_back(number, values);
+          ++done;
+          p = q;
+        }
+        pos_ = static_cast<std::size_t>(p - data_);
+        if (done == count || p >= limit) continue;
+      }
+      auto& face = faces.emplace_back();  // one face the careful way
+      readFace(face.indices, leadingSeparator, faceNumber, trailingSeparator);
+      if (stopped()) faces.pop_back();
+      ++done;
+    }
+  }
   // `n` integers each followed by a separator, appended to `out`: the indices of a face.
   template <class List>
   void readSeparatedInts(List& out, int n) {
