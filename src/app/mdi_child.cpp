@@ -12,10 +12,11 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/model_saving.h"
+#include "app/structure_tree_model.h"
 #include "app/three_d_win_frame.h"
 #include "app/two_d_image.h"
 #include "formats/model_reader.h"
@@ -105,14 +106,20 @@ QWidget* TMDIChild::buildStructurePage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  tree_ = new QTreeWidget(page);
+  tree_ = new QTreeView(page);
   tree_->setObjectName("StructureTree");
+  treeModel_ = new StructureTreeModel(tree_);
+  tree_->setModel(treeModel_);
   tree_->setHeaderHidden(true);
   tree_->setIndentation(19);
+  tree_->setUniformRowHeights(true);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(tree_, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current) { ChildSelectedChange(current); });
+  // Long captions scroll sideways instead of being cut short.
+  tree_->setTextElideMode(Qt::ElideNone);
+  tree_->header()->setStretchLastSection(false);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { ChildSelectedChange(current); });
   layout->addWidget(tree_);
 
   auto* panel = new QWidget(page);

@@ -20,13 +20,14 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace cme {
 
 class TThreeDWinFrame;
 class TwoDImage;
+class StructureTreeModel;
 
 class TMDIChild : public QWidget {
   Q_OBJECT
@@ -67,7 +68,7 @@ class TMDIChild : public QWidget {
   void approveClose() { closeApproved_ = true; }
 
   // Tree and buttons.
-  void ChildSelectedChange(QTreeWidgetItem* node);
+  void ChildSelectedChange(const QModelIndex& node);
   void RenameButtonClick();
   void Deletebuttonclick();
   void Addbuttonclick();
@@ -86,7 +87,8 @@ class TMDIChild : public QWidget {
   bool twoDVisible() const;
 
   // Widgets, for the main window and tests.
-  QTreeWidget* tree() const { return tree_; }
+  QTreeView* tree() const { return tree_; }
+  StructureTreeModel* treeModel() const { return treeModel_; }
   QPushButton* renameButton() const { return renameButton_; }
   QPushButton* deleteButton() const { return deleteButton_; }
   QPushButton* editButton() const { return editButton_; }
@@ -121,7 +123,8 @@ class TMDIChild : public QWidget {
 
   QTabWidget* pages_ = nullptr;
   QSplitter* splitter_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  StructureTreeModel* treeModel_ = nullptr;
   QPushButton* renameButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
   QPushButton* editButton_ = nullptr;

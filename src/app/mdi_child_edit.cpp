@@ -1,36 +1,26 @@
 // The structure tree, the four frame-editing buttons and the 2D mouse tools of a model window.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/frame_options_dialog.h"
 #include "app/mdi_child.h"
 #include "app/rename_frame_dialog.h"
 #include "app/structure_tree.h"
+#include "app/structure_tree_model.h"
 #include "app/three_d_win_frame.h"
 #include "app/two_d_image.h"
 #include "render/tools/two_d_tools.h"
 
-Q_DECLARE_METATYPE(cme::NodeData)
-
 namespace cme {
 
 void TMDIChild::RebuildTree() {
-  const std::vector<TreeNodeSpec> nodes = BuildStructureTree(Data, Data.cursor);
-  const QSignalBlocker block(tree_);
-  tree_->clear();
-  std::vector<QTreeWidgetItem*> items;
-  items.reserve(nodes.size());
-  for (const TreeNodeSpec& node : nodes) {
-    QTreeWidgetItem* item =
-        node.parent < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(items[node.parent]);
-    item->setText(0, QString::fromStdString(node.caption));
-    item->setData(0, Qt::UserRole, QVariant::fromValue(node.data));
-    if (node.data.kind == NodeKind::Frame) node.data.frame->treeNode = item;
-    items.push_back(item);
-  }
+  // The reset leaves no node current; the selection-change event it sends carries no node.
+  treeModel_->reset(BuildStructureTree(Data, Data.cursor));
   tree_->expandAll();
-  tree_->setCurrentItem(nullptr);
+  tree_->header()->resizeSection(
+      0, treeModel_->contentWidth(tree_->fontMetrics(), tree_->indentation()));
 }
 
 void TMDIChild::applyButtons(const NodeData& node) {
@@ -42,10 +32,11 @@ void TMDIChild::applyButtons(const NodeData& node) {
   addButton_->setText(QString::fromStdString(b.addCaption));
 }
 
-void TMDIChild::ChildSelectedChange(QTreeWidgetItem* node) {
+void TMDIChild::ChildSelectedChange(const QModelIndex& index) {
+  const TreeNodeSpec* node = treeModel_->node(index);
   if (!node) return;
   const Frame* oldFrame = SelectedNode.frame;
-  SelectedNode = node->data(0, Qt::UserRole).value<NodeData>();
+  SelectedNode = node->data;
   Data.selected = SelectedNode;
   applyButtons(SelectedNode);
   if (SelectedNode.frame && SelectedNode.frame != oldFrame) {

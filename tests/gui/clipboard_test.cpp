@@ -3,7 +3,6 @@
 // and stays the clipboard's owner until told to quit.
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QTreeWidget>
 #include <QtTest>
 #include <cstdio>
 
@@ -15,18 +14,13 @@ using namespace cme::test;
 
 namespace {
 
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& caption) {
-  auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.first();
-}
-
 // The other editor.
 int RunPeer(int argc, char** argv) {
   QApplication app(argc, argv);
   QtClipboardPort clipboard;
   Editor e({}, &clipboard);
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-lid"));
+  Select(c, "Frame frm-lid");
   e.trigger("EditCopy");
   std::printf("copied\n");
   std::fflush(stdout);
@@ -55,7 +49,7 @@ void ClipboardTest::frameTravelsBetweenTwoEditors() {
   Editor e({}, &clipboard);
   e.form->FileNew1Execute();
   TMDIChild* c = e.form->activeChild();
-  c->tree()->setCurrentItem(c->tree()->topLevelItem(0));
+  SelectRoot(c);
   QTRY_VERIFY_WITH_TIMEOUT(e.enabled("EditPaste"), 10000);
   e.trigger("EditPaste");
 
@@ -71,7 +65,7 @@ void ClipboardTest::frameTravelsBetweenTwoEditors() {
   QCOMPARE(c->Data.materials.size(), std::size_t{2});  // green and blue, not the box's red
   QCOMPARE(c->Data.materials[lid.materialList.materials[0]].diffuse, (Vector{0, 1, 0}));
   QCOMPARE(c->Data.materials[lid.materialList.materials[1]].diffuse, (Vector{0, 0, 1}));
-  QVERIFY(Find(c->tree(), "Frame frm-lid"));
+  QVERIFY(Node(c, "Frame frm-lid").isValid());
   QVERIFY(c->Data.CanUndo());
 }
 

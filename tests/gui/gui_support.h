@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/structure_tree_model.h"
 #include "platform/ports.h"
 
 namespace cme::test {
@@ -146,6 +148,22 @@ struct Editor {
     return form->command(command)->isChecked();
   }
 };
+
+// The tree node with that caption, the n-th one in tree order; invalid when there is none.
+inline QModelIndex Node(TMDIChild* c, const QString& caption, int occurrence = 0) {
+  StructureTreeModel* m = c->treeModel();
+  for (int n = 0; n < m->nodeCount(); ++n) {
+    const QModelIndex index = m->indexOfNode(n);
+    if (m->node(index)->caption == caption.toStdString() && occurrence-- == 0) return index;
+  }
+  return {};
+}
+
+// Selects a node as a click in the tree does.
+inline void Select(TMDIChild* c, const QString& caption, int occurrence = 0) {
+  c->tree()->setCurrentIndex(Node(c, caption, occurrence));
+}
+inline void SelectRoot(TMDIChild* c) { c->tree()->setCurrentIndex(c->treeModel()->indexOfNode(0)); }
 
 inline QString Fixture(const char* name) { return QString(CME_GUI_TEST_DATA) + "/" + name; }
 

@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/about_box.h"
@@ -79,7 +78,7 @@ void MainWindowTest::commandsWithOneWindow() {
   QVERIFY(e.checked("Rallowtrans") && e.checked("Rbackwards"));
 
   // Select the root and copy: Copy becomes possible, Cut never.
-  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  SelectRoot(child);
   QVERIFY(e.enabled("EditCopy"));
   QVERIFY(!e.enabled("EditCut"));
   QTest::keyClick(e.form.get(), Qt::Key_X, Qt::ControlModifier);

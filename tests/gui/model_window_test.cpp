@@ -8,7 +8,6 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/model_saving.h"
@@ -72,7 +71,7 @@ void ModelWindowTest::closeQuestion() {
   Editor e;
   e.form->FileNew1Execute();
   TMDIChild* child = e.form->activeChild();
-  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  SelectRoot(child);
   child->Addbuttonclick();  // something worth keeping
   const std::size_t undoSteps = child->Data.undoList.size();
   e.messages.answers.push_back(Answer(answer));
@@ -129,7 +128,7 @@ void ModelWindowTest::saveWritesXsiAndClearsFlags() {
   QCOMPARE(child->windowTitle().toStdString(), path);
 
   // Saved again under the same name without a dialog.
-  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  SelectRoot(child);
   child->Addbuttonclick();
   e.form->ChildSave();
   QCOMPARE(e.files.saves.size(), std::size_t{1});
@@ -145,7 +144,7 @@ void ModelWindowTest::saveOfAnXModelAsksForAnXsiName() {
   QFile::copy(Fixture("scene.x"), x);
   Editor e;
   TMDIChild* child = e.open(x);
-  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  SelectRoot(child);
   child->Addbuttonclick();
   const QByteArray original = [&] {
     QFile f(x);
@@ -171,7 +170,7 @@ void ModelWindowTest::saveAsRefusesOtherNames() {
   QTemporaryDir dir;
   Editor e;
   TMDIChild* child = e.open(Fixture("scene.x"));
-  child->ChildSelectedChange(child->tree()->topLevelItem(0));
+  SelectRoot(child);
   child->Addbuttonclick();
   for (const char* name : {"copy.x", "copy.msh"}) {
     e.files.answers.push_back(dir.filePath(name).toStdString());
@@ -214,7 +213,7 @@ void ModelWindowTest::unreadableFilesAreReported() {
   QCOMPARE(e.messages.shown[0].caption, std::string("Not a valid .X file"));
   QCOMPARE(e.messages.shown[0].text, bad.toStdString());
   QVERIFY(child->Data.Untitled);
-  QCOMPARE(child->tree()->topLevelItemCount(), 2);
+  QCOMPARE(child->treeModel()->rowCount(), 2);
 
   // A missing file says nothing and leaves an empty model.
   TMDIChild* missing = e.open(dir.filePath("missing.xsi"));

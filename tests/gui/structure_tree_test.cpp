@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
+#include <functional>
 
 #include "app/frame_options_dialog.h"
 #include "app/rename_frame_dialog.h"
@@ -17,20 +17,20 @@ using namespace cme::test;
 
 namespace {
 
-QStringList Captions(QTreeWidget* tree) {
+// Every caption in tree order, indented by depth; every node with children must be expanded.
+QStringList Captions(TMDIChild* c) {
   QStringList out;
-  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-    out << QString(depth * 2, ' ') + item->text(0);
-    QVERIFY2(item->childCount() == 0 || item->isExpanded(), qPrintable(item->text(0)));
-    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  StructureTreeModel* m = c->treeModel();
+  std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+    for (int row = 0; row < m->rowCount(parent); ++row) {
+      const QModelIndex index = m->index(row, 0, parent);
+      out << QString(depth * 2, ' ') + index.data().toString();
+      if (m->hasChildren(index)) QVERIFY2(c->tree()->isExpanded(index), qPrintable(out.back()));
+      walk(index, depth + 1);
+    }
   };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+  walk({}, 0);
   return out;
-}
-
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& caption, int occurrence = 0) {
-  QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-  return occurrence < found.size() ? found[occurrence] : nullptr;
 }
 
 struct Buttons {
@@ -67,7 +67,7 @@ void StructureTreeTest::newModelShowsRootAndMaterials() {
   Editor e;
   e.form->FileNew1Execute();
   TMDIChild* c = e.form->activeChild();
-  QCOMPARE(Captions(c->tree()), QStringList({"Frame frm-", "Materials"}));
+  QCOMPARE(Captions(c), QStringList({"Frame frm-", "Materials"}));
   QCOMPARE(ButtonsOf(c), (Buttons{false, false, false, false, "Add"}));
 }
 
@@ -75,7 +75,7 @@ void StructureTreeTest::loadedModelNodes() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
   QCOMPARE(
-      Captions(c->tree()),
+      Captions(c),
       QStringList({"Frame frm-scene", "  Frame frm-box", "    Mesh box", "      MeshMaterialList",
                    "        Material 1", "      MeshNormals", "    Frame frm-lid", "      Mesh lid",
                    "        MeshMaterialList", "          Material 2", "          Material 3",
@@ -85,7 +85,7 @@ void StructureTreeTest::loadedModelNodes() {
   const Frame& lid = c->Data.root.children[0].children[0];
   QCOMPARE(lid.pathDepth, 2);
   QCOMPARE(lid.path, (std::vector<int>{1, 1, 0}));
-  QCOMPARE(lid.treeNode, static_cast<const void*>(Find(c->tree(), "Frame frm-lid")));
+  QCOMPARE(lid.treeNode, static_cast<const void*>(c->treeModel()->node(Node(c, "Frame frm-lid"))));
 }
 
 void StructureTreeTest::buttonsByKind_data() {
@@ -121,9 +121,9 @@ void StructureTreeTest::buttonsByKind() {
   QFETCH(QString, addCaption);
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  QTreeWidgetItem* node = Find(c->tree(), caption, occurrence);
-  QVERIFY(node);
-  c->tree()->setCurrentItem(node);
+  const QModelIndex node = Node(c, caption, occurrence);
+  QVERIFY(node.isValid());
+  c->tree()->setCurrentIndex(node);
   QCOMPARE(ButtonsOf(c), (Buttons{rename, del, edit, add, addCaption}));
   QCOMPARE(c->Data.selected.kind, c->SelectedNode.kind);
 }
@@ -138,16 +138,16 @@ void StructureTreeTest::selectionMarksMoveWithTheFrame() {
   // Loading marks the root and everything below.
   QCOMPARE(root.selectState, 1);
   QCOMPARE(lid.selectState, 2);
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
   QCOMPARE(root.selectState, 0);
   QCOMPARE(box.selectState, 1);
   QCOMPARE(lid.selectState, 2);
   QCOMPARE(empty.selectState, 0);
   // Another node of the same frame, or a material node, changes no mark.
-  c->tree()->setCurrentItem(Find(c->tree(), "Mesh box"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Materials"));
+  Select(c, "Mesh box");
+  Select(c, "Materials");
   QCOMPARE(box.selectState, 1);
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-empty"));
+  Select(c, "Frame frm-empty");
   QCOMPARE(box.selectState, 0);
   QCOMPARE(lid.selectState, 0);
   QCOMPARE(empty.selectState, 1);
@@ -156,7 +156,7 @@ void StructureTreeTest::selectionMarksMoveWithTheFrame() {
 void StructureTreeTest::renameWithOkAndCancel() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Mesh box"));
+  Select(c, "Mesh box");
   WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
     QCOMPARE(d.Edit1()->text(), QString("box"));
     QCOMPARE(d.windowTitle(), QString("Rename Frame"));
@@ -166,7 +166,7 @@ void StructureTreeTest::renameWithOkAndCancel() {
   });
   c->RenameButtonClick();
   QCOMPARE(c->Data.root.children[0].name, std::string("crate"));
-  QVERIFY(Find(c->tree(), "Frame frm-crate"));
+  QVERIFY(Node(c, "Frame frm-crate").isValid());
   QVERIFY(c->Data.Modified);
   QCOMPARE(c->Data.undoList.size(), std::size_t{1});
 
@@ -183,20 +183,20 @@ void StructureTreeTest::renameWithOkAndCancel() {
 void StructureTreeTest::addAndDeleteFrames() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-empty"));
+  Select(c, "Frame frm-empty");
   c->Addbuttonclick();
   QCOMPARE(c->Data.root.children[1].children.size(), std::size_t{1});
-  QTreeWidgetItem* added = Find(c->tree(), "Frame frm-");
-  QVERIFY(added);
-  QCOMPARE(added->parent()->text(0), QString("Frame frm-empty"));
+  const QModelIndex added = Node(c, "Frame frm-");
+  QVERIFY(added.isValid());
+  QCOMPARE(added.parent().data().toString(), QString("Frame frm-empty"));
 
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
   c->Deletebuttonclick();
   QCOMPARE(c->Data.root.children.size(), std::size_t{1});
-  QVERIFY(!Find(c->tree(), "Frame frm-box"));
-  QVERIFY(!Find(c->tree(), "Frame frm-lid"));
+  QVERIFY(!Node(c, "Frame frm-box").isValid());
+  QVERIFY(!Node(c, "Frame frm-lid").isValid());
   e.form->EditUndo1Execute();
-  QVERIFY(Find(c->tree(), "Frame frm-lid"));
+  QVERIFY(Node(c, "Frame frm-lid").isValid());
   QCOMPARE(c->Data.root.children.size(), std::size_t{2});
 }
 
@@ -204,20 +204,20 @@ void StructureTreeTest::addAndDeleteMaterials() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
   // Add on a mesh's material list: a new model material and a new entry of the mesh.
-  c->tree()->setCurrentItem(Find(c->tree(), "MeshMaterialList"));
+  Select(c, "MeshMaterialList");
   c->Addbuttonclick();
   QCOMPARE(c->Data.materials.size(), std::size_t{4});
   QCOMPARE(c->Data.root.children[0].materialList.materials, (std::vector<int>{0, 3}));
-  QVERIFY(Find(c->tree(), "Material 4", 0));
+  QVERIFY(Node(c, "Material 4", 0).isValid());
   // Delete a mesh material entry.
-  c->tree()->setCurrentItem(Find(c->tree(), "Material 4", 0));
+  Select(c, "Material 4", 0);
   c->Deletebuttonclick();
   QCOMPARE(c->Data.root.children[0].materialList.materials, (std::vector<int>{0}));
   // Add on "Materials" appends a material; Delete removes a model material.
-  c->tree()->setCurrentItem(Find(c->tree(), "Materials"));
+  Select(c, "Materials");
   c->Addbuttonclick();
   QCOMPARE(c->Data.materials.size(), std::size_t{5});
-  c->tree()->setCurrentItem(Find(c->tree(), "Material 5"));
+  Select(c, "Material 5");
   c->Deletebuttonclick();
   QCOMPARE(c->Data.materials.size(), std::size_t{4});
 }
@@ -226,7 +226,7 @@ void StructureTreeTest::frameOptionsOkCancelAndNoChange() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
   Frame* box = &c->Data.root.children[0];
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
 
   // Cancel puts the old flags back.
   WhenModal<TframeF>([](TframeF& d) {
@@ -257,13 +257,13 @@ void StructureTreeTest::frameOptionsOkCancelAndNoChange() {
   QVERIFY(!box->hasNormals);
   QCOMPARE(c->Data.undoList.size(), std::size_t{1});
   QVERIFY(c->Data.Modified);
-  QCOMPARE(Find(c->tree(), "Mesh box")->childCount(), 1);  // MeshNormals gone
+  QCOMPARE(c->treeModel()->rowCount(Node(c, "Mesh box")), 1);  // MeshNormals gone
 }
 
 void StructureTreeTest::frameOptionsEnableRules() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
   WhenModal<TframeF>([](TframeF& d) {
     QVERIFY(d.MeshBox->isChecked());
     QVERIFY(d.TexCoordsBox->isEnabled());  // Mesh and Materials
@@ -285,7 +285,7 @@ void StructureTreeTest::frameOptionsEnableRules() {
 void StructureTreeTest::selectionIsDroppedWhenItsNodeGoes() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-lid"));
+  Select(c, "Frame frm-lid");
   c->Deletebuttonclick();
   // The lid is gone: nothing may still act on it.
   QVERIFY(c->SelectedNode.kind == NodeKind::None || c->SelectedNode.frame != nullptr);
@@ -296,9 +296,9 @@ void StructureTreeTest::selectionIsDroppedWhenItsNodeGoes() {
   QCOMPARE(c->Data.root.children.size(), std::size_t{2});
 
   // Select a material, undo the step that made it: the buttons may not reach past the list.
-  c->tree()->setCurrentItem(Find(c->tree(), "Materials"));
+  Select(c, "Materials");
   c->Addbuttonclick();
-  c->tree()->setCurrentItem(Find(c->tree(), "Material 4"));
+  Select(c, "Material 4");
   e.form->EditUndo1Execute();
   QCOMPARE(c->Data.materials.size(), std::size_t{3});
   if (c->SelectedNode.kind == NodeKind::Material) QVERIFY(c->SelectedNode.index < 3);
@@ -324,11 +324,11 @@ void StructureTreeTest::materialEditorHook() {
   RecordingEditor editor;
   e.form->setMaterialEditor(&editor);
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Material 3", 0));  // lid's second slot
+  Select(c, "Material 3", 0);  // lid's second slot
   c->EditButtonClick();
-  c->tree()->setCurrentItem(Find(c->tree(), "Materials"));
+  Select(c, "Materials");
   c->EditButtonClick();
-  c->tree()->setCurrentItem(Find(c->tree(), "Material 2", 1));
+  Select(c, "Material 2", 1);
   c->EditButtonClick();
   QCOMPARE(editor.lists.size(), std::size_t{3});
   QCOMPARE(editor.lists[0], (std::vector<int>{1, 2}));

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/three_d_win_frame.h"
@@ -31,11 +30,6 @@ int Count(const QImage& image, Test test) {
 
 int CountColour(const QImage& image, QRgb colour) {
   return Count(image, [colour](QRgb p) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); });
-}
-
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& caption) {
-  auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.first();
 }
 
 void SaveShot(QWidget* w, const QString& name) {
@@ -121,14 +115,14 @@ void ViewsTest::wireframeUsesTheSelectionColours() {
   e.form->SetGraphicsInterface(graphicsInterface);
   e.trigger("Rwire");
   QCOMPARE(c->ThreeDWin->renderMode(), 0);
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-lid"));
+  Select(c, "Frame frm-lid");
   QApplication::processEvents();
   QImage picture = c->ThreeDWin->picture();
   QVERIFY(CountColour(picture, Rgb(0x0000FF)) > 20);  // the lid, selected: red
   QVERIFY(CountColour(picture, Rgb(0xFF0000)) > 20);  // the box, unselected: blue
   QCOMPARE(CountColour(picture, Rgb(0x00FF00)), 0);   // nothing below the lid
 
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-scene"));
+  Select(c, "Frame frm-scene");
   QApplication::processEvents();
   picture = c->ThreeDWin->picture();
   QVERIFY(CountColour(picture, Rgb(0x00FF00)) > 40);  // everything below the root: lime
@@ -145,7 +139,7 @@ void ViewsTest::wireframeUsesTheSelectionColours() {
 void ViewsTest::moveFrameToolRecordsOneStep() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
   c->toolButton(1)->click();
   QWidget* xy = c->images[0];
   const float scale = c->view.TwoDScale;
@@ -222,7 +216,7 @@ void ViewsTest::screenshots() {
   Editor e;
   e.form->resize(1400, 900);
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->tree()->setCurrentItem(Find(c->tree(), "Frame frm-box"));
+  Select(c, "Frame frm-box");
   c->pages()->setCurrentIndex(0);
   const char* modes[3] = {"Rwire", "Rflat", "Rfull"};
   for (int gi : {1, 0}) {
@@ -234,6 +228,18 @@ void ViewsTest::screenshots() {
     }
   }
   QVERIFY(QFile::exists(QString(CME_GUI_OUTPUT_DIR) + "/window-opengl-2.png"));
+
+  // The bundled example, textured, in both interfaces.
+  const QString crate = QString(CME_SOURCE_DIR) + "/examples/crate.x";
+  if (!QFile::exists(crate)) return;
+  TMDIChild* example = e.open(crate);
+  example->pages()->setCurrentIndex(0);
+  for (int gi : {1, 0}) {
+    e.form->SetGraphicsInterface(gi);
+    e.trigger("Rfull");
+    QApplication::processEvents();
+    SaveShot(e.form.get(), QString("crate-%1").arg(gi ? "opengl" : "software"));
+  }
 }
 
 QTEST_MAIN(ViewsTest)
