@@ -15,6 +15,9 @@ namespace {
 
 constexpr float kClearDepth = 5000.0f;
 
+// Translucent lists longer than this are sorted in n log n time.
+constexpr std::size_t kLongestExchangeSort = 4096;
+
 // Projected pixels stay within this distance of the origin, so that garbage input (NaN or
 // enormous coordinates) can neither overflow the rounding nor make the fill loops endless.
 // Clipped polygons of real models never come near it.
@@ -252,6 +255,15 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     bool ordered = true;
     for (std::size_t i = 1; i < count && ordered; ++i) {
       ordered = !(renderList[i].depth > renderList[i - 1].depth);
+    }
+    if (!ordered && count > kLongestExchangeSort) {
+      // Quadratic time would stall the view on a large translucent mesh. Distinct depths come
+      // out in the same order; only polygons of exactly equal depth may be blended in another.
+      const auto key = [](float d) { return std::isnan(d) ? -INFINITY : d; };
+      std::stable_sort(
+          renderList.begin(), renderList.end(),
+          [&key](const polygon& a, const polygon& b) { return key(a.depth) > key(b.depth); });
+      ordered = true;
     }
     for (std::size_t i = 0; !ordered && i + 1 < count; ++i) {
       for (std::size_t j = i + 1; j < count; ++j) {

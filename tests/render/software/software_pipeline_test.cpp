@@ -327,3 +327,46 @@ TEST(SoftwarePipeline, FacingNormalOfMeshesWithoutNormals) {
 
 }  // namespace
 }  // namespace cme::test
+
+namespace cme::test {
+namespace {
+
+// `layers` translucent squares one behind the other, alternately red and blue, the nearest red;
+// listed near to far or far to near.
+Model Layers(int layers, bool nearFirst) {
+  Model model;
+  model.materials = {Material({1, 1, 1}, 0.5f, 0)};
+  model.materials[0].ambient = {0, 0, 0};
+  model.materials[0].hasTexture = true;
+  model.materials[0].textureFile = "two.tga";
+  model.materials[0].texture = MakeTexture(2, 1, {Texel{255, 0, 0, 255}, Texel{0, 0, 255, 255}});
+  Frame& f = model.root;
+  f.hasMesh = true;
+  f.hasTextureCoords = true;
+  f.textureCoords.textureCoords = {{0, 0}, {1, 0}};
+  for (int k = 0; k < layers; ++k) {
+    const int layer = nearFirst ? k : layers - 1 - k;
+    const float z = 0.001f * static_cast<float>(layer);
+    const int v = static_cast<int>(f.vertices.size());
+    f.vertices.insert(f.vertices.end(), {{-1, -1, z}, {-1, 1, z}, {1, 1, z}, {1, -1, z}});
+    f.faces.push_back({v, v + 1, v + 2, v + 3});
+    const int t = layer % 2;
+    f.textureCoords.textureFaces.push_back({t, t, t, t});
+  }
+  UseSlot(f, 0, 0);
+  return model;
+}
+
+TEST(SoftwarePipeline, TranslucentPolygonsAreDrawnFarthestFirst) {
+  for (int layers : {40, 5001}) {  // the exchange sort, and the long-list sort
+    Model nearFirst = Layers(layers, true), farFirst = Layers(layers, false);
+    Shot shot = Straight();
+    const Image image = Render(nearFirst, shot);
+    EXPECT_EQ(image, Render(farFirst, shot)) << layers;
+    const std::uint32_t centre = image.at(32, 24);
+    EXPECT_GT((centre >> 16) & 0xFFu, centre & 0xFFu) << layers;  // the nearest, red, on top
+  }
+}
+
+}  // namespace
+}  // namespace cme::test
