@@ -285,25 +285,42 @@ void StructureTreeTest::frameOptionsEnableRules() {
 void StructureTreeTest::selectionIsDroppedWhenItsNodeGoes() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
+  // Deleting the selected frame leaves nothing selected and every button off.
   Select(c, "Frame frm-lid");
   c->Deletebuttonclick();
-  // The lid is gone: nothing may still act on it.
-  QVERIFY(c->SelectedNode.kind == NodeKind::None || c->SelectedNode.frame != nullptr);
-  if (c->SelectedNode.kind == NodeKind::None) {
-    QCOMPARE(ButtonsOf(c), (Buttons{false, false, false, false, c->addButton()->text()}));
-  }
-  c->Deletebuttonclick();  // must not touch freed memory (checked under sanitizers)
-  QCOMPARE(c->Data.root.children.size(), std::size_t{2});
+  QCOMPARE(c->SelectedNode.kind, NodeKind::None);
+  QCOMPARE(c->Data.selected.kind, NodeKind::None);
+  QCOMPARE(ButtonsOf(c).del || ButtonsOf(c).add || ButtonsOf(c).edit || ButtonsOf(c).rename, false);
+  c->Deletebuttonclick();
+  c->Addbuttonclick();
+  QCOMPARE(c->Data.root.children[0].children.size(), std::size_t{0});
 
-  // Select a material, undo the step that made it: the buttons may not reach past the list.
+  // A frame that undo moves to another place is followed there.
+  Select(c, "Frame frm-box");
+  c->Deletebuttonclick();
+  Select(c, "Frame frm-empty");
+  QCOMPARE(c->SelectedNode.frame, &c->Data.root.children[0]);
+  e.trigger("EditUndo1");  // the box comes back in front of it
+  QCOMPARE(c->Data.root.children.size(), std::size_t{2});
+  QVERIFY(c->SelectedNode.frame);
+  QCOMPARE(c->SelectedNode.frame->name, std::string("empty"));
+  WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
+    d.Edit1()->setText("moved");
+    d.accept();
+  });
+  c->RenameButtonClick();
+  QCOMPARE(c->Data.root.children[1].name, std::string("moved"));
+  QCOMPARE(c->Data.root.children[0].name, std::string("box"));
+
+  // A material that undo takes away is no longer selected.
   Select(c, "Materials");
   c->Addbuttonclick();
   Select(c, "Material 4");
-  e.form->EditUndo1Execute();
+  e.trigger("EditUndo1");
   QCOMPARE(c->Data.materials.size(), std::size_t{3});
-  if (c->SelectedNode.kind == NodeKind::Material) QVERIFY(c->SelectedNode.index < 3);
+  QCOMPARE(c->SelectedNode.kind, NodeKind::None);
   c->Deletebuttonclick();
-  QVERIFY(c->Data.materials.size() >= 2);
+  QCOMPARE(c->Data.materials.size(), std::size_t{3});
 }
 
 namespace {

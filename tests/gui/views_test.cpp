@@ -6,6 +6,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "app/about_box.h"
+#include "app/color_options_dialog.h"
+#include "app/frame_options_dialog.h"
+#include "app/rename_frame_dialog.h"
 #include "app/three_d_win_frame.h"
 #include "app/two_d_image.h"
 #include "gui_support.h"
@@ -228,6 +232,17 @@ void ViewsTest::screenshots() {
     }
   }
   QVERIFY(QFile::exists(QString(CME_GUI_OUTPUT_DIR) + "/window-opengl-2.png"));
+
+  // The dialogs as they open.
+  Frame& box = c->Data.root.children[0];
+  e.form->frameOptions().frame = &box;
+  e.form->frameOptions().reload = true;
+  e.form->frameOptions().FrameEditActivate();
+  SaveShot(&e.form->frameOptions(), "dialog-frame-options");
+  e.form->frameOptions().frame = nullptr;
+  SaveShot(&e.form->colorOptions(), "dialog-colour-options");
+  SaveShot(&e.form->aboutBox(), "dialog-about");
+  SaveShot(&e.form->renameDialog(), "dialog-rename");
 
   // The bundled example, textured, in both interfaces.
   const QString crate = QString(CME_SOURCE_DIR) + "/examples/crate.x";
