@@ -127,6 +127,8 @@ class ModelReader {
   }
 
   void parseFrame(Frame& frame, const FrameName& n, int nesting);
+  void beginFrame(Frame& frame, const FrameName& n);
+  void endFrame(Frame& frame);
   void readMatrix(FrameTransformMatrix& m);
   void readMesh(Frame& frame);
   void readIndexedFaces(std::vector<FaceP>& faces);
@@ -233,7 +235,7 @@ void ModelReader::readLinesUntilClose() {
   } while (!in_.stopped() && !has("}"));
 }
 
-void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
+void ModelReader::beginFrame(Frame& frame, const FrameName& n) {
   frame.vertices.clear();
   frame.faces.clear();
   frame.children.clear();
@@ -245,25 +247,58 @@ void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
   frame.gFlag = n.gFlag;
   frame.hasMesh = frame.hasMaterialList = frame.hasNormals = frame.hasTextureCoords =
       frame.hasBasePose = frame.hasVertexColors = false;
+}
 
-  while (!in_.stopped()) {
-    in_.readLine();
-    bool fresh = true;
-    if (has("frametransformmatrix")) {
-      readMatrix(frame.frameMatrix);
-      in_.readUntil('}');
-      fresh = false;
-    }
-    if (has("frame")) {
-      if (nesting >= kMaxFrameNesting) {
-        in_.failLine("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
-        break;
+void ModelReader::endFrame(Frame& frame) {
+  // One face normal per normal face is appended: room for them in one piece.
+  frame.faceNormals.normals.reserve(frame.faceNormals.normals.size() +
+                                    frame.normals.faceNormalIndices.size());
+  Nonfiledata(frame);
+}
+
+void ModelReader::parseFrame(Frame& top, const FrameName& n, int nesting) {
+  // Each nested frame is read by the same loop; the frames being read are kept on a list
+  // instead of the call stack, so that no file can nest deep enough to exhaust the stack.
+  struct Open {
+    Frame* frame;
+    int nesting;
+  };
+  std::vector<Open> open{{&top, nesting}};
+  beginFrame(top, n);
+  bool childEnded = false;  // the frame on top goes on after the child frame it just read
+  while (!open.empty()) {
+    Frame& frame = *open.back().frame;
+    bool fresh = false;
+    if (!childEnded) {
+      if (in_.stopped()) {
+        endFrame(frame);
+        open.pop_back();
+        childEnded = true;
+        continue;
       }
-      const FrameName child = frameNameFromLine(in_.line());
-      frame.children.emplace_back(child.name);
-      parseFrame(frame.children.back(), child, nesting + 1);
-      fresh = false;
+      in_.readLine();
+      fresh = true;
+      if (has("frametransformmatrix")) {
+        readMatrix(frame.frameMatrix);
+        in_.readUntil('}');
+        fresh = false;
+      }
+      if (has("frame")) {
+        if (open.back().nesting >= kMaxFrameNesting) {
+          in_.failLine("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
+          endFrame(frame);
+          open.pop_back();
+          childEnded = true;
+          continue;
+        }
+        const FrameName child = frameNameFromLine(in_.line());
+        Frame& added = frame.children.emplace_back(child.name);
+        beginFrame(added, child);
+        open.push_back({&added, open.back().nesting + 1});
+        continue;
+      }
     }
+    childEnded = false;
     if (has("mesh")) {
       readMesh(frame);
       fresh = false;
@@ -272,12 +307,12 @@ void ModelReader::parseFrame(Frame& frame, const FrameName& n, int nesting) {
       skipBlock(false);
       fresh = false;
     }
-    if (fresh && has("}")) break;
+    if (fresh && has("}")) {
+      endFrame(frame);
+      open.pop_back();
+      childEnded = true;
+    }
   }
-  // One face normal per normal face is appended: room for them in one piece.
-  frame.faceNormals.normals.reserve(frame.faceNormals.normals.size() +
-                                    frame.normals.faceNormalIndices.size());
-  Nonfiledata(frame);
 }
 
 void ModelReader::readMatrix(FrameTransformMatrix& m) {
