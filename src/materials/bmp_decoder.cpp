@@ -18,10 +18,14 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 // The library's own code trips GCC's flow analysis under the sanitizers; keep our warnings on.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <stb/stb_image.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace cme {
 
