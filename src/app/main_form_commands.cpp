@@ -56,7 +56,7 @@ void TMainForm::ChildSaveAs() {
 }
 
 void TMainForm::FileClose1Execute() {
-  if (QMdiSubWindow* sub = mdi_->currentSubWindow()) sub->close();
+  if (TMDIChild* child = activeChild()) child->parentWidget()->close();  // its sub-window
 }
 
 void TMainForm::FileExit1Execute() { close(); }

@@ -97,16 +97,20 @@ void ModelWindowTest::closeQuestion() {
 
 void ModelWindowTest::cancelKeepsTheApplicationOpen() {
   Editor e;
-  e.open(Fixture("scene.x"));
-  e.form->FileNew1Execute();  // modified
-  e.messages.answers.push_back(Answer::Cancel);
+  e.open(Fixture("scene.x"));  // unchanged: asks nothing
+  e.form->FileNew1Execute();
+  e.form->FileNew1Execute();
+  // The first agrees, the second refuses: nothing closes, not even the first.
+  e.messages.answers = {Answer::No, Answer::Cancel};
   QVERIFY(!e.form->close());
-  QCOMPARE(e.form->children().size(), 2);
+  QCOMPARE(e.messages.asked.size(), std::size_t{2});
+  QCOMPARE(e.form->children().size(), 3);
   QVERIFY(e.form->isVisible());
-  // No lets everything close.
-  e.messages.answers.push_back(Answer::No);
+  // When all agree, each is asked once more and all close.
+  e.messages.answers = {Answer::No, Answer::No};
   QVERIFY(e.form->close());
   QApplication::processEvents();
+  QCOMPARE(e.messages.asked.size(), std::size_t{4});
   QCOMPARE(e.form->children().size(), 0);
 }
 
