@@ -131,6 +131,13 @@ class XsiWriter {
   void indent(int k) { out_.spaces(static_cast<std::size_t>(3 * k)); }
   void real(float v) { out_.real(v); }
   void integer(long long v) { out_.integer(v); }
+  // Reals each followed by ";".
+  void reals(std::initializer_list<float> values) {
+    for (float v : values) {
+      real(v);
+      out_ += ';';
+    }
+  }
   void end(bool last) { out_ += last ? ";\n" : ",\n"; }
 
   void matrixRows(const float* m, int k);
@@ -170,12 +177,7 @@ void XsiWriter::transformBlock(std::string_view keyword, const FrameTransformMat
 void XsiWriter::colour(const Vector& c, bool exchange) {
   // Emissive frames keep colours without blue with red and green exchanged.
   const bool swap = exchange && c.z == 0.0f;
-  real(swap ? c.y : c.x);
-  out_ += ';';
-  real(swap ? c.x : c.y);
-  out_ += ';';
-  real(c.z);
-  out_ += ';';
+  reals({swap ? c.y : c.x, swap ? c.x : c.y, c.z});
 }
 
 void XsiWriter::indices(const FaceP& face) {
@@ -220,12 +222,9 @@ void XsiWriter::material(const MaterialData& m, bool emissive, int d) {
       }
       out_ += '\n';
     };
-    const auto reals = [&](std::initializer_list<float> values) {
+    const auto realLine = [&](std::initializer_list<float> values) {
       indent(d + 5);
-      for (float v : values) {
-        real(v);
-        out_ += ';';
-      }
+      reals(values);
       out_ += '\n';
     };
     indent(d + 5);
@@ -238,13 +237,13 @@ void XsiWriter::material(const MaterialData& m, bool emissive, int d) {
     line({m.uvSwap});
     line({m.uRepeat, m.vRepeat});
     line({m.uAlternate, m.vAlternate});
-    reals({m.uScale, m.vScale});
-    reals({m.uOffset, m.vOffset});
+    realLine({m.uScale, m.vScale});
+    realLine({m.uOffset, m.vOffset});
     matrixRows(m.projectionMatrix, d + 5);
     line({m.blendingType});
     for (float v : {m.blending, m.ambientFactor, m.diffuseFactor, m.specularFactor, m.transparency,
                     m.reflectivity, m.roughness}) {
-      reals({v});
+      realLine({v});
     }
     indent(d + 4);
     out_ += "}\n";
@@ -297,12 +296,7 @@ void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials,
   for (std::size_t i = 0; i < f.vertices.size(); ++i) {
     indent(d + 2);
     const Vector& v = f.vertices[i];
-    real(v.x);
-    out_ += ';';
-    real(v.y);
-    out_ += ';';
-    real(v.z);
-    out_ += ';';
+    reals({v.x, v.y, v.z});
     end(i + 1 == f.vertices.size());
   }
   out_ += '\n';
@@ -343,34 +337,19 @@ void XsiWriter::mesh(const Frame& f, const std::vector<MaterialData>& materials,
   if (f.hasNormals) {
     indexedBlock("SI_MeshNormals {", f.normals.normals, f.normals.faceNormalIndices, d,
                  [this](const Vector& n) {
-                   real(n.x);
-                   out_ += ';';
-                   real(n.y);
-                   out_ += ';';
-                   real(n.z);
-                   out_ += ';';
+                   reals({n.x, n.y, n.z});
                  });
   }
   if (f.hasTextureCoords) {
     indexedBlock("SI_MeshTextureCoords {", f.textureCoords.textureCoords,
                  f.textureCoords.textureFaces, d, [this](const TwoDVect& t) {
-                   real(t.u);
-                   out_ += ';';
-                   real(t.v);
-                   out_ += ';';
+                   reals({t.u, t.v});
                  });
   }
   if (f.hasVertexColors) {
     indexedBlock("SI_MeshVertexColors {", f.vertexColors.vertexColors, f.vertexColors.colorFaces, d,
                  [this](const fRGBA& c) {
-                   real(c.r);
-                   out_ += ';';
-                   real(c.g);
-                   out_ += ';';
-                   real(c.b);
-                   out_ += ';';
-                   real(c.a);
-                   out_ += ';';
+                   reals({c.r, c.g, c.b, c.a});
                  });
   }
   indent(d + 1);
