@@ -49,11 +49,7 @@ void advance(Attrs<N>& a, const Attrs<N>& step) {
 }
 
 std::uint32_t packPixel(double r, double g, double b) {
-  const auto channel = [](double v) {
-    const int i = static_cast<int>(v);
-    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
-  };
-  return 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+  return 0xFF000000u | (PixelChannel(r) << 16) | (PixelChannel(g) << 8) | PixelChannel(b);
 }
 
 // Brings a running texel coordinate into 0..size−1 by whole turns, as repeated subtraction or

@@ -325,14 +325,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
         const double c[3] = {fr / count, fg / count, fb / count};
         const double s = fs / count;
         const double spec[3] = {specular.x, specular.y, specular.z};
-        int channel[3];
+        std::uint32_t channel[3];
         for (int k = 0; k < 3; ++k) {
-          const double value = (1 - s) * c[k] * 255 + s * spec[k] * 255;
-          channel[k] = static_cast<int>(std::clamp(value, 0.0, 255.0));
+          channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * spec[k] * 255);
         }
-        flatPixel_ = 0xFF000000u | (static_cast<std::uint32_t>(channel[0]) << 16) |
-                     (static_cast<std::uint32_t>(channel[1]) << 8) |
-                     static_cast<std::uint32_t>(channel[2]);
+        flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
       }
     }
     // Most polygons lie wholly inside every plane, and polyclip would leave them unchanged.

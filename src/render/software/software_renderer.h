@@ -45,6 +45,14 @@ struct ClipPlane {
 // without area. Lit by the head light, such a mesh shows its shape and texture.
 Vector FacingNormal(const std::vector<vectd>& corners);
 
+// The integer part of a colour value, held to 0..255 (NaN gives 0): material values from a file
+// may lie anywhere, and a channel must never spill into its neighbours.
+inline std::uint32_t PixelChannel(double v) {
+  if (!(v >= 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<std::uint32_t>(v);
+}
+
 class SoftwareRenderer : public ThreeDRenderer {
  public:
   SoftwareRenderer();

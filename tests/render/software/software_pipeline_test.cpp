@@ -370,3 +370,43 @@ TEST(SoftwarePipeline, TranslucentPolygonsAreDrawnFarthestFirst) {
 
 }  // namespace
 }  // namespace cme::test
+
+namespace cme::test {
+namespace {
+
+TEST(SoftwarePipeline, WildCoordinatesNeitherHangNorSpoilTheRest) {
+  const float inf = INFINITY, nan = NAN;
+  for (int mode = 0; mode < 3; ++mode) {
+    Model model = TiltedTriangle();
+    Frame& f = model.root;
+    model.materials[0].hasTexture = true;
+    model.materials[0].textureFile = "wild.tga";
+    model.materials[0].texture = MakeTexture(2, 2, std::vector<Texel>(4, Texel{0, 255, 0, 255}));
+    f.hasTextureCoords = true;
+    f.textureCoords.textureCoords = {{0, 0}, {1e30f, -1e30f}, {nan, 3e9f}};
+    f.textureCoords.textureFaces = {{0, 1, 2}};
+    const Vector wild[] = {{nan, 0, 1}, {inf, -inf, 1}, {1e30f, 1e30f, 1e-30f}, {0, 0, -inf}};
+    for (const Vector& w : wild) {
+      const int v = static_cast<int>(f.vertices.size());
+      f.vertices.push_back(w);
+      f.faces.push_back({0, v, 2});
+      f.faces.push_back({v, 1, 2});
+      f.normals.faceNormalIndices.push_back({0, 0, 0});
+      f.normals.faceNormalIndices.push_back({0, 0, 0});
+      f.textureCoords.textureFaces.push_back({1, 2, 0});
+      f.textureCoords.textureFaces.push_back({2, 0, 1});
+    }
+    f.materialList.faceIndexes.assign(f.faces.size(), 0);
+    Shot shot = Straight();
+    shot.renderMode = mode;
+    const Image image = Render(model, shot);
+    if (mode == 0) {
+      EXPECT_NE(image, Image(64, 48, 0xFF000000u));  // outlines were drawn
+    } else {
+      EXPECT_NE(image.at(32, 30), 0xFF000000u) << mode;  // the sound triangle is there
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cme::test
