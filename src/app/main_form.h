@@ -84,6 +84,7 @@ class TMainForm : public QMainWindow {
   void buildMenus();
   void buildToolBar();
   void fillWindowMenu();
+  void tile(bool stacked);
   void afterUndoRedo(TMDIChild& child, bool redo);
 
   AppPorts ports_;

@@ -149,37 +149,30 @@ void TMainForm::SetGraphicsInterface(int graphicsInterface) {
 
 void TMainForm::HelpAbout1Execute() { about_->exec(); }
 
-void TMainForm::TileHorizontally() {
-  // One above the other, each the full width of the area.
+void TMainForm::tile(bool stacked) {
+  // Stacked: one above the other, each the full width; otherwise side by side, full height.
   QList<QMdiSubWindow*> windows;
   for (QMdiSubWindow* sub : mdi_->subWindowList())
     if (!sub->isMinimized()) windows << sub;
   if (windows.isEmpty()) return;
   const QRect area = mdi_->viewport()->rect();
-  const int h = area.height() / static_cast<int>(windows.size());
-  int y = 0;
+  const int count = static_cast<int>(windows.size());
+  const int step = (stacked ? area.height() : area.width()) / count;
+  int offset = 0;
   for (QMdiSubWindow* sub : windows) {
     sub->showNormal();
-    sub->setGeometry(0, y, area.width(), h);
-    y += h;
+    if (stacked) {
+      sub->setGeometry(0, offset, area.width(), step);
+    } else {
+      sub->setGeometry(offset, 0, step, area.height());
+    }
+    offset += step;
   }
 }
 
-void TMainForm::TileVertically() {
-  // Side by side, each the full height of the area.
-  QList<QMdiSubWindow*> windows;
-  for (QMdiSubWindow* sub : mdi_->subWindowList())
-    if (!sub->isMinimized()) windows << sub;
-  if (windows.isEmpty()) return;
-  const QRect area = mdi_->viewport()->rect();
-  const int w = area.width() / static_cast<int>(windows.size());
-  int x = 0;
-  for (QMdiSubWindow* sub : windows) {
-    sub->showNormal();
-    sub->setGeometry(x, 0, w, area.height());
-    x += w;
-  }
-}
+void TMainForm::TileHorizontally() { tile(true); }
+
+void TMainForm::TileVertically() { tile(false); }
 
 void TMainForm::MinimizeAll() {
   for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->showMinimized();

@@ -37,6 +37,7 @@ class MainWindowTest : public QObject {
   void colourOptionsCancelKeepsEverything();
   void newWindowTakesOnly3DColours();
   void aboutBox();
+  void windowCommands();
 };
 
 void MainWindowTest::commandsWithoutWindow() {
@@ -309,6 +310,25 @@ void MainWindowTest::aboutBox() {
   WhenModal<TAboutBox>([](TAboutBox& d) { d.findChild<QPushButton*>()->click(); });
   e.form->HelpAbout1Execute();
   QVERIFY(!e.form->aboutBox().isVisible());
+}
+
+void MainWindowTest::windowCommands() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  TMDIChild* b = e.open(Fixture("scene.x"));
+  auto* subA = qobject_cast<QMdiSubWindow*>(a->parentWidget());
+  auto* subB = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+  const QRect area = e.form->mdiArea()->viewport()->rect();
+  e.trigger("WindowTileVertical1");
+  QCOMPARE(subA->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+  QCOMPARE(subB->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+  e.trigger("WindowTileHorizontal1");
+  QCOMPARE(subB->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
+  e.trigger("WindowMinimizeAll1");
+  QVERIFY(subA->isMinimized() && subB->isMinimized());
+  e.trigger("WindowArrangeAll1");
+  QVERIFY(subA->geometry().bottom() <= area.bottom());
+  QVERIFY(!subA->geometry().intersects(subB->geometry()));
 }
 
 QTEST_MAIN(MainWindowTest)
