@@ -241,6 +241,13 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
   EXPECT_EQ(materials[0]["textureSize"].array().size(), 2u);
 }
 
+TEST_F(Tool, InfoReportsFacesThatPointOutsideTheirLists) {
+  const ToolRun r = run("info " + model("bad_indices.x"));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("2 faces; 1 faces with indices outside their lists"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(Tool, InfoJsonStillShowsWhatWasReadBeforeALoadEndedEarly) {
   const ToolRun r = run("info --json " + model("bad_number.x"));
   EXPECT_EQ(r.code, 1);

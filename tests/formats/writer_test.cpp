@@ -183,7 +183,7 @@ TEST_F(SaveFile, FailsWithoutTouchingAnythingWhenTheFolderIsMissing) {
 }
 
 TEST(RoundTrip, ModelsComeBackFromTheirXsiText) {
-  for (const char* name : {"two_children.xsi", "x_form.x"}) {
+  for (const char* name : {"two_children.xsi", "x_form.x", "bad_indices.x"}) {
     Model first;
     const std::string path = std::string(CME_TEST_DATA) + "/models/" + name;
     ASSERT_TRUE(ReadModelFile(path, first).ok()) << name;
