@@ -204,7 +204,7 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
     v.colour = {};
     v.specular = 0;
   }
-  if (!frame.hasNormals) {
+  if (!frame.hasNormals && renderMode != 0) {  // wireframe lights nothing
     const Vector n = FacingNormal(clipBuffer);
     for (vectd& v : clipBuffer) v.normal = n;
   }
