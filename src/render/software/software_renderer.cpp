@@ -194,10 +194,9 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
   for (std::size_t j = 0; j < n; ++j) {
     vectd& v = clipBuffer[j];
     v.position = frame.worldVertices[static_cast<std::size_t>(corners[j])];
-    if (frame.hasNormals) {
-      v.normal = frame.worldNormals[static_cast<std::size_t>(
-          frame.normals.faceNormalIndices[f].indices[j])];
-    }
+    v.normal = frame.hasNormals ? frame.worldNormals[static_cast<std::size_t>(
+                                      frame.normals.faceNormalIndices[f].indices[j])]
+                                : Vector{0, 0, 1};
     v.uv = frame.hasTextureCoords ? frame.textureCoords.textureCoords[static_cast<std::size_t>(
                                         frame.textureCoords.textureFaces[f].indices[j])]
                                   : TwoDVect{0, 0};
