@@ -126,6 +126,7 @@ QWidget* TMDIChild::buildStructurePage() {
   panel->setFixedHeight(62);
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(2, 2, 2, 2);
+  grid->setSpacing(2);
   renameButton_ = new QPushButton("Rename Frame", panel);
   deleteButton_ = new QPushButton("Delete", panel);
   editButton_ = new QPushButton("Edit", panel);
@@ -138,6 +139,8 @@ QWidget* TMDIChild::buildStructurePage() {
   grid->addWidget(deleteButton_, 0, 1);
   grid->addWidget(editButton_, 1, 0);
   grid->addWidget(addButton_, 1, 1);
+  // Narrow padding, so the captions fit the page at its narrowest.
+  panel->setStyleSheet("QPushButton { padding: 3px 2px; }");
   connect(renameButton_, &QPushButton::clicked, this, &TMDIChild::RenameButtonClick);
   connect(deleteButton_, &QPushButton::clicked, this, &TMDIChild::Deletebuttonclick);
   connect(editButton_, &QPushButton::clicked, this, &TMDIChild::EditButtonClick);
@@ -149,8 +152,10 @@ QWidget* TMDIChild::buildStructurePage() {
 QWidget* TMDIChild::buildToolsPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
   auto* group = new QGroupBox("Tools", page);
   auto* tools = new QVBoxLayout(group);
+  tools->setContentsMargins(4, 4, 4, 4);
   // Radio buttons top to bottom with the tool mode each one sets.
   const std::pair<const char*, int> entries[5] = {{"Zoom", 2},
                                                   {"Move Frame", 1},

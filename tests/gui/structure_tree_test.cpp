@@ -11,6 +11,7 @@
 #include "app/rename_frame_dialog.h"
 #include "app/structure_tree.h"
 #include "gui_support.h"
+#include "materials/ui/material_dialog.h"
 
 using namespace cme;
 using namespace cme::test;
@@ -61,6 +62,7 @@ class StructureTreeTest : public QObject {
   void frameOptionsEnableRules();
   void selectionIsDroppedWhenItsNodeGoes();
   void materialEditorHook();
+  void materialEditorDialogOpensOnTheSlot();
 };
 
 void StructureTreeTest::newModelShowsRootAndMaterials() {
@@ -354,6 +356,24 @@ void StructureTreeTest::materialEditorHook() {
   QCOMPARE(editor.current[1], 0);
   QCOMPARE(editor.current[2], 1);
   QCOMPARE(c->SelectedNode.kind, NodeKind::Material);
+}
+
+void StructureTreeTest::materialEditorDialogOpensOnTheSlot() {
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  Select(c, "Material 3", 0);  // the lid's second slot, model material 3 (blue)
+  bool shown = false;
+  WhenModal<TMaterial>([&shown](TMaterial& d) {
+    shown = true;
+    QVERIFY(d.controller().currentMaterialData);
+    QCOMPARE(d.controller().currentMaterialData->diffuse, (Vector{0, 0, 1}));
+    QCOMPARE(d.controller().comboIndex, 1);
+    d.okButton()->click();
+  });
+  c->EditButtonClick();
+  QVERIFY(shown);
+  QVERIFY(!e.form->materialEditor().isVisible());
+  QCOMPARE(c->SelectedNode.kind, NodeKind::MeshMaterial);
 }
 
 QTEST_MAIN(StructureTreeTest)

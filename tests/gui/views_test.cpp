@@ -233,6 +233,10 @@ void ViewsTest::screenshots() {
   }
   QVERIFY(QFile::exists(QString(CME_GUI_OUTPUT_DIR) + "/window-opengl-2.png"));
 
+  c->pages()->setCurrentIndex(1);
+  SaveShot(e.form.get(), "window-tools-page");
+  c->pages()->setCurrentIndex(0);
+
   // The dialogs as they open.
   Frame& box = c->Data.root.children[0];
   e.form->frameOptions().frame = &box;
