@@ -38,6 +38,7 @@ class MainWindowTest : public QObject {
   void newWindowTakesOnly3DColours();
   void aboutBox();
   void windowCommands();
+  void shortcuts();
 };
 
 void MainWindowTest::commandsWithoutWindow() {
@@ -329,6 +330,32 @@ void MainWindowTest::windowCommands() {
   e.trigger("WindowArrangeAll1");
   QVERIFY(subA->geometry().bottom() <= area.bottom());
   QVERIFY(!subA->geometry().intersects(subB->geometry()));
+}
+
+void MainWindowTest::shortcuts() {
+  Editor e;
+  // Without a window manager the window may lose activation when a child appears; shortcuts
+  // work only in the active window.
+  auto activate = [&e] {
+    e.form->activateWindow();
+    QApplication::setActiveWindow(e.form.get());
+    return QTest::qWaitForWindowActive(e.form.get());
+  };
+  if (!activate()) QSKIP("the window cannot be activated here");
+  e.idle();
+  QTest::keyClick(e.form.get(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(e.form->children().size(), 1);
+  TMDIChild* c = e.form->activeChild();
+  SelectRoot(c);
+  QVERIFY(activate());
+  c->tree()->setFocus();
+  e.idle();
+  // With the focus in the tree, Ctrl+C and Ctrl+V still reach the editor's commands.
+  QTest::keyClick(c->tree(), Qt::Key_C, Qt::ControlModifier);
+  QVERIFY(!e.clipboard.blocks.empty());
+  e.idle();
+  QTest::keyClick(c->tree(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(c->Data.root.children.size(), std::size_t{1});
 }
 
 QTEST_MAIN(MainWindowTest)
