@@ -34,6 +34,9 @@ TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
   view.cameraCenter = {};
 
   ThreeDWin = new TThreeDWinFrame(Data, view, panels_[3]);
+  ThreeDWin->onGLFailure = [this](const char* message) {
+    app_.ports.messages.ShowMessage(message, "Corvanta Model Editor");
+  };
   panels_[3]->layout()->addWidget(ThreeDWin);
   for (int plane = 0; plane < 3; ++plane) {
     TwoDWins[plane] = std::make_unique<TwoDWinControl>(Data, view, 1, 1, plane);

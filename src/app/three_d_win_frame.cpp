@@ -39,9 +39,23 @@ void TThreeDWinFrame::InitInterface(int graphicsInterface) {
   graphicsInterface_ = graphicsInterface;
   core_->graphicsInterface = graphicsInterface;
   QWidget* shown = nullptr;
+  if (graphicsInterface == 1 && !GLViewWidget::Available()) {
+    // No context can be made: the view stays empty, as with a context that failed.
+    ready_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (onGLFailure) onGLFailure(":-)~ hrc == NULL");
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   if (graphicsInterface == 1) {
     gl_ = std::make_unique<GLViewWidget>(*core_, this);
     gl_->setObjectName("GLView");
+    gl_->onFailure = [this](const char* message) {
+      if (onGLFailure) onGLFailure(message);
+    };
     core_->SetRenderer(&gl_->renderer());
     shown = gl_.get();
   } else {

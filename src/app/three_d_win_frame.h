@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "edit/data_handler.h"
@@ -41,6 +42,9 @@ class TThreeDWinFrame : public QWidget {
                   ColorRef unselected);
   // The OpenGL state is applied again at the next picture (a new background colour).
   void ApplyGLState();
+
+  // Told when the OpenGL surface could not get a working context.
+  std::function<void(const char*)> onGLFailure;
 
   // What the view shows now, at its own size.
   QImage picture();

@@ -1,6 +1,16 @@
 #include "render/opengl/gl_view_widget.h"
 
+#include <QOpenGLContext>
+
 namespace cme {
+
+bool GLViewWidget::Available() {
+  static const bool available = [] {
+    QOpenGLContext probe;
+    return probe.create();
+  }();
+  return available;
+}
 
 GLViewWidget::GLViewWidget(ThreeDView& view, QWidget* parent) : QOpenGLWidget(parent), view_(view) {
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -56,6 +66,17 @@ void GLViewWidget::paintGL() {
   painting_ = true;
   view_.Render();
   painting_ = false;
+}
+
+void GLViewWidget::paintEvent(QPaintEvent* event) {
+  QOpenGLWidget::paintEvent(event);
+  if (isValid() || failureReported_ || !onFailure) return;
+  failureReported_ = true;
+  const char* message =
+      context() && context()->isValid() ? "Could not MakeCurrent" : ":-)~ hrc == NULL";
+  // Not from inside a paint: the message box runs an event loop of its own.
+  QMetaObject::invokeMethod(
+      this, [this, message] { onFailure(message); }, Qt::QueuedConnection);
 }
 
 void GLViewWidget::Adapter::Resize(ThreeDView&) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QOpenGLWidget>
+#include <functional>
 
 #include "render/opengl/gl_renderer.h"
 #include "render/view3d/three_d_view.h"
@@ -13,6 +14,10 @@ namespace cme {
 class GLViewWidget : public QOpenGLWidget {
   Q_OBJECT
  public:
+  // Whether this session can make OpenGL contexts at all (asked once). Where it cannot, a
+  // GLViewWidget must not be made: Qt fails on showing one.
+  static bool Available();
+
   GLViewWidget(ThreeDView& view, QWidget* parent = nullptr);
   ~GLViewWidget() override;
 
@@ -20,11 +25,15 @@ class GLViewWidget : public QOpenGLWidget {
   ThreeDRenderer& renderer() { return adapter_; }
   // The background or another state changed: apply the mode state at the next picture.
   void forceApply() { gl_.ForceApply(); }
+  // Called once, after the first paint, when no OpenGL context could be made or made current;
+  // the view then shows nothing. The argument is the message for the user.
+  std::function<void(const char*)> onFailure;
 
  protected:
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // ThreeDRenderer over GLRenderer; the view's settings become GLSettings for each call.
@@ -50,6 +59,7 @@ class GLViewWidget : public QOpenGLWidget {
   Adapter adapter_{*this};
   bool initialized_ = false;
   bool painting_ = false;  // GL calls are made only inside paintGL/resizeGL
+  bool failureReported_ = false;
 };
 
 }  // namespace cme
