@@ -23,4 +23,4 @@ echo "== fuzzers, briefly"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCME_FUZZ=ON -DCME_GUI=OFF -DCME_TESTS=OFF -DCME_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$jobs" --target cme_fuzzers
-ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 300
+ctest --test-dir build-fuzz --output-on-failure -L fuzz --parallel "$jobs" --timeout 300
