@@ -1,0 +1,174 @@
+// The OpenGL renderer against a real context (Mesa's llvmpipe): how textures are laid out for
+// OpenGL, the material and culling state each slot leaves, and the far-to-near order of
+// translucent faces, read back from the picture.
+#include <GL/gl.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QtTest>
+#include <memory>
+
+#include "render/math/view_math.h"
+#include "render/opengl/gl_renderer.h"
+
+using namespace cme;
+
+namespace {
+
+constexpr int kSize = 64;
+
+// A context made current on an offscreen surface, drawing into a kSize x kSize target.
+struct Context {
+  QOffscreenSurface surface;
+  QOpenGLContext context;
+  std::unique_ptr<QOpenGLFramebufferObject> target;
+  bool ok = false;
+  Context() {
+    QSurfaceFormat format;
+    format.setDepthBufferSize(24);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    context.setFormat(format);
+    surface.setFormat(format);
+    surface.create();
+    ok = context.create() && context.makeCurrent(&surface);
+    if (!ok) return;
+    target =
+        std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
+    target->bind();
+  }
+};
+
+// A square of side 4 centred on the axis at eye depth z, its corners' texture coordinates at u.
+void AddSquare(Frame& f, float z, float u) {
+  const int base = static_cast<int>(f.vertices.size());
+  for (auto [x, y] : {std::pair{-2.f, -2.f}, {2.f, -2.f}, {2.f, 2.f}, {-2.f, 2.f}}) {
+    f.vertices.push_back({x, y, z});
+    f.textureCoords.textureCoords.push_back({u, 0.5f});
+  }
+  const FaceP face{base, base + 1, base + 2, base + 3};
+  f.faces.push_back(face);
+  f.textureCoords.textureFaces.push_back(face);
+  f.materialList.faceIndexes.push_back(0);
+}
+
+}  // namespace
+
+class OpenGLRendererTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void textureRowsGoToOpenGLRowByRow();
+  void materialStatePerSlot_data();
+  void materialStatePerSlot();
+  void translucentFacesAreDrawnFarthestFirst();
+};
+
+void OpenGLRendererTest::textureRowsGoToOpenGLRowByRow() {
+  Context gl;
+  if (!gl.ok) QSKIP("no OpenGL context");
+  Texture t;
+  t.width = 4;
+  t.height = 2;
+  t.texels.assign(8, Texel{});
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) t.at(x, y) = {static_cast<std::uint8_t>(x * 10 + y), 0, 0, 255};
+  GLRenderer::UploadTexture(t);
+  QVERIFY(t.glTexture != 0);
+  std::uint8_t read[8 * 4] = {};
+  glBindTexture(GL_TEXTURE_2D, t.glTexture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read);
+  // The fourth texel of the first row is columns[3][0]; the second row starts with [0][1].
+  QCOMPARE(int(read[3 * 4]), 30);
+  QCOMPARE(int(read[4 * 4]), 1);
+  QCOMPARE(int(read[7 * 4]), 31);
+}
+
+void OpenGLRendererTest::materialStatePerSlot_data() {
+  QTest::addColumn<float>("power");
+  QTest::addColumn<float>("alpha");
+  QTest::addColumn<bool>("backwards");
+  QTest::addColumn<float>("shininess");
+  QTest::addColumn<bool>("specularLight");
+  QTest::addColumn<bool>("culled");
+  QTest::newRow("opaque") << 20.f << 1.f << false << 20.f << true << true;
+  QTest::newRow("power above 128") << 200.f << 1.f << false << 128.f << true << true;
+  QTest::newRow("power 0") << 0.f << 1.f << false << -1.f << false << true;
+  QTest::newRow("render backwards") << 20.f << 1.f << true << 20.f << true << false;
+  QTest::newRow("translucent") << 20.f << 0.5f << false << 20.f << true << false;
+}
+
+void OpenGLRendererTest::materialStatePerSlot() {
+  QFETCH(float, power);
+  QFETCH(float, alpha);
+  QFETCH(bool, backwards);
+  QFETCH(float, shininess);
+  QFETCH(bool, specularLight);
+  QFETCH(bool, culled);
+  Context gl;
+  if (!gl.ok) QSKIP("no OpenGL context");
+  MaterialData m;
+  m.power = power;
+  m.alpha = alpha;
+  std::vector<MaterialData> materials{m};
+  Frame f;
+  f.hasMesh = f.hasMaterialList = true;
+  f.renderBackwards = backwards;
+  f.materialList.materials = {0};
+  AddSquare(f, -5, 0.5f);
+  GLSettings settings;
+  GLRenderer r;
+  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.BeginPicture(settings);
+  r.RenderFrame(f, FrameTransformMatrix{}, alpha == 1.f ? 0 : 1, materials, settings);
+  if (shininess >= 0) {
+    GLfloat value = 0;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &value);
+    QCOMPARE(value, shininess);
+  }
+  GLfloat light[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_SPECULAR, light);
+  QCOMPARE(light[0], specularLight ? 1.f : 0.f);
+  QCOMPARE(light[3], 1.f);
+  QCOMPARE(bool(glIsEnabled(GL_CULL_FACE)), culled);
+}
+
+void OpenGLRendererTest::translucentFacesAreDrawnFarthestFirst() {
+  Context gl;
+  if (!gl.ok) QSKIP("no OpenGL context");
+  // One translucent, textured material: a red and a green texel pick each face's colour.
+  MaterialData m;
+  m.ambient = {1, 1, 1};
+  m.diffuse = {0, 0, 0};
+  m.specular = {0, 0, 0};
+  m.power = 0;
+  m.alpha = 0.5f;
+  m.hasTexture = true;
+  auto texture = std::make_shared<Texture>();
+  texture->width = 2;
+  texture->height = 1;
+  texture->texels = {Texel{255, 0, 0, 255}, Texel{0, 255, 0, 255}};
+  m.texture = texture;
+  std::vector<MaterialData> materials{m};
+  Frame f;
+  f.hasMesh = f.hasMaterialList = f.hasTextureCoords = true;
+  f.materialList.materials = {0};
+  AddSquare(f, -4, 0.75f);  // near: green, listed first
+  AddSquare(f, -6, 0.25f);  // far: red
+  GLSettings settings;
+  GLRenderer r;
+  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.BeginPicture(settings);
+  r.RenderFrame(f, FrameTransformMatrix{}, 0, materials, settings);  // draws nothing
+  r.RenderFrame(f, FrameTransformMatrix{}, 1, materials, settings);
+  glFinish();
+  const QImage picture = gl.target->toImage();
+  const QRgb centre = picture.pixel(kSize / 2, kSize / 2);
+  // Far red first, then near green over it: red 0.25, green 0.5.
+  QVERIFY2(
+      qAbs(qRed(centre) - 64) <= 3 && qAbs(qGreen(centre) - 128) <= 3,
+      qPrintable(
+          QString("centre %1 %2 %3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+}
+
+QTEST_MAIN(OpenGLRendererTest)
+#include "opengl_renderer_test.moc"
