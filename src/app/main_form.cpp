@@ -98,50 +98,67 @@ QAction* TMainForm::command(const QString& name) const {
   return it == commands_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// One command of the list: its caption, hint ("short|long"), shortcut, whether it carries a check
+// mark, and its icon (a theme name, with a style icon where the theme has none).
+struct CommandSpec {
+  const char* name;
+  const char* caption;
+  const char* hint = nullptr;
+  const char* shortcut = nullptr;
+  bool checkable = false;
+  const char* themeIcon = nullptr;
+  int styleIcon = -1;  // a QStyle::StandardPixmap, or -1
+};
+
+const CommandSpec kCommands[] = {
+    {"FileNew1", "&New", "New|Create a new file", "Ctrl+N", false, "document-new",
+     QStyle::SP_FileIcon},
+    {"FileOpen1", "&Open", "Open|Open a file", "Ctrl+O", false, "document-open",
+     QStyle::SP_DialogOpenButton},
+    {"FileSave", "Save", "Save", nullptr, false, "document-save", QStyle::SP_DialogSaveButton},
+    {"FileSaveAs", "Save As", "Save As"},
+    {"FileClose1", "&Close", "Close|Close current file"},
+    {"FileExit1", "E&xit", "Exit|Exit application"},
+    {"EditCut", "Cut", "Cut|Cut", "Ctrl+X", false, "edit-cut"},
+    {"EditCopy", "Copy", "Copy|Copy", "Ctrl+C", false, "edit-copy"},
+    {"EditPaste", "Paste", "Paste|Paste", "Ctrl+V", false, "edit-paste"},
+    {"EditUndo1", "Undo", "Undo", nullptr, false, "edit-undo", QStyle::SP_ArrowBack},
+    {"EditRedo1", "Redo", "Redo", nullptr, false, "edit-redo", QStyle::SP_ArrowForward},
+    {"ColorOptionsAction", "Colors..."},
+    {"Rwire", "Wireframe", nullptr, nullptr, true},
+    {"Rflat", "Flat Shading", nullptr, nullptr, true},
+    {"Rfull", "Smooth Shading", nullptr, nullptr, true},
+    {"Rallowtrans", "Allow Transparent", nullptr, nullptr, true},
+    {"Rbackwards", "Show Hidden Transparent", nullptr, nullptr, true},
+    {"OpenGLAction", "OpenGL", nullptr, nullptr, true},
+    {"SoftwareAction", "Software", nullptr, nullptr, true},
+    {"WindowCascade1", "&Cascade", "Cascade"},
+    {"WindowTileHorizontal1", "Tile &Horizontally", "Tile Horizontally"},
+    {"WindowTileVertical1", "Tile &Vertically", "Tile Vertically"},
+    {"WindowMinimizeAll1", "&Minimize All", "Minimize All"},
+    {"WindowArrangeAll1", "&Arrange All", "Arrange All"},
+    {"HelpAbout1", "&About...",
+     "About|Displays program information, version number, and copyright"},
+};
+
+}  // namespace
+
 void TMainForm::buildCommands() {
-  QStyle* s = style();
-  auto icon = [](const char* theme, QIcon fallback) { return QIcon::fromTheme(theme, fallback); };
-  makeCommand("FileNew1", "&New", "New|Create a new file")->setShortcut(QKeySequence("Ctrl+N"));
-  command("FileNew1")->setIcon(icon("document-new", s->standardIcon(QStyle::SP_FileIcon)));
-  makeCommand("FileOpen1", "&Open", "Open|Open a file")->setShortcut(QKeySequence("Ctrl+O"));
-  command("FileOpen1")
-      ->setIcon(icon("document-open", s->standardIcon(QStyle::SP_DialogOpenButton)));
-  makeCommand("FileSave", "Save", "Save")
-      ->setIcon(icon("document-save", s->standardIcon(QStyle::SP_DialogSaveButton)));
-  makeCommand("FileSaveAs", "Save As", "Save As");
-  makeCommand("FileClose1", "&Close", "Close|Close current file");
-  makeCommand("FileExit1", "E&xit", "Exit|Exit application");
-  makeCommand("EditCut", "Cut", "Cut|Cut")->setShortcut(QKeySequence("Ctrl+X"));
-  command("EditCut")->setIcon(QIcon::fromTheme("edit-cut"));
-  makeCommand("EditCopy", "Copy", "Copy|Copy")->setShortcut(QKeySequence("Ctrl+C"));
-  command("EditCopy")->setIcon(QIcon::fromTheme("edit-copy"));
-  makeCommand("EditPaste", "Paste", "Paste|Paste")->setShortcut(QKeySequence("Ctrl+V"));
-  command("EditPaste")->setIcon(QIcon::fromTheme("edit-paste"));
-  makeCommand("EditUndo1", "Undo", "Undo")
-      ->setIcon(icon("edit-undo", s->standardIcon(QStyle::SP_ArrowBack)));
-  makeCommand("EditRedo1", "Redo", "Redo")
-      ->setIcon(icon("edit-redo", s->standardIcon(QStyle::SP_ArrowForward)));
-  makeCommand("ColorOptionsAction", "Colors...");
-  for (const char* name :
-       {"Rwire", "Rflat", "Rfull", "Rallowtrans", "Rbackwards", "OpenGLAction", "SoftwareAction"}) {
-    const char* caption = std::string_view(name) == "Rwire"          ? "Wireframe"
-                          : std::string_view(name) == "Rflat"        ? "Flat Shading"
-                          : std::string_view(name) == "Rfull"        ? "Smooth Shading"
-                          : std::string_view(name) == "Rallowtrans"  ? "Allow Transparent"
-                          : std::string_view(name) == "Rbackwards"   ? "Show Hidden Transparent"
-                          : std::string_view(name) == "OpenGLAction" ? "OpenGL"
-                                                                     : "Software";
-    makeCommand(name, caption)->setCheckable(true);
+  for (const CommandSpec& c : kCommands) {
+    QAction* action = makeCommand(c.name, c.caption, c.hint);
+    if (c.shortcut) action->setShortcut(QKeySequence(c.shortcut));
+    action->setCheckable(c.checkable);
+    if (c.themeIcon) {
+      const QIcon fallback =
+          c.styleIcon < 0 ? QIcon()
+                          : style()->standardIcon(static_cast<QStyle::StandardPixmap>(c.styleIcon));
+      action->setIcon(QIcon::fromTheme(c.themeIcon, fallback));
+    }
   }
   command("Rallowtrans")->setChecked(true);
   command("Rbackwards")->setChecked(true);
-  makeCommand("WindowCascade1", "&Cascade", "Cascade");
-  makeCommand("WindowTileHorizontal1", "Tile &Horizontally", "Tile Horizontally");
-  makeCommand("WindowTileVertical1", "Tile &Vertically", "Tile Vertically");
-  makeCommand("WindowMinimizeAll1", "&Minimize All", "Minimize All");
-  makeCommand("WindowArrangeAll1", "&Arrange All", "Arrange All");
-  makeCommand("HelpAbout1", "&About...",
-              "About|Displays program information, version number, and copyright");
 
   auto on = [this](const char* name, auto handler) {
     connect(command(name), &QAction::triggered, this, handler);
