@@ -192,7 +192,7 @@ void TMainForm::buildCommands() {
 
 void TMainForm::buildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  file->setStatusTip("File related commands");
+  file->menuAction()->setStatusTip("File related commands");
   file->addAction(command("FileNew1"));
   QAction* openItem = file->addAction("&Open File");
   openItem->setObjectName("FileOpenItem");
@@ -209,7 +209,7 @@ void TMainForm::buildMenus() {
   file->addAction(command("FileExit1"));
 
   QMenu* edit = menuBar()->addMenu("&Edit");
-  edit->setStatusTip("Edit commands");
+  edit->menuAction()->setStatusTip("Edit commands");
   for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditUndo1", "EditRedo1"})
     edit->addAction(command(name));
 
@@ -229,12 +229,12 @@ void TMainForm::buildMenus() {
   api->addAction(command("SoftwareAction"));
 
   windowMenu_ = menuBar()->addMenu("&Window");
-  windowMenu_->setStatusTip("Window related commands");
+  windowMenu_->menuAction()->setStatusTip("Window related commands");
   connect(windowMenu_, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
   fillWindowMenu();
 
   QMenu* help = menuBar()->addMenu("&Help");
-  help->setStatusTip("Help topics");
+  help->menuAction()->setStatusTip("Help topics");
   help->addAction(command("HelpAbout1"));
 }
 

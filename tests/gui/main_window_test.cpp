@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QtTest>
 
 #include "app/about_box.h"
@@ -182,9 +184,18 @@ void MainWindowTest::captionsShortcutsAndHints() {
     QCOMPARE(a->statusTip(), QString(r.status));
     if (*r.tip) QCOMPARE(a->toolTip(), QString(r.tip));
   }
-  QStringList menus;
-  for (QAction* a : e.form->menuBar()->actions()) menus << a->text();
+  QStringList menus, hints;
+  for (QAction* a : e.form->menuBar()->actions()) {
+    menus << a->text();
+    hints << a->statusTip();
+  }
   QCOMPARE(menus, QStringList({"&File", "&Edit", "Options", "Render", "API", "&Window", "&Help"}));
+  QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "", "", "",
+                               "Window related commands", "Help topics"}));
+  // The status bar shows the long part of the hint under the pointer.
+  QStatusTipEvent tip(e.form->command("FileNew1")->statusTip());
+  QApplication::sendEvent(e.form.get(), &tip);
+  QCOMPARE(e.form->statusBar()->currentMessage(), QString("Create a new file"));
 }
 
 void MainWindowTest::newNamesCountOpenWindows() {
