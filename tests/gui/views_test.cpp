@@ -13,6 +13,7 @@
 #include "app/three_d_win_frame.h"
 #include "app/two_d_image.h"
 #include "gui_support.h"
+#include "render/plane2d/two_d_win_control.h"
 #include "render/view3d/three_d_view.h"
 
 using namespace cme;
@@ -54,6 +55,7 @@ class ViewsTest : public QObject {
   void wireframeUsesTheSelectionColours();
   void moveFrameToolRecordsOneStep();
   void zoomAndPanTools();
+  void rotateAndCameraCentreTools();
   void withoutToolNothingChanges();
   void orbitIn3D();
   void screenshots();
@@ -178,6 +180,34 @@ void ViewsTest::zoomAndPanTools() {
   QTest::mouseRelease(xz, Qt::LeftButton, {}, QPoint(40, 10));
   QVERIFY(!(c->view.TwoDCenter == before));
   QVERIFY(c->Data.undoList.empty());  // view changes are not edits
+}
+
+void ViewsTest::rotateAndCameraCentreTools() {
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  Select(c, "Frame frm-box");
+  c->toolButton(4)->click();
+  QWidget* xy = c->images[0];
+  TwoDWinControl& view = *c->TwoDWins[0];
+  // A quarter turn of the pointer around the box's origin on the screen.
+  const QPoint origin(static_cast<int>(view.PixelColumn(view.ProjectPoint(Vector{}).u)),
+                      static_cast<int>(view.PixelRow(view.ProjectPoint(Vector{}).v)));
+  QTest::mousePress(xy, Qt::LeftButton, {}, origin + QPoint(60, 0));
+  QTest::mouseMove(xy, origin + QPoint(42, -42));
+  QTest::mouseRelease(xy, Qt::LeftButton, {}, origin + QPoint(0, -60));
+  const FrameTransformMatrix& m = c->Data.root.children[0].frameMatrix;
+  QVERIFY(qAbs(m.m[0]) < 0.05f);            // x no longer maps onto x
+  QVERIFY(qAbs(qAbs(m.m[1]) - 1) < 0.05f);  // but onto y: a turn about z
+  QVERIFY(qAbs(m.m[10] - 1) < 1e-4f);
+  QCOMPARE(c->Data.undoList.size(), std::size_t{1});
+
+  c->toolButton(5)->click();
+  const Vector centre = c->view.cameraCenter;
+  QTest::mousePress(xy, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(xy, QPoint(30, 10));
+  QTest::mouseRelease(xy, Qt::LeftButton, {}, QPoint(30, 10));
+  QVERIFY(!(c->view.cameraCenter == centre));
+  QCOMPARE(c->Data.undoList.size(), std::size_t{1});  // the camera is no edit
 }
 
 void ViewsTest::withoutToolNothingChanges() {
