@@ -11,17 +11,13 @@
 
 namespace cme {
 
-namespace {
-// The name the editor registers; it keeps a short, stable MIME type outside Windows.
-constexpr const char* kEditorFormatName = "Corvanta Model Editor, String";
-constexpr const char* kEditorMimeType = "application/x-corvanta-model-editor-string";
-}  // namespace
-
 std::string ClipboardMimeType(const std::string& formatName) {
 #ifdef Q_OS_WIN
   return "application/x-qt-windows-mime;value=\"" + formatName + "\"";
 #else
-  if (formatName == kEditorFormatName) return kEditorMimeType;
+  // The name the editor registers keeps a short, stable MIME type.
+  if (formatName == "Corvanta Model Editor, String")
+    return "application/x-corvanta-model-editor-string";
   std::string mime = "application/x-corvanta-";
   for (char c : formatName) {
     unsigned char u = static_cast<unsigned char>(c);
