@@ -77,7 +77,8 @@ std::size_t badFaces(const Frame& f, std::size_t materialCount) {
 
 std::vector<std::size_t> facesPerSlot(const Frame& f) {
   std::vector<std::size_t> counts(f.hasMaterialList ? f.materialList.materials.size() : 0);
-  for (int slot : f.materialList.faceIndexes) {
+  for (std::size_t face = 0; face < f.faces.size(); ++face) {
+    const int slot = FaceSlot(f.materialList, face);
     if (slot >= 0 && static_cast<std::size_t>(slot) < counts.size()) ++counts[slot];
   }
   return counts;

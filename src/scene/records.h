@@ -53,11 +53,19 @@ struct TimedFloatKeys {
 };
 
 struct MeshMaterialList {
-  int currentSlot = 0;              // the slot the material editor shows; never stored in files
-  std::vector<int> faceIndexes;     // per face: a slot of this mesh
-  std::vector<int> materials;       // per slot: an index into the model's material list
+  int currentSlot = 0;           // the slot the material editor shows; never stored in files
+  std::vector<int> faceIndexes;  // per face: a slot of this mesh
+  std::vector<int> materials;    // per slot: an index into the model's material list
   friend bool operator==(const MeshMaterialList&, const MeshMaterialList&) = default;
 };
+
+// The material slot of face `face`: its faceIndexes entry. DirectX files write a mesh of one
+// material as a single entry, so faces past the end of a shorter list take the last entry; -1
+// when the list is empty.
+inline int FaceSlot(const MeshMaterialList& list, std::size_t face) {
+  if (list.faceIndexes.empty()) return -1;
+  return face < list.faceIndexes.size() ? list.faceIndexes[face] : list.faceIndexes.back();
+}
 
 struct MeshNormals {
   std::vector<Vector> normals;

@@ -172,13 +172,9 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
 
 void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
   renderList.clear();
-  const std::vector<int>& faceIndexes = frame.materialList.faceIndexes;
-  if (faceIndexes.empty()) return;
+  if (frame.materialList.faceIndexes.empty()) return;
   for (std::size_t f = 0; f < frame.faces.size(); ++f) {
-    // A list shorter than the faces gives its last slot to the rest, as DirectX files mean it
-    // (one entry for a whole single-material mesh).
-    const int faceSlot = f < faceIndexes.size() ? faceIndexes[f] : faceIndexes.back();
-    if (faceSlot != slot || !faceUsable(frame, f)) continue;
+    if (FaceSlot(frame.materialList, f) != slot || !faceUsable(frame, f)) continue;
     const IndexList& corners = frame.faces[f].indices;
     float sum = 0;
     for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
