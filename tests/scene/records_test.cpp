@@ -87,3 +87,22 @@ TEST(IndexListTest, InlineAndHeapStorageBehaveAlike) {
 
 }  // namespace
 }  // namespace cme
+
+namespace cme {
+namespace {
+
+TEST(FaceSlotTest, ShortListsGiveTheirLastEntryToTheRemainingFaces) {
+  MeshMaterialList list;
+  EXPECT_EQ(FaceSlot(list, 0), -1);
+  list.faceIndexes = {2, 0, 1};
+  struct Case {
+    std::size_t face;
+    int slot;
+  };
+  for (Case c : {Case{0, 2}, {1, 0}, {2, 1}, {3, 1}, {100, 1}}) {
+    EXPECT_EQ(FaceSlot(list, c.face), c.slot) << c.face;
+  }
+}
+
+}  // namespace
+}  // namespace cme
