@@ -1,5 +1,11 @@
-// A list of int indices that keeps up to four entries inline, so the triangles and quads that
-// make up almost every mesh cost no heap allocation of their own.
+// A list of int indices in 16 bytes that keeps up to three entries inline, so the triangles that
+// make up most meshes cost no heap allocation of their own and a face record stays small: a
+// model of millions of faces holds several such lists per face (corners, normal corners,
+// texture corners).
+//
+// Layout: one word with the size (low 31 bits) and whether the entries live on the heap (top
+// bit), then twelve bytes that hold either the entries or, on the heap, the block's address and
+// capacity. The address is kept as bytes so that the record needs only the alignment of an int.
 #pragma once
 
 #include <algorithm>
@@ -13,15 +19,26 @@ namespace cme {
 
 class IndexList {
  public:
-  static constexpr std::uint32_t kInline = 4;
+  static constexpr std::uint32_t kInline = 3;
 
   IndexList() = default;
   IndexList(std::initializer_list<int> values) { assign(values.begin(), values.size()); }
   IndexList(const int* values, std::size_t count) { assign(values, count); }
-  IndexList(const IndexList& other) { assign(other.data(), other.size_); }
+  IndexList(const IndexList& other) {
+    if (other.onHeap()) {
+      assign(other.heap(), other.size());
+    } else {
+      copyBits(other);
+    }
+  }
   IndexList(IndexList&& other) noexcept { steal(other); }
   IndexList& operator=(const IndexList& other) {
-    if (this != &other) assign(other.data(), other.size_);
+    if (this == &other) return *this;
+    if (!onHeap() && !other.onHeap()) {
+      copyBits(other);
+    } else {
+      assign(other.data(), other.size());
+    }
     return *this;
   }
   IndexList& operator=(IndexList&& other) noexcept {
@@ -33,75 +50,88 @@ class IndexList {
   }
   ~IndexList() { release(); }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  int* data() { return onHeap() ? heap_ : inline_; }
-  const int* data() const { return onHeap() ? heap_ : inline_; }
+  std::size_t size() const { return meta_ & kSizeMask; }
+  bool empty() const { return size() == 0; }
+  int* data() { return onHeap() ? heap() : store_; }
+  const int* data() const { return onHeap() ? heap() : store_; }
   int& operator[](std::size_t i) { return data()[i]; }
   const int& operator[](std::size_t i) const { return data()[i]; }
   int* begin() { return data(); }
-  int* end() { return data() + size_; }
+  int* end() { return data() + size(); }
   const int* begin() const { return data(); }
-  const int* end() const { return data() + size_; }
+  const int* end() const { return data() + size(); }
 
-  void clear() { size_ = 0; }
+  void clear() { setSize(0); }
   void reserve(std::size_t n) {
-    if (n <= cap_) return;
-    int* grown = new int[n];
-    std::memcpy(grown, data(), size_ * sizeof(int));
+    if (n <= capacity()) return;
+    int* grown = std::allocator<int>().allocate(n);
+    const std::size_t count = size();
+    if (count) std::memcpy(grown, data(), count * sizeof(int));
     release();
-    heap_ = grown;
-    cap_ = static_cast<std::uint32_t>(n);
+    std::memcpy(store_, &grown, sizeof grown);
+    store_[2] = static_cast<int>(static_cast<std::uint32_t>(n));
+    meta_ = kHeapBit | static_cast<std::uint32_t>(count);
   }
   void resize(std::size_t n, int value = 0) {
     reserve(n);
-    for (std::size_t i = size_; i < n; ++i) data()[i] = value;
-    size_ = static_cast<std::uint32_t>(n);
+    int* d = data();
+    for (std::size_t i = size(); i < n; ++i) d[i] = value;
+    setSize(n);
   }
   void push_back(int value) {
-    if (size_ == cap_) reserve(std::size_t{cap_} * 2);
-    data()[size_++] = value;
+    const std::size_t count = size();
+    if (count == capacity()) reserve(count * 2);
+    data()[count] = value;
+    setSize(count + 1);
   }
   void erase(std::size_t index) {
     int* d = data();
-    std::memmove(d + index, d + index + 1, (size_ - index - 1) * sizeof(int));
-    --size_;
+    const std::size_t count = size();
+    std::memmove(d + index, d + index + 1, (count - index - 1) * sizeof(int));
+    setSize(count - 1);
   }
 
   friend bool operator==(const IndexList& a, const IndexList& b) {
-    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
  private:
-  bool onHeap() const { return cap_ > kInline; }
+  static constexpr std::uint32_t kHeapBit = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kSizeMask = kHeapBit - 1;
+
+  bool onHeap() const { return (meta_ & kHeapBit) != 0; }
+  std::size_t capacity() const {
+    return onHeap() ? static_cast<std::uint32_t>(store_[2]) : std::size_t{kInline};
+  }
+  int* heap() const {
+    int* p;
+    std::memcpy(&p, store_, sizeof p);
+    return p;
+  }
+  void setSize(std::size_t n) { meta_ = (meta_ & kHeapBit) | static_cast<std::uint32_t>(n); }
+  void copyBits(const IndexList& other) {
+    meta_ = other.meta_;
+    std::memcpy(store_, other.store_, sizeof store_);
+  }
   void assign(const int* values, std::size_t count) {
-    size_ = 0;
+    setSize(0);
     reserve(count);
     if (count) std::memmove(data(), values, count * sizeof(int));
-    size_ = static_cast<std::uint32_t>(count);
+    setSize(count);
   }
   void release() {
-    if (onHeap()) delete[] heap_;
-    cap_ = kInline;
+    if (onHeap()) std::allocator<int>().deallocate(heap(), capacity());
+    meta_ = 0;
   }
   void steal(IndexList& other) {
-    size_ = other.size_;
-    cap_ = other.cap_;
-    if (other.onHeap()) {
-      heap_ = other.heap_;
-    } else {
-      std::memcpy(inline_, other.inline_, sizeof(inline_));
-    }
-    other.size_ = 0;
-    other.cap_ = kInline;
+    copyBits(other);
+    other.meta_ = 0;
   }
 
-  std::uint32_t size_ = 0;
-  std::uint32_t cap_ = kInline;
-  union {
-    int inline_[kInline] = {};
-    int* heap_;
-  };
+  std::uint32_t meta_ = 0;
+  int store_[kInline] = {};
 };
+
+static_assert(sizeof(IndexList) == 16);
 
 }  // namespace cme
