@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "app/model_saving.h"
 #include "app/structure_tree_model.h"
@@ -297,6 +298,9 @@ void TMDIChild::ApplyColours(const ColorSettings& c) {
 
 void TMDIChild::FileOpenXSI(const std::string& name) {
   LoadResult result = ReadModelFile(name, Data);
+  // Undo and redo of a texture change reload the image by its stored name, which the model's
+  // own folder resolves, as it did for the load.
+  Data.textureFolder = std::filesystem::path(name).parent_path().string();
   if (!result.caption.empty() || !result.text.empty()) {
     app_.ports.messages.ShowMessage(result.text, result.caption);
   }

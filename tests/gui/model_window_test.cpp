@@ -35,6 +35,7 @@ class ModelWindowTest : public QObject {
   void layoutQuarters();
   void hidingThe2DViewsGivesTheAreaTo3D();
   void startsOnTheToolsPage();
+  void undoneTextureChangeFindsTheImageBesideTheModel();
 };
 
 void ModelWindowTest::closingUnchangedModelAsksNothing() {
@@ -287,6 +288,28 @@ void ModelWindowTest::startsOnTheToolsPage() {
   QCOMPARE(child->view.ToolMode, 4);
   child->toolButton(2)->click();
   QCOMPARE(child->view.ToolMode, 2);
+}
+
+// A model opened from another folder: undoing a texture change reloads the old image from the
+// model's folder, not from the current directory.
+void ModelWindowTest::undoneTextureChangeFindsTheImageBesideTheModel() {
+  const QString crate = QString(CME_GUI_TEST_DATA) + "/../../../examples/crate.x";
+  QVERIFY(QFile::exists(crate));
+  Editor e;
+  TMDIChild* child = e.open(crate);
+  QVERIFY(child != nullptr);
+  DataHandler& data = child->Data;
+  int textured = -1;
+  for (std::size_t m = 0; m < data.materials.size(); ++m) {
+    if (data.materials[m].hasTexture) textured = static_cast<int>(m);
+  }
+  QVERIFY(textured >= 0);
+  QCOMPARE(data.materials[textured].texture->width, 64);
+  data.SetTextureFile(textured, "missing.tga", Texture{});
+  QCOMPARE(data.materials[textured].texture->width, 1);
+  data.Undo();
+  QCOMPARE(data.materials[textured].textureFile, std::string("crate.tga"));
+  QCOMPARE(data.materials[textured].texture->width, 64);
 }
 
 QTEST_MAIN(ModelWindowTest)
