@@ -212,11 +212,11 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
     glEnable(GL_CULL_FACE);
   }
 
-  const auto& faceSlots = frame.materialList.faceIndexes;
-  const std::size_t faceCount = std::min(frame.faces.size(), faceSlots.size());
+  const MeshMaterialList& list = frame.materialList;
+  const std::size_t faceCount = frame.faces.size();
   if (renderPass == 0) {
     for (std::size_t f = 0; f < faceCount; ++f) {
-      if (faceSlots[f] == slot) DrawFace(frame, f, mat, mode);
+      if (FaceSlot(list, f) == slot) DrawFace(frame, f, mat, mode);
     }
     return;
   }
@@ -224,6 +224,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
   // Farthest faces first (eye-space z grows toward the viewer).
   order_.clear();
   for (std::size_t f = 0; f < faceCount; ++f) {
+    if (FaceSlot(list, f) != slot) continue;
     const FaceP& face = frame.faces[f];
     float sum = 0;
     int corners = 0;
@@ -237,9 +238,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
   }
   std::stable_sort(order_.begin(), order_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, f] : order_) {
-    if (faceSlots[f] == slot) DrawFace(frame, f, mat, mode);
-  }
+  for (const auto& [key, f] : order_) DrawFace(frame, f, mat, mode);
 }
 
 void GLRenderer::DrawFace(const Frame& frame, std::size_t f, const MaterialData& mat,
