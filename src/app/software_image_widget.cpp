@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/qt/qt_image.h"
 #include "render/software/software_renderer.h"
 
 namespace cme {
@@ -36,17 +37,12 @@ void SoftwareImageWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
-  const QImage shown(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
-                     image.bytesPerLine(), QImage::Format_RGB32);
-  painter.drawImage(0, 0, shown);
+  painter.drawImage(0, 0, WrapImage(image));
 }
 
 QImage SoftwareImageWidget::picture() {
   drawIfStale();
-  const Image& image = renderer_->picture();
-  return QImage(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
-                image.bytesPerLine(), QImage::Format_RGB32)
-      .copy();
+  return WrapImage(renderer_->picture()).copy();
 }
 
 }  // namespace cme

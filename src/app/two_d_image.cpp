@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "app/mdi_child.h"
-#include "render/canvas/image.h"
+#include "platform/qt/qt_image.h"
 
 namespace cme {
 
@@ -22,8 +22,7 @@ void TwoDImage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     return;
   }
-  const QImage picture(reinterpret_cast<const uchar*>(bitmap_->data()), bitmap_->width(),
-                       bitmap_->height(), bitmap_->bytesPerLine(), QImage::Format_RGB32);
+  const QImage picture = WrapImage(*bitmap_);
   painter.drawImage(0, 0, picture);
   if (picture.width() < width() || picture.height() < height()) {
     painter.fillRect(picture.width(), 0, width() - picture.width(), height(), Qt::white);

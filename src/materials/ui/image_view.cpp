@@ -6,11 +6,6 @@
 
 namespace cme {
 
-QImage WrapImage(const Image& image) {
-  return QImage(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
-                image.bytesPerLine(), QImage::Format_RGB32);
-}
-
 ImageView::ImageView(QWidget* parent) : QWidget(parent) { setMouseTracking(false); }
 
 void ImageView::paintEvent(QPaintEvent*) {

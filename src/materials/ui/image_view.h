@@ -6,12 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "render/canvas/image.h"
+#include "platform/qt/qt_image.h"
 
 namespace cme {
-
-// A QImage over the Image's pixels; valid while the Image is neither resized nor destroyed.
-QImage WrapImage(const Image& image);
 
 class ImageView : public QWidget {
   Q_OBJECT
