@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define CME_MAPPED_FILES 1
+#endif
 
 #include "formats/format_constants.h"
 #include "formats/text_source.h"
@@ -336,8 +343,8 @@ void ModelReader::readMesh(Frame& frame) {
   frame.hasMesh = true;
   const int nVertices = readInt();
   reserveFor(frame.vertices, nVertices, 6);
-  in_.readRealRecords<3>(nVertices, [&](const float* v) {
-    frame.vertices.push_back({v[0], v[1], v[2]});
+  in_.readRealRecords<3>(nVertices, frame.vertices, [](const float* v) {
+    return Vector{v[0], v[1], v[2]};
   });
   sep();
   const int nFaces = readInt();
@@ -392,7 +399,7 @@ void ModelReader::readNormals(Frame& frame) {
   auto& normals = frame.normals.normals;
   const int n = readInt();
   reserveFor(normals, n, 6);
-  in_.readRealRecords<3>(n, [&](const float* v) { normals.push_back({v[0], v[1], v[2]}); });
+  in_.readRealRecords<3>(n, normals, [](const float* v) { return Vector{v[0], v[1], v[2]}; });
   readIndexedFaces(frame.normals.faceNormalIndices);
   readLinesUntilClose();
 }
@@ -403,8 +410,8 @@ void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
   const int n = readInt();
   reserveFor(coords, n, 4);
   // X coordinates are per vertex with v downwards; ours grow upwards.
-  in_.readRealRecords<2>(n, [&](const float* t) {
-    coords.push_back({t[0], xForm ? 1 - t[1] : t[1]});
+  in_.readRealRecords<2>(n, coords, [xForm](const float* t) {
+    return TwoDVect{t[0], xForm ? 1 - t[1] : t[1]};
   });
   auto& faces = frame.textureCoords.textureFaces;
   if (xForm) {
@@ -437,7 +444,7 @@ void ModelReader::readMaterialList(Frame& frame) {
   sep();
   auto& faceIndexes = frame.materialList.faceIndexes;
   reserveFor(faceIndexes, nFaceIndexes, 2);
-  in_.readSeparatedInts(faceIndexes, nFaceIndexes);
+  in_.readIntList(faceIndexes, nFaceIndexes);
   for (int m = 0; m < nMaterials && !in_.stopped(); ++m) {
     int depth = 1;
     while (!in_.stopped()) {
@@ -666,6 +673,45 @@ void markLoaded(Model& model) {
   SetSubtreeSelection(model.root, 2);
 }
 
+#ifdef CME_MAPPED_FILES
+// The file mapped into memory: the reader then parses it in place, with no copy. Pages already
+// parsed are handed back as it goes, so the mapping does not add the file's size to the
+// reader's memory.
+class MappedFile {
+ public:
+  MappedFile(std::FILE* file, std::uint64_t size) {
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max()) return;
+    void* p =
+        mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file), 0);
+    if (p == MAP_FAILED) return;
+    data_ = static_cast<const char*>(p);
+    size_ = static_cast<std::size_t>(size);
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (data_) munmap(const_cast<char*>(data_), size_);
+  }
+  bool ok() const { return data_ != nullptr; }
+  std::string_view text() const { return {data_, size_}; }
+  // The bytes before `offset` are not needed again (and are read back from the file if they
+  // are after all).
+  void dropBefore(std::size_t offset) {
+    const std::size_t end = offset / page_ * page_;
+    if (end <= dropped_) return;
+    madvise(const_cast<char*>(data_) + dropped_, end - dropped_, MADV_DONTNEED);
+    dropped_ = end;
+  }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t page_ = 4096;
+  std::size_t dropped_ = 0;
+};
+#endif
+
 LoadResult notValid(const std::string& fileName) {
   LoadResult r;
   r.status = LoadStatus::NotValid;
@@ -710,6 +756,25 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     return result;
   }
   const std::uint64_t size = fs::file_size(path, ec);
+#ifdef CME_MAPPED_FILES
+  if (!ec) {
+    MappedFile mapped(file, size);
+    if (mapped.ok()) {
+      const std::string_view text = mapped.text();
+      if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
+        result = notValid(fileName);
+      } else {
+        TextSource in(text.substr(kHeaderLength));
+        in.setDropBehind([&](std::size_t offset) { mapped.dropBefore(offset + kHeaderLength); });
+        ModelReader reader(in, model, path.parent_path().string(), true);
+        result = finish(&reader, &in, fileName);
+      }
+      std::fclose(file);
+      markLoaded(model);
+      return result;
+    }
+  }
+#endif
   char header[kHeaderLength];
   const std::size_t got = std::fread(header, 1, kHeaderLength, file);
   if (!headerMatches(std::string_view(header, got))) {

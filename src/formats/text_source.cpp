@@ -8,6 +8,11 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace cme {
 
 namespace {
@@ -47,6 +52,19 @@ TextSource::TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t 
       data_(storage_.data()),
       fileEnd_(false),
       total_(totalBytes > offset ? totalBytes - offset : 0) {}
+
+void TextSource::prepareForWriting(char* begin, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+  // Only advice: where it is refused, the pages are mapped as they are first written.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
 
 bool TextSource::refillSlow(std::size_t want) {
   if (!fileEnd_) {

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace cme {
@@ -39,6 +41,10 @@ class TextSource {
   void fail(std::string reason);
   // The same, for a fault of the line last read: reported at that line.
   void failLine(std::string reason);
+
+  // Called with the offset up to which the text has been read, after long lists: a mapped file
+  // can then give back the pages behind it.
+  void setDropBehind(std::function<void(std::size_t)> drop) { dropBehind_ = std::move(drop); }
 
   // Bytes of the text not read yet: an upper bound for any list still to come.
   std::uint64_t remaining() const { return total_ - (consumedBefore_ + pos_); }
@@ -126,94 +132,86 @@ class TextSource {
     readSeparatedInts(out, count);
     if (trailingSeparator) readSeparator();
   }
-  // `count` records of a list, each a separator and N reals with their separators, handed to
-  // `store` as they complete: what `count` calls of readSeparatedReals would read, with the
-  // position kept in a register across plain records.
-  template <int N, class Store>
-  void readRealRecords(int count, Store store) {
-    int done = 0;
-    while (done < count && !stopped()) {
-      if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
-      const char* p = data_ + pos_;
-      if (end_ - pos_ >= 8 * kTokenWindow) {
-        const char* hard = data_ + end_ - kTokenWindow;
-        const char* limit = data_ + end_ - 4 * kTokenWindow;
-        while (done < count && p < limit) {
-          float v[N];
-          const char* q = skipSpaceIn(p, hard);
-          if (!q) break;
-          ++q;
-          int i = 0;
-          for (; i < N; ++i) {
-            if (!(q = skipSpaceIn(q, hard)) || !(q = scanReal(q, v[i])) ||
-                !(q = skipSpaceIn(q, hard))) {
-              break;
-            }
-            ++q;
-          }
-          if (i < N) break;
-          store(v);
-          ++done;
-          p = q;
-        }
-        pos_ = static_cast<std::size_t>(p - data_);
-        if (done == count || p >= limit) continue;
+  // `count` records of a list, each a separator and N reals with their separators, appended to
+  // `out` as `make(values)`: what `count` calls of readSeparatedReals would read.
+  template <int N, class T, class Make>
+  void readRealRecords(int count, std::vector<T>& out, Make make) {
+    const auto plain = [make](const char*& q, const char* hard, std::vector<T>& to, bool lead) {
+      if (lead) {
+        if (!(q = skipSpaceIn(q, hard))) return false;
+        ++q;
       }
-      float v[N];  // one record the careful way
+      float v[N];
+      for (int i = 0; i < N; ++i) {
+        if (!(q = skipSpaceIn(q, hard)) || !(q = scanReal(q, v[i])) ||
+            !(q = skipSpaceIn(q, hard))) {
+          return false;
+        }
+        ++q;
+      }
+      to.push_back(make(v));
+      return true;
+    };
+    readRecords(count, out, true, plain, [&](std::vector<T>& to) {
+      float v[N];
       readSeparatedReals(v, N);
-      if (!stopped()) store(v);
-      ++done;
-    }
+      if (!stopped()) to.push_back(make(v));
+    });
   }
-  // `count` faces appended to `faces` as readFace reads them, plain ones in one go.
+  // `count` faces appended to `faces` as readFace reads them.
   template <class FaceList>
   void readFaces(FaceList& faces, int count, bool leadingSeparator, bool faceNumber,
                  bool trailingSeparator) {
-    int done = 0;
-    while (done < count && !stopped()) {
-      if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
-      const char* p = data_ + pos_;
-      if (end_ - pos_ >= 8 * kTokenWindow) {
-        const char* hard = data_ + end_ - kTokenWindow;
-        const char* limit = data_ + end_ - 4 * kTokenWindow;
-        while (done < count && p < limit) {
-          const char* q = p;
-          int values[4];
-          int number = -1;
-          const auto next = [&](int& v) {
-            if (!(q = skipSpaceIn(q, hard)) || !(q = scanInt(q, v)) ||
-                !(q = skipSpaceIn(q, hard))) {
-              return false;
-            }
-            ++q;
-            return true;
-          };
-          if (leadingSeparator) {
-            if (!(q = skipSpaceIn(q, hard))) break;
-            ++q;
-          }
-          int ignored;
-          if (faceNumber && !next(ignored)) break;
-          if (!next(number) || number < 0 || number > 4) break;
-          int i = 0;
-          while (i < number && next(values[i])) ++i;
-          if (i < number) break;
-          if (trailingSeparator) {
-            if (!(q = skipSpaceIn(q, hard))) break;
-            ++q;
-          }
-          faces.emplace_back(number, values);
-          ++done;
-          p = q;
+    const auto plain = [=](const char*& q, const char* hard, FaceList& to, bool lead) {
+      const auto next = [&](int& v) {  // a number and its separator
+        if (!(q = skipSpaceIn(q, hard)) || !(q = scanInt(q, v)) || !(q = skipSpaceIn(q, hard))) {
+          return false;
         }
-        pos_ = static_cast<std::size_t>(p - data_);
-        if (done == count || p >= limit) continue;
+        ++q;
+        return true;
+      };
+      if (lead && leadingSeparator) {
+        if (!(q = skipSpaceIn(q, hard))) return false;
+        ++q;
       }
-      auto& face = faces.emplace_back();  // one face the careful way
+      int ignored;
+      if (faceNumber && !next(ignored)) return false;
+      int number = -1;
+      if (!next(number) || number < 0 || number > 4) return false;
+      int values[4];
+      for (int i = 0; i < number; ++i) {
+        if (!next(values[i])) return false;
+      }
+      if (trailingSeparator) {
+        if (!(q = skipSpaceIn(q, hard))) return false;
+        ++q;
+      }
+      to.emplace_back(number, values);
+      return true;
+    };
+    readRecords(count, faces, leadingSeparator, plain, [&](FaceList& to) {
+      auto& face = to.emplace_back();
       readFace(face.indices, leadingSeparator, faceNumber, trailingSeparator);
-      if (stopped()) faces.pop_back();
-      ++done;
-    }
+      if (stopped()) to.pop_back();
+    });
+  }
+  // `count` integers each followed by a separator, appended to `out`: a list of its own, such as
+  // the material slots of the faces.
+  void readIntList(std::vector<int>& out, int count) {
+    const auto plain = [](const char*& q, const char* hard, std::vector<int>& to, bool) {
+      int v;
+      if (!(q = skipSpaceIn(q, hard)) || !(q = scanInt(q, v)) || !(q = skipSpaceIn(q, hard))) {
+        return false;
+      }
+      ++q;
+      to.push_back(v);
+      return true;
+    };
+    readRecords(count, out, false, plain, [&](std::vector<int>& to) {
+      const int v = readInt();
+      readSeparator();
+      if (!stopped()) to.push_back(v);
+    });
   }
   // `n` integers each followed by a separator, appended to `out`: the indices of a face.
   template <class List>
@@ -250,6 +248,150 @@ class TextSource {
   std::string readQuoted();
 
  private:
+  // The records of a list: `plain(q, hard, out, lead)` reads one record in its plain form at q
+  // (its leading separator too when `lead`, if the list's records have one), appends it and
+  // advances q, or fails without appending; `careful(out)` reads one record with the single
+  // reads, whatever the text holds.
+  template <class T, class Plain, class Careful>
+  void readRecords(int count, std::vector<T>& out, bool leading, Plain plain, Careful careful) {
+    if (count <= 0) return;
+    // Rounds of parallel reading while they make headway: each round sizes its shares from what
+    // has been read so far.
+    int done = 0;
+    for (;;) {
+      const std::size_t got =
+          readInParallel(static_cast<std::size_t>(count - done), out, leading, plain);
+      done += static_cast<int>(got);
+      if (got < kParallelRecords) break;
+    }
+    while (done < count && !stopped()) {
+      if (end_ - pos_ < 8 * kTokenWindow) refill(8 * kTokenWindow);
+      const char* p = data_ + pos_;
+      if (end_ - pos_ >= 8 * kTokenWindow) {
+        const char* hard = data_ + end_ - kTokenWindow;
+        const char* limit = data_ + end_ - 4 * kTokenWindow;
+        while (done < count && p < limit) {
+          const char* q = p;
+          if (!plain(q, hard, out, true)) break;
+          ++done;
+          p = q;
+        }
+        pos_ = static_cast<std::size_t>(p - data_);
+        if (done == count || p >= limit) continue;
+      }
+      careful(out);  // one record the careful way
+      ++done;
+    }
+    if (dropBehind_) dropBehind_(pos_);
+  }
+
+  // A long list of text in memory is read on several threads, each from a line start of its own
+  // share of the text into a list of its own. A share counts only if the one before it ended
+  // exactly where it began, so the records are the ones a single reader would read; from the
+  // first share that does not fit (or holds records past the list's end) on, the single reader
+  // takes over. Returns the number of records appended.
+  template <class T, class Plain>
+  std::size_t readInParallel(std::size_t count, std::vector<T>& out, bool leading, Plain& plain) {
+    if (file_ || stopped() || count < kParallelRecords || end_ - pos_ < kParallelBytes) return 0;
+    const char* hard = data_ + end_ - kTokenWindow;
+    const char* const first = data_ + pos_;
+    const char* p = first;
+    std::size_t done = 0;
+    for (; done < kSampleRecords; ++done) {
+      const char* q = p;
+      if (!plain(q, hard, out, true)) break;
+      p = q;
+    }
+    pos_ = static_cast<std::size_t>(p - data_);
+    if (done < kSampleRecords) return done;
+    const std::size_t left = count - done;
+    const double perRecord = static_cast<double>(p - first) / static_cast<double>(done);
+    // A little more than the sample suggests: a list that ends inside the last share costs that
+    // share read again, one that goes on after it costs its whole rest on one thread.
+    const std::size_t region = static_cast<std::size_t>(
+        std::min(static_cast<double>(hard - p), perRecord * 1.03 * static_cast<double>(left)));
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, region / kMinShareBytes});
+    if (threads < 2) return done;
+    std::vector<const char*> bounds{p};
+    for (std::size_t k = 1; k < threads; ++k) {
+      const char* s = p + region / threads * k;
+      const char* nl = static_cast<const char*>(std::memchr(s, '\n', p + region - s));
+      if (!nl) break;
+      if (nl + 1 > bounds.back()) bounds.push_back(nl + 1);
+    }
+    const std::size_t shares = bounds.size();
+    bounds.push_back(p + region);
+
+    struct Share {
+      std::vector<T> records;
+      const char* end = nullptr;   // after its last record
+      const char* next = nullptr;  // the text of the record after that, when complete
+      bool complete = false;       // it read up to the next share's start
+    };
+    std::vector<Share> parts(shares);
+    // The room reserved in `out` is made ready for writing by all threads alike, so that the
+    // records are moved in at the speed of a copy.
+    char* room = reinterpret_cast<char*>(out.data() + out.size());
+    const std::size_t roomBytes = std::min(out.capacity() - out.size(), left) * sizeof(T);
+    const auto work = [&](std::size_t k) {
+      Share& share = parts[k];
+      prepareForWriting(room + roomBytes / shares * k,
+                        k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
+      try {
+        share.records.reserve(
+            static_cast<std::size_t>(static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord *
+                                     1.05) +
+            16);
+        const char* q = bounds[k];
+        bool lead = k == 0;  // later shares start after a leading separator
+        share.end = q;
+        while (share.records.size() < left) {
+          if (!plain(q, hard, share.records, lead)) return;
+          lead = true;
+          share.end = q;
+          const char* t = skipSpaceIn(q, hard);
+          if (t && leading) t = skipSpaceIn(t + 1, hard);
+          if (!t) return;
+          if (t >= bounds[k + 1]) {
+            share.next = t;
+            share.complete = true;
+            return;
+          }
+        }
+      } catch (...) {  // out of memory: the single reader goes on from the share before
+        share = Share{};
+      }
+    };
+    std::vector<std::thread> running;
+    for (std::size_t k = 1; k < shares; ++k) {
+      try {
+        running.emplace_back(work, k);
+      } catch (...) {
+        work(k);
+      }
+    }
+    work(0);
+    for (std::thread& t : running) t.join();
+
+    const char* at = p;
+    for (std::size_t k = 0; k < shares; ++k) {
+      Share& share = parts[k];
+      if (k > 0 && !(parts[k - 1].complete && parts[k - 1].next == skipSpaceIn(bounds[k], hard)))
+        break;
+      if (done + share.records.size() > count) break;
+      if (!share.records.empty()) {
+        out.insert(out.end(), std::make_move_iterator(share.records.begin()),
+                   std::make_move_iterator(share.records.end()));
+        done += share.records.size();
+        at = share.end;
+      }
+      std::vector<T>().swap(share.records);
+      if (!share.complete) break;
+    }
+    pos_ = static_cast<std::size_t>(at - data_);
+    return done;
+  }
   bool skipSpace() {
     for (;;) {
       while (pos_ < end_ && kSpace[static_cast<unsigned char>(data_[pos_])]) ++pos_;
@@ -262,6 +404,8 @@ class TextSource {
   }
   // Makes at least `want` bytes available from pos_ unless the text ends first; false when no
   // byte at all is available.
+  // Maps the pages of fresh memory in one go (where the system can), instead of one fault each.
+  static void prepareForWriting(char* begin, std::size_t bytes);
   bool refill(std::size_t want) { return end_ - pos_ >= want || refillSlow(want); }
   bool refillSlow(std::size_t want);
   void fillLine(const char* from, std::size_t length);
@@ -361,6 +505,12 @@ class TextSource {
   static const double kPow10[23];
   // A number token longer than this is rare enough to be handled by growing the window.
   static constexpr std::size_t kTokenWindow = 128;
+  // Lists shorter than this are read on one thread; shares are at least this long.
+  static constexpr std::size_t kParallelRecords = std::size_t{1} << 16;
+  static constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMinShareBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kSampleRecords = 4096;  // read first, to size the shares
+  static constexpr std::size_t kMaxThreads = 16;
 
   std::FILE* file_ = nullptr;
   std::vector<char> storage_;
@@ -381,6 +531,7 @@ class TextSource {
   char raw_[kLineCapacity] = {};
   std::size_t lowerLength_ = 0;
   std::uint64_t lineStart_ = 0;  // where the line last read starts, from the text's start
+  std::function<void(std::size_t)> dropBehind_;
 };
 
 }  // namespace cme
