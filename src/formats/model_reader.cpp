@@ -260,6 +260,7 @@ void ModelReader::endFrame(Frame& frame) {
   // One face normal per normal face is appended: room for them in one piece.
   frame.faceNormals.normals.reserve(frame.faceNormals.normals.size() +
                                     frame.normals.faceNormalIndices.size());
+  TextSource::prepareRoom(frame.faceNormals.normals);
   Nonfiledata(frame);
 }
 
@@ -415,6 +416,8 @@ void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
   });
   auto& faces = frame.textureCoords.textureFaces;
   if (xForm) {
+    faces.reserve(faces.size() + frame.faces.size());
+    TextSource::prepareRoom(faces);
     faces.insert(faces.end(), frame.faces.begin(), frame.faces.end());
   } else {
     readIndexedFaces(faces);

@@ -244,6 +244,14 @@ class TextSource {
     if (stopped() || !skipSpace()) return;
     ++pos_;
   }
+  // Maps the pages of fresh memory in one go (where the system can), instead of one fault each.
+  static void prepareForWriting(char* begin, std::size_t bytes);
+  // The same for the room reserved behind the elements of a long list.
+  template <class T>
+  static void prepareRoom(std::vector<T>& list) {
+    prepareForWriting(reinterpret_cast<char*>(list.data() + list.size()),
+                      (list.capacity() - list.size()) * sizeof(T));
+  }
   // Discards input up to the next double quote, then reads the text up to the following one.
   std::string readQuoted();
 
@@ -334,10 +342,8 @@ class TextSource {
     // records are moved in at the speed of a copy.
     char* room = reinterpret_cast<char*>(out.data() + out.size());
     const std::size_t roomBytes = std::min(out.capacity() - out.size(), left) * sizeof(T);
-    const auto work = [&](std::size_t k) {
+    const auto parse = [&](std::size_t k) {
       Share& share = parts[k];
-      prepareForWriting(room + roomBytes / shares * k,
-                        k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
       try {
         share.records.reserve(
             static_cast<std::size_t>(static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord *
@@ -362,6 +368,11 @@ class TextSource {
       } catch (...) {  // out of memory: the single reader goes on from the share before
         share = Share{};
       }
+    };
+    const auto work = [&](std::size_t k) {
+      parse(k);
+      prepareForWriting(room + roomBytes / shares * k,
+                        k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
     };
     std::vector<std::thread> running;
     for (std::size_t k = 1; k < shares; ++k) {
@@ -404,8 +415,6 @@ class TextSource {
   }
   // Makes at least `want` bytes available from pos_ unless the text ends first; false when no
   // byte at all is available.
-  // Maps the pages of fresh memory in one go (where the system can), instead of one fault each.
-  static void prepareForWriting(char* begin, std::size_t bytes);
   bool refill(std::size_t want) { return end_ - pos_ >= want || refillSlow(want); }
   bool refillSlow(std::size_t want);
   void fillLine(const char* from, std::size_t length);
