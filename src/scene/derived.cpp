@@ -9,32 +9,41 @@ namespace cme {
 
 void Nonfiledata(Frame& frame) {
   const auto& normals = frame.normals.normals;
+  auto& faceNormals = frame.faceNormals.normals;
   for (const FaceP& face : frame.normals.faceNormalIndices) {
     Vector sum;
     for (int i : face.indices) {
       if (i < 0 || static_cast<std::size_t>(i) >= normals.size()) continue;
-      sum.x += normals[static_cast<std::size_t>(i)].x;
-      sum.y += normals[static_cast<std::size_t>(i)].y;
-      sum.z += normals[static_cast<std::size_t>(i)].z;
+      const Vector& n = normals[static_cast<std::size_t>(i)];
+      sum.x += n.x;
+      sum.y += n.y;
+      sum.z += n.z;
     }
-    frame.faceNormals.normals.push_back(Normalize(sum));
+    faceNormals.push_back(Normalize(sum));
   }
 
+  // The corners are gathered in locals: stores into the frame could alias the vertices, which
+  // would keep the compiler from holding them in registers over millions of faces.
+  const Vector* vertices = frame.vertices.data();
+  const std::size_t count = frame.vertices.size();
   bool first = true;
+  Vector lo, hi;
   for (const FaceP& face : frame.faces) {
     for (int i : face.indices) {
-      if (i < 0 || static_cast<std::size_t>(i) >= frame.vertices.size()) continue;
-      const Vector& v = frame.vertices[static_cast<std::size_t>(i)];
+      if (i < 0 || static_cast<std::size_t>(i) >= count) continue;
+      const Vector& v = vertices[i];
       if (first) {
-        frame.boundsMin = frame.boundsMax = v;
+        lo = hi = v;
         first = false;
         continue;
       }
-      frame.boundsMin = {std::min(frame.boundsMin.x, v.x), std::min(frame.boundsMin.y, v.y),
-                         std::min(frame.boundsMin.z, v.z)};
-      frame.boundsMax = {std::max(frame.boundsMax.x, v.x), std::max(frame.boundsMax.y, v.y),
-                         std::max(frame.boundsMax.z, v.z)};
+      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
+  }
+  if (!first) {
+    frame.boundsMin = lo;
+    frame.boundsMax = hi;
   }
 }
 
