@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -369,37 +370,58 @@ class TextSource {
         share = Share{};
       }
     };
+    // Once every share is read, one thread picks the shares that count and makes room for them
+    // in `out`; then each thread moves its own share into place.
+    constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> offsets(shares, kLeftOut);
+    const std::size_t base = out.size();
+    const char* at = p;
+    const auto accept = [&]() noexcept {
+      std::size_t taken = 0;
+      for (std::size_t k = 0; k < shares; ++k) {
+        const Share& share = parts[k];
+        if (k > 0 && !(parts[k - 1].complete && parts[k - 1].next == skipSpaceIn(bounds[k], hard)))
+          break;
+        if (taken + share.records.size() > left) break;
+        offsets[k] = base + taken;
+        taken += share.records.size();
+        if (!share.records.empty()) at = share.end;
+        if (!share.complete) break;
+      }
+      try {
+        out.resize(base + taken);
+        done += taken;
+      } catch (...) {  // out of memory: nothing counts, the single reader goes on
+        std::fill(offsets.begin(), offsets.end(), kLeftOut);
+        at = p;
+      }
+    };
+    std::barrier sync(static_cast<std::ptrdiff_t>(shares), accept);
     const auto work = [&](std::size_t k) {
       parse(k);
       prepareForWriting(room + roomBytes / shares * k,
                         k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
+      sync.arrive_and_wait();
+      std::vector<T>& records = parts[k].records;
+      if (offsets[k] != kLeftOut) {
+        std::move(records.begin(), records.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
+      }
+      std::vector<T>().swap(records);
     };
     std::vector<std::thread> running;
-    for (std::size_t k = 1; k < shares; ++k) {
+    std::size_t started = 1;
+    for (; started < shares; ++started) {
       try {
-        running.emplace_back(work, k);
+        running.emplace_back(work, started);
       } catch (...) {
-        work(k);
+        break;
       }
     }
+    // Shares without a thread are left unread: the chain of shares ends before them.
+    for (std::size_t k = started; k < shares; ++k) sync.arrive_and_drop();
     work(0);
     for (std::thread& t : running) t.join();
-
-    const char* at = p;
-    for (std::size_t k = 0; k < shares; ++k) {
-      Share& share = parts[k];
-      if (k > 0 && !(parts[k - 1].complete && parts[k - 1].next == skipSpaceIn(bounds[k], hard)))
-        break;
-      if (done + share.records.size() > count) break;
-      if (!share.records.empty()) {
-        out.insert(out.end(), std::make_move_iterator(share.records.begin()),
-                   std::make_move_iterator(share.records.end()));
-        done += share.records.size();
-        at = share.end;
-      }
-      std::vector<T>().swap(share.records);
-      if (!share.complete) break;
-    }
     pos_ = static_cast<std::size_t>(at - data_);
     return done;
   }
