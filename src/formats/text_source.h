@@ -344,7 +344,9 @@ class TextSource {
     char* room = reinterpret_cast<char*>(out.data() + out.size());
     const std::size_t roomBytes = std::min(out.capacity() - out.size(), left) * sizeof(T);
     const auto parse = [&](std::size_t k) {
-      Share& share = parts[k];
+      // Read into locals and published at the end: the shares lie side by side in memory, and
+      // threads writing next to each other would keep taking the same cache line from another.
+      Share share;
       try {
         share.records.reserve(
             static_cast<std::size_t>(static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord *
@@ -354,21 +356,22 @@ class TextSource {
         bool lead = k == 0;  // later shares start after a leading separator
         share.end = q;
         while (share.records.size() < left) {
-          if (!plain(q, hard, share.records, lead)) return;
+          if (!plain(q, hard, share.records, lead)) break;
           lead = true;
           share.end = q;
           const char* t = skipSpaceIn(q, hard);
           if (t && leading) t = skipSpaceIn(t + 1, hard);
-          if (!t) return;
+          if (!t) break;
           if (t >= bounds[k + 1]) {
             share.next = t;
             share.complete = true;
-            return;
+            break;
           }
         }
       } catch (...) {  // out of memory: the single reader goes on from the share before
         share = Share{};
       }
+      parts[k] = std::move(share);
     };
     // Once every share is read, one thread picks the shares that count and makes room for them
     // in `out`; then each thread moves its own share into place.
