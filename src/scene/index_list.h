@@ -23,7 +23,14 @@ class IndexList {
 
   IndexList() = default;
   IndexList(std::initializer_list<int> values) { assign(values.begin(), values.size()); }
-  IndexList(const int* values, std::size_t count) { assign(values, count); }
+  IndexList(const int* values, std::size_t count) {
+    if (count > kInline) {
+      assign(values, count);
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) store_[i] = values[i];
+    meta_ = static_cast<std::uint32_t>(count);
+  }
   IndexList(const IndexList& other) {
     if (other.onHeap()) {
       assign(other.heap(), other.size());
