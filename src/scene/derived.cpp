@@ -1,27 +1,34 @@
 #include "scene/derived.h"
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "render/math/view_math.h"
 #include "scene/frame_cursor.h"
 
 namespace cme {
 
-void Nonfiledata(Frame& frame) {
+namespace {
+
+// One normalised normal per normal face of [from, to), written from `out` on.
+void faceNormalsOf(const Frame& frame, std::size_t from, std::size_t to, Vector* out) {
   const auto& normals = frame.normals.normals;
-  auto& faceNormals = frame.faceNormals.normals;
-  for (const FaceP& face : frame.normals.faceNormalIndices) {
+  const auto& faces = frame.normals.faceNormalIndices;
+  for (std::size_t f = from; f < to; ++f) {
     Vector sum;
-    for (int i : face.indices) {
+    for (int i : faces[f].indices) {
       if (i < 0 || static_cast<std::size_t>(i) >= normals.size()) continue;
       const Vector& n = normals[static_cast<std::size_t>(i)];
       sum.x += n.x;
       sum.y += n.y;
       sum.z += n.z;
     }
-    faceNormals.push_back(Normalize(sum));
+    *out++ = Normalize(sum);
   }
+}
 
+void boundsOf(Frame& frame) {
   // The corners are gathered in locals: stores into the frame could alias the vertices, which
   // would keep the compiler from holding them in registers over millions of faces.
   const Vector* vertices = frame.vertices.data();
@@ -45,6 +52,49 @@ void Nonfiledata(Frame& frame) {
     frame.boundsMin = lo;
     frame.boundsMax = hi;
   }
+}
+
+}  // namespace
+
+void Nonfiledata(Frame& frame) {
+  auto& out = frame.faceNormals.normals;
+  const std::size_t base = out.size();
+  const std::size_t n = frame.normals.faceNormalIndices.size();
+  out.resize(base + n);
+  // Large meshes are worked on by several threads: the bounds on one (the order of the corners
+  // decides them where a coordinate is not a number), the face normals, each on its own, in
+  // ranges on the others.
+  constexpr std::size_t kFacesPerThread = std::size_t{1} << 16;
+  const std::size_t threads =
+      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 16,
+                             (n + frame.faces.size()) / kFacesPerThread});
+  std::vector<std::thread> running;
+  bool boundsElsewhere = false;
+  if (threads >= 2) {
+    try {
+      running.emplace_back([&frame] { boundsOf(frame); });
+      boundsElsewhere = true;
+    } catch (...) {  // no thread to be had: all on this one
+    }
+  }
+  const std::size_t ranges = boundsElsewhere ? threads - 1 : 1;
+  const auto start = [&](std::size_t r) { return n / ranges * r; };
+  std::size_t started = 1;  // ranges 1 .. started-1 have a thread
+  for (; started < ranges; ++started) {
+    const std::size_t from = start(started), to = started + 1 < ranges ? start(started + 1) : n;
+    try {
+      running.emplace_back([&frame, &out, base, from, to] {
+        faceNormalsOf(frame, from, to, out.data() + base + from);
+      });
+    } catch (...) {
+      break;
+    }
+  }
+  // This thread takes the first range and any that no thread was started for.
+  faceNormalsOf(frame, 0, ranges > 1 ? start(1) : n, out.data() + base);
+  if (started < ranges) faceNormalsOf(frame, start(started), n, out.data() + base + start(started));
+  if (!boundsElsewhere) boundsOf(frame);
+  for (std::thread& t : running) t.join();
 }
 
 void FitViewsToModel(Frame& root, const TwoDViewSizes& sizes, ViewState& view) {
