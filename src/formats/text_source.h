@@ -334,9 +334,10 @@ class TextSource {
 
     struct Share {
       std::vector<T> records;
-      const char* end = nullptr;   // after its last record
-      const char* next = nullptr;  // the text of the record after that, when complete
-      bool complete = false;       // it read up to the next share's start
+      const char* end = nullptr;       // after its last record
+      const char* next = nullptr;      // the text of the record after that, when complete
+      bool complete = false;           // it read up to the next share's start
+      std::vector<const char*> marks;  // after every kMarkEvery-th record
     };
     std::vector<Share> parts(shares);
     // The room reserved in `out` is made ready for writing by all threads alike, so that the
@@ -359,6 +360,7 @@ class TextSource {
           if (!plain(q, hard, share.records, lead)) break;
           lead = true;
           share.end = q;
+          if (share.records.size() % kMarkEvery == 0) share.marks.push_back(q);
           const char* t = skipSpaceIn(q, hard);
           if (t && leading) t = skipSpaceIn(t + 1, hard);
           if (!t) break;
@@ -376,7 +378,7 @@ class TextSource {
     // Once every share is read, one thread picks the shares that count and makes room for them
     // in `out`; then each thread moves its own share into place.
     constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> offsets(shares, kLeftOut);
+    std::vector<std::size_t> offsets(shares, kLeftOut), takes(shares, 0);
     const std::size_t base = out.size();
     const char* at = p;
     const auto accept = [&]() noexcept {
@@ -385,8 +387,33 @@ class TextSource {
         const Share& share = parts[k];
         if (k > 0 && !(parts[k - 1].complete && parts[k - 1].next == skipSpaceIn(bounds[k], hard)))
           break;
-        if (taken + share.records.size() > left) break;
+        if (taken + share.records.size() > left) {
+          // The list ends inside this share: its first records count, up to the end of the
+          // last one, found by reading on from the mark before it.
+          const std::size_t m = left - taken, j = m / kMarkEvery;
+          if (m == 0) break;
+          const char* q = j ? share.marks[j - 1] : bounds[k];
+          bool lead = j ? true : k == 0;
+          try {
+            std::vector<T> scratch;
+            scratch.reserve(kMarkEvery);
+            std::size_t i = j * kMarkEvery;
+            while (i < m && plain(q, hard, scratch, lead)) {
+              lead = true;
+              ++i;
+            }
+            if (i == m) {
+              offsets[k] = base + taken;
+              takes[k] = m;
+              taken += m;
+              at = q;
+            }
+          } catch (...) {  // the single reader reads them
+          }
+          break;
+        }
         offsets[k] = base + taken;
+        takes[k] = share.records.size();
         taken += share.records.size();
         if (!share.records.empty()) at = share.end;
         if (!share.complete) break;
@@ -407,7 +434,7 @@ class TextSource {
       sync.arrive_and_wait();
       std::vector<T>& records = parts[k].records;
       if (offsets[k] != kLeftOut) {
-        std::move(records.begin(), records.end(),
+        std::move(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(takes[k]),
                   out.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
       }
       std::vector<T>().swap(records);
@@ -544,6 +571,7 @@ class TextSource {
   static constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
   static constexpr std::size_t kMinShareBytes = std::size_t{1} << 20;
   static constexpr std::size_t kSampleRecords = 4096;  // read first, to size the shares
+  static constexpr std::size_t kMarkEvery = 1024;      // records between marks in a share
   static constexpr std::size_t kMaxThreads = 16;
 
   std::FILE* file_ = nullptr;
