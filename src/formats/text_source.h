@@ -7,6 +7,9 @@
 // Two things end reading: the end of the text (eof(), every loop simply stops) and a failed
 // read (failed(), with a reason and the line where it happened; nothing is read after it).
 // A line holding only "{" is read as the end of the line before it.
+//
+// Long lists of text in memory are read on several threads (readInParallel), with the same
+// records, positions and failures as one thread would give; callers see only a faster read.
 #pragma once
 
 #include <algorithm>
