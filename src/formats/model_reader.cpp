@@ -8,6 +8,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define CME_MAPPED_FILES 1
 #endif
@@ -682,8 +683,12 @@ void markLoaded(Model& model) {
 // reader's memory.
 class MappedFile {
  public:
-  MappedFile(std::FILE* file, std::uint64_t size) {
-    if (size == 0 || size > std::numeric_limits<std::size_t>::max()) return;
+  explicit MappedFile(std::FILE* file) {
+    // The size of the file that is open, not of whatever the name means by now.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > std::numeric_limits<std::size_t>::max()) return;
     void* p =
         mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file), 0);
     if (p == MAP_FAILED) return;
@@ -760,8 +765,8 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
   }
   const std::uint64_t size = fs::file_size(path, ec);
 #ifdef CME_MAPPED_FILES
-  if (!ec) {
-    MappedFile mapped(file, size);
+  {
+    MappedFile mapped(file);
     if (mapped.ok()) {
       const std::string_view text = mapped.text();
       if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
