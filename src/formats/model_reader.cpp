@@ -103,14 +103,10 @@ bool isMaterialReference(std::string_view line) {
 // without extension is completed by the texture loader, so the probe tries its extensions too.
 std::string resolveTexturePath(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty()) return name;
-  namespace fs = std::filesystem;
-  const fs::path candidate = fs::path(folder) / name;
-  std::error_code ec;
-  if (fs::is_regular_file(candidate, ec)) return candidate.string();
-  for (const char* ext : {".PIC", ".TGA", ".BMP", ".pic", ".tga", ".bmp"}) {
-    if (fs::is_regular_file(candidate.string() + ext, ec)) return candidate.string();
-  }
-  return name;
+  // The same lookup the texture loader makes (exact name, extension probing, then any letter
+  // case), tried in the model's folder first.
+  const std::string beside = (std::filesystem::path(folder) / name).string();
+  return FindTextureFile(beside) ? beside : name;
 }
 
 class ModelReader {

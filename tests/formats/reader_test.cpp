@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "formats/model_reader.h"
@@ -240,6 +242,79 @@ TEST(ModelReader, TextureNamesKeepOnlyThePartAfterTheLastSlash) {
         n[0] + "\";\n    }\n   }\n  }\n }\n}\n");
     ASSERT_EQ(model.materials.size(), 1u);
     EXPECT_EQ(model.materials[0].textureFile, n[1]);
+  }
+}
+
+}  // namespace
+}  // namespace cme
+
+namespace cme {
+namespace {
+
+// A model names its texture in capitals; the file beside it is stored in lower case, and the
+// load runs from another directory.
+TEST(ModelReader, TexturesBesideTheModelAreFoundWhateverTheirLetterCase) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "cme_reader_texture_case";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    // A 2 x 3 uncompressed 24-bit TGA.
+    std::ofstream tga(dir / "wood.tga", std::ios::binary);
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 3, 0, 24, 0};
+    tga.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int i = 0; i < 6 * 3; ++i) tga.put(static_cast<char>(i));
+  }
+  {
+    std::ofstream x(dir / "model.x");
+    x << "xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n  0;0;0;;\n  1;\n  1;0;;\n"
+         "  MeshMaterialList {\n   1;\n   1;\n   0;;\n   Material {\n    1;1;1;1;;\n"
+         "    1;\n    0;0;0;;\n    0;0;0;;\n    TextureFilename {\n     \"WOOD.TGA\";\n"
+         "    }\n   }\n  }\n }\n}\n";
+  }
+  Model model;
+  ASSERT_TRUE(ReadModelFile((dir / "model.x").string(), model).ok());
+  ASSERT_EQ(model.materials.size(), 1u);
+  EXPECT_EQ(model.materials[0].texture->width, 2);
+  EXPECT_EQ(model.materials[0].texture->height, 3);
+  fs::remove_all(dir);
+}
+
+// Lists long enough to be read in shares on several threads: an intact one reads whole and in
+// order, and a damaged record ends the load at its own line with every record before it kept,
+// as it does for a short list.
+TEST(ModelReader, LongListsReadWholeAndStopAtTheirFirstDamagedRecord) {
+  constexpr int kVertices = 300000;
+  std::string head =
+      "xof 0302txt 0032\nFrame a {\n Mesh m {\n  " + std::to_string(kVertices) + ";\n";
+  std::string vertices;
+  for (int i = 0; i < kVertices; ++i) {
+    vertices += "  " + std::to_string(i) + ".5;" + std::to_string(-i) + ";0.25;" +
+                (i + 1 < kVertices ? ",\n" : ";\n");
+  }
+  const std::string tail = "  1;\n  3;0,1,2;;\n }\n}\n";
+  const int headLines = 4;  // the header line and the three lines of `head`
+
+  LoadResult r;
+  Model whole = readText(head + vertices + tail, &r);
+  ASSERT_EQ(r.status, LoadStatus::Loaded) << r.text;
+  ASSERT_EQ(whole.root.vertices.size(), static_cast<std::size_t>(kVertices));
+  for (int i : {0, 1, 65535, 65536, 123457, kVertices - 1}) {
+    EXPECT_EQ(whole.root.vertices[i], (Vector{i + 0.5f, static_cast<float>(-i), 0.25f})) << i;
+  }
+  ASSERT_EQ(whole.root.faces.size(), 1u);
+
+  for (int damaged : {70001, 250000}) {
+    std::string text = head + vertices + tail;
+    const std::string record = "  " + std::to_string(damaged) + ".5;";
+    const std::size_t at = text.find(record);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 2, 1, "x");
+    Model partial = readText(text, &r);
+    EXPECT_EQ(r.status, LoadStatus::EndedEarly) << damaged;
+    EXPECT_EQ(r.line, headLines + damaged + 1) << damaged;
+    EXPECT_EQ(partial.root.vertices.size(), static_cast<std::size_t>(damaged)) << damaged;
+    EXPECT_TRUE(partial.root.faces.empty()) << damaged;
   }
 }
 
