@@ -319,10 +319,10 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
         const float count = static_cast<float>(n);
         const double c[3] = {fr / count, fg / count, fb / count};
         const double s = fs / count;
-        const double spec[3] = {specular.x, specular.y, specular.z};
+        const double highlight[3] = {specular.x, specular.y, specular.z};
         std::uint32_t channel[3];
         for (int k = 0; k < 3; ++k) {
-          channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * spec[k] * 255);
+          channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * highlight[k] * 255);
         }
         flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
       }
@@ -346,19 +346,19 @@ vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
                  static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
                  static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
   float diff = dotproduct(n, lightDirection);
-  float spec = dotproduct(n, h);
-  if (spec > 1) spec = 1;
-  if (spec <= 0) {
-    spec = 0;
+  float highlight = dotproduct(n, h);
+  if (highlight > 1) highlight = 1;
+  if (highlight <= 0) {
+    highlight = 0;
   } else {
-    spec = power != 0 ? static_cast<float>(std::pow(double{spec}, double{power})) : 0.0f;
+    highlight = power != 0 ? static_cast<float>(std::pow(double{highlight}, double{power})) : 0.0f;
   }
   diff = clamp01(diff);
-  spec = clamp01(spec);
+  highlight = clamp01(highlight);
   out.colour = {clamp01(static_cast<float>(double{diffuse.x} * diff + ambient.x)),
                 clamp01(static_cast<float>(double{diffuse.y} * diff + ambient.y)),
                 clamp01(static_cast<float>(double{diffuse.z} * diff + ambient.z))};
-  out.specular = spec;
+  out.specular = highlight;
   return out;
 }
 
