@@ -1,7 +1,6 @@
 // Undo and redo: plays one record backwards or forwards from what it stores. Frames travel
 // between the tree and their record by moving, so even a subtree holding a huge mesh costs no
 // copy.
-#include <filesystem>
 #include <type_traits>
 #include <utility>
 
@@ -89,14 +88,8 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           if (!inside(materials, r.material)) return;
           MaterialData& mat = materials[at(r.material)];
           mat.textureFile = forward ? r.newFile : r.oldFile;
-          std::string file = mat.textureFile;
-          if (!textureFolder.empty() && !file.empty() &&
-              std::filesystem::path(file).is_relative()) {
-            const std::string beside = (std::filesystem::path(textureFolder) / file).string();
-            if (FindTextureFile(beside)) file = beside;
-          }
           auto texture = std::make_shared<Texture>();
-          LoadTexture(*texture, file);
+          LoadTexture(*texture, ResolveTextureName(textureFolder, mat.textureFile));
           mat.texture = std::move(texture);
           result = k3D;
         } else if constexpr (std::is_same_v<R, AmbientRecord>) {

@@ -99,16 +99,6 @@ bool isMaterialReference(std::string_view line) {
   return !inner.empty() && inner.find_first_of("{};,\"") == std::string_view::npos;
 }
 
-// Texture files are looked for beside the model first, then from the current directory. A name
-// without extension is completed by the texture loader, so the probe tries its extensions too.
-std::string resolveTexturePath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || name.empty()) return name;
-  // The same lookup the texture loader makes (exact name, extension probing, then any letter
-  // case), tried in the model's folder first.
-  const std::string beside = (std::filesystem::path(folder) / name).string();
-  return FindTextureFile(beside) ? beside : name;
-}
-
 class ModelReader {
  public:
   ModelReader(TextSource& in, Model& model, std::string folder, bool loadTextures)
@@ -563,7 +553,7 @@ void ModelReader::finishMaterial(Frame& frame) {
     }
   }
   if (added.hasTexture && loadTextures_) {
-    LoadTexture(*materials.back().texture, resolveTexturePath(folder_, added.textureFile));
+    LoadTexture(*materials.back().texture, ResolveTextureName(folder_, added.textureFile));
   }
 }
 

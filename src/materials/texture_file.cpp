@@ -122,4 +122,10 @@ Image TextureToBitmap(const Texture& texture) {
   return img;
 }
 
+std::string ResolveTextureName(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.empty()) return name;
+  const std::string beside = (std::filesystem::path(folder) / name).string();
+  return FindTextureFile(beside) ? beside : name;
+}
+
 }  // namespace cme

@@ -33,4 +33,8 @@ struct TextureFileMatch {
 };
 std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName);
 
+// The name to load a model's texture by: the file beside the model (in `folder`) when the
+// lookup above finds it there, otherwise the name itself, which the current directory resolves.
+std::string ResolveTextureName(const std::string& folder, const std::string& name);
+
 }  // namespace cme
