@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "materials/tga_decoder.h"
+#include "textures/tga_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   cme::Texture texture;

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 

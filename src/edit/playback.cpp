@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "edit/data_handler.h"
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 

@@ -15,7 +15,7 @@
 
 #include "formats/format_constants.h"
 #include "formats/text_source.h"
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 #include "scene/frame_cursor.h"
 
 namespace cme {

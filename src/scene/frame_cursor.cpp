@@ -1,6 +1,6 @@
 #include "scene/frame_cursor.h"
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 namespace cme {
 

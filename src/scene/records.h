@@ -1,23 +1,14 @@
-// The small value records of the scene: vectors, colours, faces, matrices, mesh sub-records and
-// animation keys. Plain structures with public fields; lists own their elements by value.
+// The small value records of the scene: colours, faces, mesh sub-records and animation keys, over
+// the vectors and matrices of the math. Plain structures with public fields; lists own their
+// elements by value.
 #pragma once
 
 #include <vector>
 
+#include "math/vectors.h"
 #include "scene/index_list.h"
 
 namespace cme {
-
-struct Vector {
-  float x = 0, y = 0, z = 0;
-  friend bool operator==(const Vector&, const Vector&) = default;
-};
-
-// A texture coordinate; v grows upwards.
-struct TwoDVect {
-  float u = 0, v = 0;
-  friend bool operator==(const TwoDVect&, const TwoDVect&) = default;
-};
 
 struct fRGBA {
   float r = 0, g = 0, b = 0, a = 0;
@@ -31,12 +22,6 @@ struct FaceP {
   FaceP(int count, const int* values) : indices(values, static_cast<std::size_t>(count)) {}
   FaceP(std::initializer_list<int> values) : indices(values) {}
   friend bool operator==(const FaceP&, const FaceP&) = default;
-};
-
-// A 4x4 matrix stored row by row; points are row vectors, the translation is m[12..14].
-struct FrameTransformMatrix {
-  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  friend bool operator==(const FrameTransformMatrix&, const FrameTransformMatrix&) = default;
 };
 
 struct TempNormal {

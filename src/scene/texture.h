@@ -1,4 +1,4 @@
-// A decoded texture image. Decoding lives in materials/; the record lives here because every
+// A decoded texture image. Decoding lives in textures/; the record lives here because every
 // material refers to one.
 #pragma once
 

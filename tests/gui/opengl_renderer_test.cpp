@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 #include "render/opengl/gl_renderer.h"
 
 using namespace cme;

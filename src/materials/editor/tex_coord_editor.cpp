@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "materials/editor/captions.h"
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 #include "render/canvas/canvas.h"
 
 namespace cme {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "materials/editor/captions.h"
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 namespace cme {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "render/canvas/canvas.h"
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 namespace cme {
 

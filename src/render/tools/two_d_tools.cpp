@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 #include "scene/frame_cursor.h"
 
 namespace cme {

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "render/canvas/image.h"
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 #include "scene/frame_cursor.h"
 #include "scene/model.h"
 #include "scene/view_state.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 namespace cme {
 namespace {

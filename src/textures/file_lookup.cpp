@@ -1,5 +1,5 @@
 // Case-insensitive file lookup: the exact name first, so the common case costs one stat.
-#include "materials/file_lookup.h"
+#include "textures/file_lookup.h"
 
 #include <algorithm>
 #include <filesystem>

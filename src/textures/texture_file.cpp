@@ -1,16 +1,16 @@
 // Texture loading: finds the file, reads it whole and hands it to the decoder its extension
 // names. Decoders work on memory so that no header can make them read past the end of a file.
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "materials/bmp_decoder.h"
-#include "materials/file_lookup.h"
-#include "materials/pic_decoder.h"
-#include "materials/tga_decoder.h"
+#include "textures/bmp_decoder.h"
+#include "textures/file_lookup.h"
+#include "textures/pic_decoder.h"
+#include "textures/tga_decoder.h"
 
 namespace cme {
 

@@ -1,4 +1,4 @@
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 #include <cmath>
 

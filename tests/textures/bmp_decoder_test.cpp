@@ -1,10 +1,10 @@
 // Windows bitmap decoding: every pixel depth, bit fields, both row orders, the run-length kinds
 // and damaged files.
-#include "materials/bmp_decoder.h"
+#include "textures/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 #include "texture_bytes.h"
 
 namespace cme::test {

@@ -1,13 +1,13 @@
 // Bitmap decoding: run-length bitmaps by our own decoder, every other kind through stb_image.
 // The header is checked here first so that stb never allocates an image the limits refuse.
-#include "materials/bmp_decoder.h"
+#include "textures/bmp_decoder.h"
 
 #include <cstdlib>
 #include <memory>
 
-#include "materials/bmp_header.h"
-#include "materials/bmp_rle_decoder.h"
-#include "materials/texture_file.h"
+#include "textures/bmp_header.h"
+#include "textures/bmp_rle_decoder.h"
+#include "textures/texture_file.h"
 
 // The only unit that compiles stb_image's bitmap reader; static so that it cannot clash with the
 // copy that reads PNG files.

@@ -1,11 +1,11 @@
 // RLE8/RLE4 bitmap decoding. Rows are coded bottom row first; a code pair is either a run
 // (count, colour) or an escape (0, 0 end of line; 0, 1 end of bitmap; 0, 2 jump; 0, n literal
 // pixels padded to a 16-bit boundary). Runs past the right edge are clipped, not wrapped.
-#include "materials/bmp_rle_decoder.h"
+#include "textures/bmp_rle_decoder.h"
 
 #include <array>
 
-#include "materials/byte_reader.h"
+#include "textures/byte_reader.h"
 
 namespace cme {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scene/records.h"
+#include "math/vectors.h"
 
 namespace cme {
 

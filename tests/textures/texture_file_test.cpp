@@ -1,6 +1,6 @@
 // Loading texture files by name: extension probing, letter case, the white fallback, the
 // conversion to an Image, and the bitmaps that ship with real models.
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // PIC decoding: run and raw packets, the 16-bit run length, mixed channel packets, alpha
 // detection and the white fallback.
-#include "materials/pic_decoder.h"
+#include "textures/pic_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 #include "texture_bytes.h"
 
 namespace cme::test {

@@ -1,11 +1,11 @@
 // PIC decoding. Header numbers are big-endian. Each row is coded once per channel packet, so a
 // packet naming only alpha overlays the colours of the packets before it.
-#include "materials/pic_decoder.h"
+#include "textures/pic_decoder.h"
 
 #include <vector>
 
-#include "materials/byte_reader.h"
-#include "materials/texture_file.h"
+#include "textures/byte_reader.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "materials/bmp_header.h"
+#include "textures/bmp_header.h"
 #include "scene/texture.h"
 
 namespace cme {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "materials/decode_limits.h"
+#include "textures/decode_limits.h"
 #include "scene/texture.h"
 
 namespace cme {

@@ -1,9 +1,9 @@
 // TGA decoding: row order, the three pixel depths, skipped header parts and the white fallback.
-#include "materials/tga_decoder.h"
+#include "textures/tga_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "materials/texture_file.h"
+#include "textures/texture_file.h"
 #include "texture_bytes.h"
 
 namespace cme::test {

@@ -1,7 +1,7 @@
 // Bitmap header parsing, shared by the run-length decoder and the path through stb_image.
-#include "materials/bmp_header.h"
+#include "textures/bmp_header.h"
 
-#include "materials/byte_reader.h"
+#include "textures/byte_reader.h"
 
 namespace cme {
 

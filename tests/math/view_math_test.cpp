@@ -1,5 +1,5 @@
 // Products, transforms, normalisation, rounding and the camera matrix.
-#include "render/math/view_math.h"
+#include "math/view_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // TGA decoding. Multi-byte header fields are little-endian; width and height are signed 16-bit.
-#include "materials/tga_decoder.h"
+#include "textures/tga_decoder.h"
 
-#include "materials/byte_reader.h"
-#include "materials/texture_file.h"
+#include "textures/byte_reader.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 
