@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formats/model_reader.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -31,13 +32,10 @@ struct ToolRun {
 class Tool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cme-cli-test-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    scratch_ = std::make_unique<cme::test::ScratchFolder>();
+    dir_ = scratch_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
 
   ToolRun run(const std::string& args) {
     const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
@@ -54,6 +52,7 @@ class Tool : public ::testing::Test {
   static std::string model(const std::string& name) {
     return std::string(CME_TEST_DATA) + "/models/" + name;
   }
+  std::unique_ptr<cme::test::ScratchFolder> scratch_;
   fs::path dir_;
 };
 

@@ -222,6 +222,7 @@ Bytes DamageBase() {
 struct Damage {
   const char* name;
   std::function<void(Bytes&)> apply;
+  const char* reason = nullptr;  // a part of the expected refusal, where it matters
 };
 
 const Damage kDamages[] = {
@@ -263,6 +264,13 @@ const Damage kDamages[] = {
     {"NameLongerThanTheBlock", [](Bytes& b) { PutInt(b, Layout::frameName, 1 << 20); }},
     {"NegativeVertexCount", [](Bytes& b) { PutInt(b, Layout::vertexCount, -5); }},
     {"HugeVertexCount", [](Bytes& b) { PutInt(b, Layout::vertexCount, 0x10000000); }},
+    // As many vertices as bytes are left: the count fits the bytes but not 12-byte vertices,
+    // and is refused before anything that size is made.
+    {"VertexCountAsLargeAsTheBytesLeft",
+     [](Bytes& b) {
+       PutInt(b, Layout::vertexCount, static_cast<int>(b.size() - Layout::vertexCount - 4));
+     },
+     "exceeds the block"},
 };
 
 class DamagedBlockTest : public ::testing::TestWithParam<Damage> {};
@@ -276,6 +284,9 @@ TEST_P(DamagedBlockTest, IsRefusedWithAReason) {
   ClipboardParse p = ParseClipboardBlock(b);
   EXPECT_FALSE(p.block);
   EXPECT_FALSE(p.error.empty());
+  if (GetParam().reason) {
+    EXPECT_NE(p.error.find(GetParam().reason), std::string::npos) << p.error;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedBlockTest, ::testing::ValuesIn(kDamages),

@@ -6,6 +6,7 @@
 
 #include "formats/model_reader.h"
 #include "formats/xsi_writer.h"
+#include "support/scratch_folder.h"
 
 namespace cme {
 namespace {
@@ -20,7 +21,7 @@ std::size_t frameCount(const Frame& f) {
 
 TEST(Corpus, EveryFileLoadsOrEndsWithItsMessageAndConverts) {
   const fs::path dir = fs::path(CME_CORPUS_DIR) / "directx7-sdk";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  CME_REQUIRE_SAMPLE(dir);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".x") continue;
@@ -61,7 +62,7 @@ TEST(Corpus, EveryFileLoadsOrEndsWithItsMessageAndConverts) {
 
 TEST(Corpus, TexturesAreFoundBesideTheModel) {
   const fs::path model = fs::path(CME_CORPUS_DIR) / "directx7-sdk" / "dolphin.x";
-  if (!fs::exists(model)) GTEST_SKIP() << "no corpus";
+  CME_REQUIRE_SAMPLE(model);
   Model m;
   ASSERT_TRUE(ReadModelFile(model.string(), m).ok());
   ASSERT_EQ(m.materials.size(), 1u);

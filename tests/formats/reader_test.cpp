@@ -9,6 +9,7 @@
 
 #include "formats/model_reader.h"
 #include "scene/frame_cursor.h"
+#include "support/scratch_folder.h"
 
 namespace cme {
 namespace {
@@ -107,6 +108,8 @@ TEST(ModelReader, NamesAndFlagsFromKeywordLines) {
       {"Frame frm-hull__e2x {", "hull", "e2"},
       {"Frame frm-a_b {", "a_b", ""},
       {"Frame SI_FrameBasePoseMatrix {", "si_framebaseposematrix", ""},
+      // Windows line ends with the brace on a line of its own.
+      {"Frame wheel\r\n{\r", "wheel", ""},
   };
   for (const Case& c : cases) {
     const Model model = readText(std::string("xof 0302txt 0032\n") + c.line + "\n}\n");
@@ -232,8 +235,57 @@ TEST(ModelReader, HugeCountsInADamagedFileDoNotAllocateBeyondTheFile) {
   EXPECT_NE(r.status, LoadStatus::Loaded);
 }
 
+// Emissive frames hold colours without blue with red and green exchanged in the file; a small
+// blue that is not 0 never causes an exchange.
+TEST(ModelReader, EmissiveFramesExchangeRedAndGreenOfColoursWithoutBlue) {
+  struct Case {
+    const char* frame;
+    const char* faceColor;
+    Vector diffuse;
+  };
+  const Case cases[] = {
+      {"frm-a__e", "0.2;0.6;0.0;1.0;;", {0.6f, 0.2f, 0.0f}},
+      {"frm-a__e", "0.2;0.6;0.01;1.0;;", {0.2f, 0.6f, 0.01f}},
+      {"a", "0.2;0.6;0.0;1.0;;", {0.2f, 0.6f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const Model model = readText(
+        std::string("xof 0302txt 0032\nFrame ") + c.frame +
+        " {\n Mesh m {\n  1;\n  0;0;0;;\n  1;\n  1;0;;\n  MeshMaterialList {\n   1;\n   1;\n"
+        "   0;;\n   Material {\n    " +
+        c.faceColor + "\n    1;\n    0;0;0;;\n    0;0;0;;\n   }\n  }\n }\n}\n");
+    ASSERT_EQ(model.materials.size(), 1u) << c.frame << " " << c.faceColor;
+    EXPECT_EQ(model.materials[0].diffuse, c.diffuse) << c.frame << " " << c.faceColor;
+  }
+}
+
+// Counts are 32-bit: the smallest one reads (as nothing to read), one past the largest is no
+// number.
+TEST(ModelReader, CountsAtTheEdgesOfTheirRange) {
+  struct Case {
+    const char* count;
+    LoadStatus status;
+  };
+  const Case cases[] = {{"-2147483648", LoadStatus::Loaded},
+                        {"2147483648", LoadStatus::EndedEarly}};
+  for (const Case& c : cases) {
+    LoadResult r;
+    const Model model = readText(std::string("xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n"
+                                             "  0;0;0;;\n  ") +
+                                     c.count + ";\n }\n}\n",
+                                 &r);
+    EXPECT_EQ(r.status, c.status) << c.count << ": " << r.reason;
+    if (c.status == LoadStatus::EndedEarly) {
+      EXPECT_EQ(r.reason.rfind("a number was expected", 0), 0u) << r.reason;
+      EXPECT_EQ(r.line, 6) << c.count;
+    }
+    EXPECT_TRUE(model.root.faces.empty()) << c.count;
+  }
+}
+
 TEST(ModelReader, TextureNamesKeepOnlyThePartAfterTheLastSlash) {
-  const char* names[][2] = {{"textures/wood.bmp", "wood.bmp"}, {"a\\b.bmp", "a\\b.bmp"}};
+  const char* names[][2] = {
+      {"textures/wood.bmp", "wood.bmp"}, {"a/b/wood.bmp", "wood.bmp"}, {"a\\b.bmp", "a\\b.bmp"}};
   for (const auto& n : names) {
     const Model model = readText(
         std::string("xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n  0;0;0;;\n  1;\n  1;0;;\n"
@@ -255,9 +307,8 @@ namespace {
 // load runs from another directory.
 TEST(ModelReader, TexturesBesideTheModelAreFoundWhateverTheirLetterCase) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "cme_reader_texture_case";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::ScratchFolder scratch;
+  const fs::path& dir = scratch.path();
   {
     // A 2 x 3 uncompressed 24-bit TGA.
     std::ofstream tga(dir / "wood.tga", std::ios::binary);
@@ -277,7 +328,6 @@ TEST(ModelReader, TexturesBesideTheModelAreFoundWhateverTheirLetterCase) {
   ASSERT_EQ(model.materials.size(), 1u);
   EXPECT_EQ(model.materials[0].texture->width, 2);
   EXPECT_EQ(model.materials[0].texture->height, 3);
-  fs::remove_all(dir);
 }
 
 // Lists long enough to be read in shares on several threads: an intact one reads whole and in

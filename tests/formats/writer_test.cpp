@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
 #include "formats/model_reader.h"
 #include "formats/real_format.h"
 #include "formats/xsi_writer.h"
+#include "support/scratch_folder.h"
 
 namespace cme {
 namespace {
@@ -82,6 +84,7 @@ TEST(XsiWriter, MeshBlockWithAllItsParts) {
                          TimedFloatKeys(5, 1, std::vector<float>{3}.data())};
   MaterialData m;
   m.diffuse = {0.6f, 0.2f, 0};
+  m.specular = {0.25f, 0.5f, 0.01f};  // a small blue that is not 0: no exchange
   m.hasTexture = true;
   m.textureFile = "wood.bmp";
   model.materials = {m};
@@ -91,7 +94,7 @@ TEST(XsiWriter, MeshBlockWithAllItsParts) {
       "   Mesh w__eg {\n      2;\n      0.5;1;0;,\n      0.1;100000;1e+06;;\n\n      1;\n"
       "      2;0,1;;\n\n      MeshMaterialList {\n         1;\n         1;\n         0;\n\n"
       "         SI_Material {\n            0.2;0.6;0;1;;\n            200;\n"
-      "            0.5;0.5;0.5;;\n            0;0;0;;\n            2;\n            0;0;0;;\n\n"
+      "            0.25;0.5;0.01;;\n            0;0;0;;\n            2;\n            0;0;0;;\n\n"
       "            SI_Texture2D  {\n               \"wood.bmp\";\n               3;\n"
       "               256;256;\n               0;255;0;255;\n               0;\n"
       "               1;1;\n               0;0;\n               1;1;\n               0;0;\n"
@@ -148,13 +151,11 @@ TEST(RealFormat, MatchesPrintfG) {
 class SaveFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("cme-writer-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    scratch_ = std::make_unique<test::ScratchFolder>();
+    dir_ = scratch_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
+  std::unique_ptr<test::ScratchFolder> scratch_;
   std::filesystem::path dir_;
 };
 

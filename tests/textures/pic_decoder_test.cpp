@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textures/texture_file.h"
 #include "texture_bytes.h"
+#include "textures/texture_file.h"
 
 namespace cme::test {
 namespace {

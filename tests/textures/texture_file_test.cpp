@@ -94,8 +94,8 @@ TEST(LoadTexture, TheExtensionChoosesTheDecoderWhateverItsCase) {
 TEST(LoadTexture, UnreadableFilesGiveOneWhiteTexel) {
   ScratchFolder folder;
   for (const char* name : {"icon.ico", "meta.WMF", "meta.emf"}) folder.write(name, BmpFile());
-  folder.write("broken.bmp", {'B', 'M', 0, 0});
-  folder.write("empty.tga", {});
+  folder.write("broken.bmp", Bytes{'B', 'M', 0, 0});
+  folder.write("empty.tga", Bytes{});
   folder.write("huge.tga", Tga({.width = 32767, .height = 32767}));
   std::filesystem::create_directory(folder.path() / "folder.tga");
   const std::string good = folder.write("good.pic", PicFile());
@@ -163,7 +163,7 @@ TEST(TextureToBitmap, KeepsColoursAndDropsAlpha) {
 // independent script.
 TEST(LoadTexture, SampleModelBitmaps) {
   const std::filesystem::path corpus = std::filesystem::path(CME_CORPUS_DIR) / "directx7-sdk";
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no sample models at " << corpus;
+  CME_REQUIRE_SAMPLE(corpus);
   struct Pixel {
     int x, y;
     std::uint32_t rgb;

@@ -72,6 +72,20 @@ TEST_F(MaterialEditorTest, OpacityMovesAreOneUndoStepRecordedWhenTheDialogCloses
   EXPECT_FLOAT_EQ(doc.materials[0].alpha, 0.6f);
 }
 
+// A shininess edit commits the opacity so far; the next opacity step starts from there.
+TEST_F(MaterialEditorTest, OpacityCommittedTwiceInOneSessionUndoesStepByStep) {
+  openMesh(0);
+  editor.OpacityChange(40);
+  editor.ShininessChange("10");
+  editor.OpacityChange(70);
+  editor.Close();
+  const auto* r = lastRecord<AlphaRecord>();
+  ASSERT_TRUE(r);
+  EXPECT_FLOAT_EQ(r->oldAlpha, 0.4f);
+  doc.Undo();
+  EXPECT_FLOAT_EQ(doc.materials[0].alpha, 0.4f) << "the opacity in between comes back";
+}
+
 TEST_F(MaterialEditorTest, OpacityBackToWhereItStartedRecordsNothing) {
   openMesh(0);
   editor.OpacityChange(50);

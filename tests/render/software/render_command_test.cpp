@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "render/canvas/png_io.h"
 #include "support/golden.h"
+#include "support/scratch_folder.h"
 
 namespace cme::test {
 namespace {
@@ -21,13 +23,10 @@ namespace fs = std::filesystem;
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cme-render-test-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    scratch_ = std::make_unique<ScratchFolder>();
+    dir_ = scratch_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
 
   // Runs the tool; returns its exit code and keeps its standard error in err_.
   int run(const std::string& args) {
@@ -45,6 +44,7 @@ class RenderCommand : public ::testing::Test {
     return std::string(CME_TEST_DATA) + "/models/" + name;
   }
 
+  std::unique_ptr<ScratchFolder> scratch_;
   fs::path dir_;
   std::string err_;
 };
@@ -111,7 +111,7 @@ TEST_F(RenderCommand, RefusesBadArguments) {
 // A real model from another tool: a one-entry material list per mesh, a frame scaled by 3.
 TEST_F(RenderCommand, RealModelAsTheEditorShowsIt) {
   const fs::path car = fs::path(CME_CORPUS_DIR) / "directx7-sdk" / "car.x";
-  if (!fs::exists(car)) GTEST_SKIP() << "no corpus at " << CME_CORPUS_DIR;
+  CME_REQUIRE_SAMPLE(car);
   ASSERT_EQ(run(car.string() + " " + out("car.png") + " --size 160x120"), 0) << err_;
   const std::optional<Image> image = ReadPng(out("car.png"));
   ASSERT_TRUE(image);
