@@ -71,7 +71,9 @@ void TMainForm::EditCutExecute() {
 
 void TMainForm::EditCopyExecute() {
   TMDIChild* child = activeChild();
-  if (child && child->Data.CanCopy()) child->Data.Copy();
+  if (!child || !child->Data.CanCopy()) return;
+  const std::string refused = child->Data.Copy();
+  if (!refused.empty()) ports_.messages.ShowMessage(refused, "Copy");
 }
 
 void TMainForm::EditPasteExecute() {

@@ -1,5 +1,6 @@
 // Copy and paste between the document and the clipboard. Paste decodes and checks the whole
 // block before it touches the model, so a damaged block changes nothing.
+#include <new>
 #include <utility>
 
 #include "edit/data_handler.h"
@@ -37,12 +38,21 @@ bool DataHandler::CanCopy() const {
   }
 }
 
-void DataHandler::Copy() {
-  if (!CanCopy()) return;
-  if (selected.kind == NodeKind::Frame) {
-    clipboard_->SetBytes(clipboardFormat, EncodeFrameBlock(*selected.frame, materials));
-    return;
+std::string DataHandler::Copy() {
+  if (!CanCopy()) return {};
+  // A block that cannot be built leaves the clipboard as it was; the model is never touched.
+  try {
+    std::vector<std::uint8_t> block = encodeSelection();
+    if (block.empty()) return kCopyTooLarge;
+    clipboard_->SetBytes(clipboardFormat, block);
+  } catch (const std::bad_alloc&) {
+    return kCopyNoMemory;
   }
+  return {};
+}
+
+std::vector<std::uint8_t> DataHandler::encodeSelection() const {
+  if (selected.kind == NodeKind::Frame) return EncodeFrameBlock(*selected.frame, materials);
   std::vector<const MaterialData*> list;
   auto add = [&](int m) {
     if (m >= 0 && at(m) < materials.size()) list.push_back(&materials[at(m)]);
@@ -59,13 +69,11 @@ void DataHandler::Copy() {
     case NodeKind::Materials:
       for (const MaterialData& m : materials) list.push_back(&m);
       break;
-    case NodeKind::Material:
+    default:
       add(selected.index);
       break;
-    default:
-      return;
   }
-  clipboard_->SetBytes(clipboardFormat, EncodeMaterialsBlock(list));
+  return EncodeMaterialsBlock(list);
 }
 
 bool DataHandler::CanCut() const { return false; }
@@ -73,8 +81,13 @@ bool DataHandler::CanCut() const { return false; }
 void DataHandler::Cut() {}
 
 bool DataHandler::CanPaste() {
+  // Asked whenever the editor goes idle: only the type field, which the port reads once per
+  // clipboard change, never the whole block.
   if (!clipboard_->HasFormat(clipboardFormat)) return false;
-  const int type = ClipboardBlockTypeOf(clipboard_->GetBytes(clipboardFormat));
+  return fits(ClipboardBlockTypeOf(clipboard_->PeekBytes(clipboardFormat, 4)));
+}
+
+bool DataHandler::fits(int type) const {
   if (type == kFrameBlock) return selected.kind == NodeKind::Frame && selected.frame;
   if (type == kMaterialsBlock)
     return isMaterialsTarget(selected.kind) &&
@@ -86,16 +99,28 @@ bool DataHandler::CanPaste() {
 PasteResult DataHandler::Paste() {
   selectionChange_ = SelectionChange::Kept;
   if (!CanPaste()) return {};
-  ClipboardParse parsed = ParseClipboardBlock(clipboard_->GetBytes(clipboardFormat));
-  if (!parsed.block) return PasteResult{false, parsed.error};
-  ClipboardBlock& block = *parsed.block;
-  if (block.type == kFrameBlock) {
-    PasteFrame(*selected.frame, std::move(block));
-  } else if (selected.kind == NodeKind::MeshMaterialList ||
-             selected.kind == NodeKind::MeshMaterial) {
-    PasteMeshMaterials(*selected.frame, std::move(block));
-  } else {
-    PasteMaterials(std::move(block));
+  // Nothing is changed until the block is decoded and the lists that grow have their room, so
+  // running out of memory on the way refuses the paste as a whole.
+  try {
+    ClipboardParse parsed = ParseClipboardBlock(clipboard_->GetBytes(clipboardFormat));
+    if (!parsed.block) return PasteResult{false, parsed.error};
+    ClipboardBlock& block = *parsed.block;
+    if (!fits(block.type)) return {};  // the clipboard changed since it was asked
+    undoList.reserve(static_cast<std::size_t>(undoPos + 2));
+    materials.reserve(materials.size() + block.materials.size());
+    if (block.type == kFrameBlock) {
+      selected.frame->children.reserve(selected.frame->children.size() + 1);
+      PasteFrame(*selected.frame, std::move(block));
+    } else if (selected.kind == NodeKind::MeshMaterialList ||
+               selected.kind == NodeKind::MeshMaterial) {
+      auto& slots = selected.frame->materialList.materials;
+      slots.reserve(slots.size() + block.materials.size());
+      PasteMeshMaterials(*selected.frame, std::move(block));
+    } else {
+      PasteMaterials(std::move(block));
+    }
+  } catch (const std::bad_alloc&) {
+    return PasteResult{false, kPasteNoMemory};
   }
   return PasteResult{true, {}};
 }

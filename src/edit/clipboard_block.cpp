@@ -3,8 +3,11 @@
 // the bytes that are left before it allocates, and refuses the block at the first fault.
 #include "edit/clipboard_block.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "textures/texture_file.h"
 
@@ -427,6 +430,25 @@ bool checkReferences(Reader& r, const Frame& f, const std::vector<int>& table) {
   return true;
 }
 
+// Levels of the subtree, `frame` itself being level 1; walked without recursion, so a tree too
+// deep for the recursive writer is measured safely.
+int subtreeLevels(const Frame& frame) {
+  std::vector<std::pair<const Frame*, int>> open{{&frame, 1}};
+  int deepest = 0;
+  while (!open.empty()) {
+    const auto [f, level] = open.back();
+    open.pop_back();
+    deepest = std::max(deepest, level);
+    for (const Frame& c : f->children) open.emplace_back(&c, level + 1);
+  }
+  return deepest;
+}
+
+// The payload size field is a signed 32-bit int; a larger payload would wrap.
+bool payloadFits(std::size_t payload) {
+  return payload <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+}
+
 Writer startBlock(int type, std::size_t payload) {
   Writer w(kHeader + payload);
   w.i32(type);
@@ -449,6 +471,7 @@ std::size_t FrameRecordSize(const Frame& f) {
 
 std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
                                            const std::vector<MaterialData>& modelMaterials) {
+  if (subtreeLevels(frame) > kMaxBlockFrameNesting) return {};
   std::vector<int> table(modelMaterials.size(), -1);
   markUsedMaterials(frame, table);
   int carried = 0;
@@ -459,6 +482,7 @@ std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
       payload += MaterialRecordSize(modelMaterials[i]);
     }
   }
+  if (!payloadFits(payload)) return {};
   Writer w = startBlock(kFrameBlock, payload);
   w.count(table.size());
   for (int e : table) w.i32(e);
@@ -472,6 +496,7 @@ std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
 std::vector<std::uint8_t> EncodeMaterialsBlock(std::span<const MaterialData* const> materials) {
   std::size_t payload = 4;
   for (const MaterialData* m : materials) payload += MaterialRecordSize(*m);
+  if (!payloadFits(payload)) return {};
   Writer w = startBlock(kMaterialsBlock, payload);
   w.count(materials.size());
   for (const MaterialData* m : materials) writeMaterial(w, *m);

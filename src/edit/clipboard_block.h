@@ -1,7 +1,8 @@
 // The private clipboard block: a frame with its subtree and the materials it uses, or a list of
 // materials, in a fixed little-endian layout without padding, so that blocks travel between
-// windows and between running editors. Encoding never fails; decoding checks the whole block
-// before anything is handed out, so a damaged block is refused as a whole.
+// windows and between running editors. Encoding refuses only what the layout cannot hold;
+// decoding checks the whole block before anything is handed out, so a damaged block is refused
+// as a whole.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,12 @@ struct ClipboardParse {
   std::string error;  // why the block was refused, when it was
 };
 
-// Frame block of `frame`, carrying the model materials its subtree uses.
+// Frame block of `frame`, carrying the model materials its subtree uses. Empty (no block at all)
+// when the block cannot be represented: a payload over the 2 GiB its size field holds, or frames
+// nested deeper than kMaxBlockFrameNesting, which no reader would take.
 std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
                                            const std::vector<MaterialData>& modelMaterials);
-// Materials block holding the given materials in order.
+// Materials block holding the given materials in order; empty when over 2 GiB.
 std::vector<std::uint8_t> EncodeMaterialsBlock(std::span<const MaterialData* const> materials);
 
 // Reads a block as the clipboard hands it over. The payload must be exactly as long as the

@@ -17,6 +17,7 @@ class NoClipboard final : public ClipboardPort {
   unsigned RegisterFormat(const std::string&) override { return 0; }
   bool HasFormat(unsigned) override { return false; }
   std::vector<std::uint8_t> GetBytes(unsigned) override { return {}; }
+  std::vector<std::uint8_t> PeekBytes(unsigned, std::size_t) override { return {}; }
   void SetBytes(unsigned, const std::vector<std::uint8_t>&) override {}
 };
 

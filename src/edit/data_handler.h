@@ -24,6 +24,13 @@
 
 namespace cme {
 
+// What Copy and Paste tell the user when they give up.
+inline constexpr char kCopyTooLarge[] =
+    "The selection cannot be copied: its block would be larger than 2 GiB or its frames nested "
+    "too deeply";
+inline constexpr char kCopyNoMemory[] = "Not enough memory to copy the selection";
+inline constexpr char kPasteNoMemory[] = "Not enough memory to paste the block";
+
 // What Paste did.
 struct PasteResult {
   bool changed = false;  // one undo step was recorded
@@ -90,10 +97,14 @@ class DataHandler : public Model {
 
   // Clipboard.
   bool CanCopy() const;
-  void Copy();
+  // Puts the selected node on the clipboard; the reason when no block was placed (too large for
+  // the block's layout, or out of memory), empty when it was or there is nothing to copy.
+  std::string Copy();
   bool CanCut() const;
   void Cut();
+  // Reads only the block's type, which the port keeps until the clipboard changes.
   bool CanPaste();
+  // Fetches the block once; running out of memory refuses the paste and changes nothing.
   PasteResult Paste();
   // The three paste edits, on a block already decoded by ParseClipboardBlock.
   void PasteFrame(Frame& parent, ClipboardBlock block);
@@ -106,6 +117,8 @@ class DataHandler : public Model {
  private:
   void beginEdit();
   void record(UndoRecord r);
+  std::vector<std::uint8_t> encodeSelection() const;
+  bool fits(int blockType) const;  // a block of that type can be pasted at `selected`
   // The frame's place in this model's tree; depth -1 when the frame is not part of it.
   FrameAddress addressOf(Frame& frame);
   Frame* frameAt(const FrameAddress& address);

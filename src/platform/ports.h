@@ -2,6 +2,7 @@
 // platform/qt; tests use small fakes. The core never shows anything on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +30,12 @@ class ClipboardPort {
   // Registers (or looks up) the format of that name; the same name gives the same id.
   virtual unsigned RegisterFormat(const std::string& name) = 0;
   virtual bool HasFormat(unsigned format) = 0;
-  // The block under the format; empty when there is none.
+  // The block under the format; empty when there is none. Between processes this is a whole
+  // transfer, so callers fetch a block only to use all of it.
   virtual std::vector<std::uint8_t> GetBytes(unsigned format) = 0;
+  // The first `count` bytes of the block under the format (all of it when it is shorter, empty
+  // when there is none). Read once per clipboard change and kept, so asking again is free.
+  virtual std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) = 0;
   // Puts the block on the clipboard under the format; the clipboard owns it from then on.
   virtual void SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) = 0;
 };

@@ -302,13 +302,29 @@ TEST(DamagedBlockTest, ReferenceOutsideTheTableIsRefused) {
 }
 
 TEST(DamagedBlockTest, DeepNestingIsRefused) {
-  Frame f("deep");
-  Frame* at = &f;
-  for (int i = 0; i < kMaxBlockFrameNesting + 1; ++i) {
-    at->children.emplace_back();
-    at = &at->children.back();
-  }
-  EXPECT_FALSE(ParseClipboardBlock(EncodeFrameBlock(f, {})).block);
+  // A chain of `levels` frames, the first one included.
+  const auto chain = [](int levels) {
+    Frame f("deep");
+    Frame* at = &f;
+    for (int i = 1; i < levels; ++i) {
+      at->children.emplace_back();
+      at = &at->children.back();
+    }
+    return f;
+  };
+  Bytes deepest = EncodeFrameBlock(chain(kMaxBlockFrameNesting), {});
+  ASSERT_TRUE(ParseClipboardBlock(deepest).block);
+  EXPECT_TRUE(EncodeFrameBlock(chain(kMaxBlockFrameNesting + 1), {}).empty());
+
+  // One level more by hand: the innermost frame (the last 145 bytes, its child count last) gets
+  // a copy of itself as its child.
+  const Bytes leaf(deepest.end() - 145, deepest.end());
+  deepest[deepest.size() - 4] = 1;
+  deepest.insert(deepest.end(), leaf.begin(), leaf.end());
+  PutInt(deepest, 4, IntAt(deepest, 4) + 145);  // the payload size
+  ClipboardParse p = ParseClipboardBlock(deepest);
+  EXPECT_FALSE(p.block);
+  EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;
 }
 
 }  // namespace

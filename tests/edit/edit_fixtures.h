@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,28 @@ class FakeClipboard final : public ClipboardPort {
   }
   bool HasFormat(unsigned format) override { return blocks.count(format) != 0; }
   std::vector<std::uint8_t> GetBytes(unsigned format) override {
+    if (outOfMemory) throw std::bad_alloc();
+    ++fetches;
     auto it = blocks.find(format);
     return it == blocks.end() ? std::vector<std::uint8_t>{} : it->second;
   }
+  std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) override {
+    ++peeks;
+    auto it = blocks.find(format);
+    if (it == blocks.end()) return {};
+    return {it->second.begin(), it->second.begin() + std::min(count, it->second.size())};
+  }
   void SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) override {
+    if (outOfMemory) throw std::bad_alloc();
     blocks.clear();  // like the system clipboard, one owner at a time
     blocks[format] = bytes;
   }
 
   std::map<std::string, unsigned> formats;
   std::map<unsigned, std::vector<std::uint8_t>> blocks;
+  int fetches = 0;  // whole blocks handed out
+  int peeks = 0;
+  bool outOfMemory = false;  // every transfer of a block fails as an allocation would
 };
 
 inline MaterialData Colored(float red, float green = 0, float blue = 0) {

@@ -232,6 +232,8 @@ TEST(PasteTest, CanPasteNeedsABlockThatFitsTheSelectedNode) {
     h.selected = c.node;
     EXPECT_EQ(h.CanPaste(), c.expected) << static_cast<int>(c.node.kind);
   }
+  // Asked on every idle turn, so it reads only the type, never the whole block.
+  EXPECT_EQ(clip.fetches, 0);
   // Plain text under another format only.
   clip.blocks.clear();
   clip.SetBytes(clip.RegisterFormat("text/plain"), {'h', 'i'});
@@ -278,6 +280,7 @@ TEST(PasteTest, PastingTwiceGivesTwoChildrenAndTwoSteps) {
   h.Paste();
   EXPECT_EQ(h.root.children.size(), 2u);
   EXPECT_EQ(h.undoList.size(), 2u);
+  EXPECT_EQ(clip.fetches, 2);                      // each paste fetches the block once
   EXPECT_TRUE(clip.HasFormat(h.clipboardFormat));  // pasting never empties the clipboard
 }
 
@@ -328,6 +331,58 @@ TEST(PasteTest, DamagedBlockChangesNothing) {
   EXPECT_TRUE(SameModel(h, before));
   EXPECT_EQ(h.undoList.size(), 1u);
   EXPECT_TRUE(h.CanRedo());
+  EXPECT_FALSE(h.Modified);
+}
+
+TEST(PasteTest, CopyAndPasteThatCannotBeDoneChangeNothing) {
+  // Each case leaves the model, the undo list and the clipboard as they were, with a reason.
+  Frame deep("deep");
+  Frame* at = &deep;
+  for (int i = 1; i <= kMaxBlockFrameNesting; ++i) at = &at->children.emplace_back();
+  MaterialData huge = Colored(1);  // its image would take 16 bytes a texel: 2 GiB
+  huge.hasTexture = true;
+  huge.texture = std::make_shared<Texture>();
+  huge.texture->width = 16384;
+  huge.texture->height = 8192;
+  struct Case {
+    const char* name;
+    Frame frame;
+    MaterialData material;
+    bool outOfMemory;
+    const char* copyError;
+  };
+  const Case cases[] = {
+      {"nested deeper than a block may be", deep, Colored(0), false, kCopyTooLarge},
+      {"over 2 GiB", MeshFrame("small", {0}, {0}), huge, false, kCopyTooLarge},
+      {"out of memory", MeshFrame("small", {0}, {0}), Colored(0), true, kCopyNoMemory},
+  };
+  for (const Case& c : cases) {
+    FakeClipboard clip;
+    const std::vector<std::uint8_t> earlier = {8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    DataHandler h(clip);
+    clip.SetBytes(h.clipboardFormat, earlier);  // an empty materials block
+    h.materials = {c.material};
+    h.root.children.push_back(c.frame);
+    RefreshFrameAddresses(h.root);
+    h.selected = FrameNode(h.root.children[0]);
+    clip.outOfMemory = c.outOfMemory;
+    EXPECT_EQ(h.Copy(), c.copyError) << c.name;
+    clip.outOfMemory = false;
+    EXPECT_EQ(clip.blocks.begin()->second, earlier) << c.name;
+  }
+
+  FakeClipboard clip;
+  CopyFrame(clip, {Colored(1)}, MeshFrame("A", {0}, {0}));
+  DataHandler h(clip);
+  h.selected = FrameNode(h.root);
+  const Model before = Snapshot(h);
+  clip.outOfMemory = true;
+  ASSERT_TRUE(h.CanPaste());
+  const PasteResult r = h.Paste();
+  EXPECT_FALSE(r.changed);
+  EXPECT_EQ(r.error, kPasteNoMemory);
+  EXPECT_TRUE(SameModel(h, before));
+  EXPECT_TRUE(h.undoList.empty());
   EXPECT_FALSE(h.Modified);
 }
 

@@ -1,11 +1,14 @@
 // Two running editors exchange a frame with its materials through the system clipboard. The
 // test starts a second copy of itself as the other editor: it opens the scene, copies the lid
 // and stays the clipboard's owner until told to quit.
+#include <QClipboard>
+#include <QMimeData>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QtTest>
 #include <cstdio>
 
+#include "edit/clipboard_block.h"
 #include "gui_support.h"
 #include "platform/qt/qt_clipboard_port.h"
 
@@ -29,13 +32,52 @@ int RunPeer(int argc, char** argv) {
   return QApplication::exec();
 }
 
+// Counts how often the clipboard's block is fetched.
+class CountingMimeData : public QMimeData {
+ public:
+  mutable int fetches = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    ++fetches;
+    return QMimeData::retrieveData(mime, type);
+  }
+};
+
 }  // namespace
 
 class ClipboardTest : public QObject {
   Q_OBJECT
  private slots:
+  void blockTypeIsReadOncePerClipboardChange();
   void frameTravelsBetweenTwoEditors();
 };
+
+void ClipboardTest::blockTypeIsReadOncePerClipboardChange() {
+  QtClipboardPort port;
+  const unsigned format = port.RegisterFormat(kClipboardFormatName);
+  const auto place = [&](char type) -> CountingMimeData* {
+    auto* data = new CountingMimeData;
+    data->setData(QString::fromStdString(ClipboardMimeType(kClipboardFormatName)),
+                  QByteArray(1, type) + QByteArray(1000, 0));
+    QGuiApplication::clipboard()->setMimeData(data);
+    return data;
+  };
+  CountingMimeData* first = place(1);
+  QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() == first);
+  for (int idle = 0; idle < 10; ++idle) {
+    QVERIFY(port.HasFormat(format));
+    QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{1, 0, 0, 0}));
+  }
+  QCOMPARE(first->fetches, 1);
+  CountingMimeData* second = place(8);
+  QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() == second);
+  QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{8, 0, 0, 0}));
+  QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{8, 0, 0, 0}));
+  QCOMPARE(second->fetches, 1);
+  QCOMPARE(port.GetBytes(format).size(), std::size_t{1001});
+  QCOMPARE(second->fetches, 2);
+}
 
 void ClipboardTest::frameTravelsBetweenTwoEditors() {
   QProcess peer;

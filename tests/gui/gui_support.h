@@ -53,6 +53,11 @@ class FakeClipboard : public ClipboardPort {
     auto it = blocks.find(format);
     return it == blocks.end() ? std::vector<std::uint8_t>{} : it->second;
   }
+  std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) override {
+    std::vector<std::uint8_t> head = GetBytes(format);
+    if (head.size() > count) head.resize(count);
+    return head;
+  }
   void SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) override {
     blocks.clear();
     blocks[format] = bytes;

@@ -29,7 +29,7 @@ std::string ClipboardMimeType(const std::string& formatName) {
 
 QtClipboardPort::QtClipboardPort() {
   changed_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                              [this] { formats_.reset(); });
+                              [this] { forget(); });
 }
 
 QtClipboardPort::~QtClipboardPort() { QObject::disconnect(changed_); }
@@ -59,12 +59,36 @@ bool QtClipboardPort::HasFormat(unsigned format) {
   return formats_->contains(QString::fromStdString(*mime));
 }
 
-std::vector<std::uint8_t> QtClipboardPort::GetBytes(unsigned format) {
+void QtClipboardPort::forget() {
+  formats_.reset();
+  heads_.clear();
+}
+
+QByteArray QtClipboardPort::fetch(unsigned format) {
   const std::string* mime = mimeOf(format);
   if (!mime) return {};
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return {};
-  QByteArray bytes = data->data(QString::fromStdString(*mime));
+  return data->data(QString::fromStdString(*mime));
+}
+
+std::vector<std::uint8_t> QtClipboardPort::PeekBytes(unsigned format, std::size_t count) {
+  auto it = heads_.find(format);
+  if (it == heads_.end() || it->second.first < count) {
+    std::vector<std::uint8_t> head;
+    if (HasFormat(format)) {
+      const QByteArray bytes = fetch(format);
+      const auto n = std::min(count, static_cast<std::size_t>(bytes.size()));
+      head.assign(bytes.begin(), bytes.begin() + static_cast<qsizetype>(n));
+    }
+    it = heads_.insert_or_assign(format, std::pair{count, std::move(head)}).first;
+  }
+  const std::vector<std::uint8_t>& head = it->second.second;
+  return {head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(count, head.size()))};
+}
+
+std::vector<std::uint8_t> QtClipboardPort::GetBytes(unsigned format) {
+  const QByteArray bytes = fetch(format);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -76,7 +100,7 @@ void QtClipboardPort::SetBytes(unsigned format, const std::vector<std::uint8_t>&
                 QByteArray(reinterpret_cast<const char*>(bytes.data()),
                            static_cast<qsizetype>(bytes.size())));
   QGuiApplication::clipboard()->setMimeData(data.release());
-  formats_.reset();
+  forget();
 }
 
 }  // namespace cme

@@ -3,8 +3,10 @@
 // program that registers the same name; elsewhere one fixed MIME type per name.
 #pragma once
 
+#include <QByteArray>
 #include <QMetaObject>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +18,9 @@ namespace cme {
 // The MIME type under which blocks of the named format travel on this platform.
 std::string ClipboardMimeType(const std::string& formatName);
 
-// The editor asks whether Paste is possible every time it goes idle; the clipboard's formats are
-// therefore read once per clipboard change, not on every question.
+// The editor asks whether Paste is possible every time it goes idle; the clipboard's formats and
+// the heads of its blocks are therefore read once per clipboard change, not on every question.
+// (Between processes each read is a transfer that wakes the event loop again.)
 class QtClipboardPort : public ClipboardPort {
  public:
   QtClipboardPort();
@@ -28,6 +31,7 @@ class QtClipboardPort : public ClipboardPort {
   unsigned RegisterFormat(const std::string& name) override;
   bool HasFormat(unsigned format) override;
   std::vector<std::uint8_t> GetBytes(unsigned format) override;
+  std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) override;
   void SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) override;
 
  private:
@@ -36,6 +40,10 @@ class QtClipboardPort : public ClipboardPort {
   const std::string* mimeOf(unsigned format) const;
   // The clipboard's MIME types as last read; none until the next change is read.
   std::optional<QStringList> formats_;
+  // Per format: how many bytes were asked for, and the head that was read.
+  std::map<unsigned, std::pair<std::size_t, std::vector<std::uint8_t>>> heads_;
+  void forget();
+  QByteArray fetch(unsigned format);
   QMetaObject::Connection changed_;
 };
 
