@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool
   clang libclang-rt-14-dev
   libassimp-dev
 )

@@ -1,8 +1,11 @@
 // The editor's entry point: the platform ports, the main window, the event loop.
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
+#include "app/autosave.h"
 #include "app/main_form.h"
+#include "app/recovery_dialog.h"
 #include "platform/qt/qt_clipboard_port.h"
 #include "platform/qt/qt_color_port.h"
 #include "platform/qt/qt_file_dialog_port.h"
@@ -18,10 +21,14 @@ int main(int argc, char** argv) {
   cme::QtFileDialogPort files;
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
+  const int autosaveSeconds = cme::AutosaveInterval(arguments);
   cme::TMainForm form(cme::AppPorts{messages, clipboard, colors, files}, arguments);
+  const std::string recoveryRoot = cme::DefaultRecoveryRoot();
+  cme::Autosave autosave(form, messages, recoveryRoot, autosaveSeconds);
   // Maximised also where no window manager honours the request.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     form.setGeometry(screen->availableGeometry());
   form.showMaximized();
+  QTimer::singleShot(0, &form, [&] { cme::OfferRecovery(autosave, recoveryRoot, &form); });
   return QApplication::exec();
 }

@@ -33,6 +33,8 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   TMDIChild* OpenModelWindow(const QString& name);
+  // A new model window captioned and named `name`, with an empty document.
+  TMDIChild* AddModelWindow(const QString& name);
   TMDIChild* activeChild() const;
   QList<TMDIChild*> children() const;
   QMdiArea* mdiArea() const { return mdi_; }

@@ -17,13 +17,18 @@ constexpr const char* kOpenFilter =
     "Compatible files|*.msh;*.xsi;*.x|XSI file|*.xsi|MSH file|*.msh|X file|*.x";
 }
 
-TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
+TMDIChild* TMainForm::AddModelWindow(const QString& name) {
   auto* child = new TMDIChild(*services_);
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   child->setWindowTitle(name);
   child->FileName = name.toStdString();
   sub->showMaximized();
+  return child;
+}
+
+TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
+  TMDIChild* child = AddModelWindow(name);
   if (ReaderPathFor(child->FileName) == ReaderPath::Model) child->FileOpenXSI(child->FileName);
   child->render3d();
   return child;

@@ -325,6 +325,10 @@ void TMDIChild::FileOpenXSI(const std::string& name) {
       Data.Modified = true;
       break;
   }
+  ShowLoadedModel();
+}
+
+void TMDIChild::ShowLoadedModel() {
   RebuildTree();
   render3d();
   fitPending_ = true;
@@ -347,14 +351,20 @@ void TMDIChild::fitViewsWhenSized() {
 bool TMDIChild::FileSaveExecute() {
   const SaveOutcome outcome =
       SaveModel(Data, FileName, SavePorts{app_.ports.files, app_.ports.messages});
-  if (outcome == SaveOutcome::Saved) setWindowTitle(QString::fromStdString(FileName));
+  if (outcome == SaveOutcome::Saved) {
+    setWindowTitle(QString::fromStdString(FileName));
+    emit saved();
+  }
   return outcome == SaveOutcome::Saved;
 }
 
 bool TMDIChild::FileSaveAsExecute() {
   const SaveOutcome outcome =
       SaveModelAs(Data, FileName, FileName, SavePorts{app_.ports.files, app_.ports.messages});
-  if (outcome == SaveOutcome::Saved) setWindowTitle(QString::fromStdString(FileName));
+  if (outcome == SaveOutcome::Saved) {
+    setWindowTitle(QString::fromStdString(FileName));
+    emit saved();
+  }
   return outcome == SaveOutcome::Saved;
 }
 

@@ -53,6 +53,8 @@ class TMDIChild : public QWidget {
   void layoutViews();
 
   void FileOpenXSI(const std::string& name);
+  // After the document was filled from a file: the tree, the views, and the fit to the model.
+  void ShowLoadedModel();
   // True when the model was written.
   bool FileSaveExecute();
   bool FileSaveAsExecute();
@@ -66,6 +68,8 @@ class TMDIChild : public QWidget {
   bool FormCanClose();
   // Set by the main window once every model window agreed to close.
   void approveClose() { closeApproved_ = true; }
+  // The window agreed to close and is being torn down.
+  bool isClosing() const { return closing_; }
 
   // Tree and buttons.
   void ChildSelectedChange(const QModelIndex& node);
@@ -100,6 +104,10 @@ class TMDIChild : public QWidget {
   QFrame* twoDPanel(int plane) const { return panels_[plane]; }
   QCheckBox* twoDVisibleBox() const { return twoDVisibleBox_; }
   QRadioButton* toolButton(int toolMode) const;
+
+ signals:
+  // A Save or Save As was completed.
+  void saved();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
