@@ -84,6 +84,7 @@ void TMainForm::EditCopyExecute() {
 void TMainForm::EditPasteExecute() {
   TMDIChild* child = activeChild();
   if (!child || !child->Data.CanPaste()) return;
+  child->EndDrags();
   const PasteResult result = child->Data.Paste();
   if (!result.error.empty()) ports_.messages.ShowMessage(result.error, "Paste");
   child->SyncSelection();
@@ -92,6 +93,7 @@ void TMainForm::EditPasteExecute() {
 }
 
 void TMainForm::afterUndoRedo(TMDIChild& child, bool redo) {
+  child.EndDrags();
   const UndoResult result = redo ? child.Data.Redo() : child.Data.Undo();
   child.view.ThreeDDirty = result.redraw3D;
   child.view.TwoDDirty = result.redraw2D;

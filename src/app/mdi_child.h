@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "edit/data_handler.h"
 #include "render/plane2d/two_d_win_control.h"
+#include "render/tools/two_d_tools.h"
 #include "scene/view_state.h"
 
 class QCheckBox;
@@ -83,6 +84,9 @@ class TMDIChild : public QWidget {
   void TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y);
   void TwoDMouseMove(int plane, int x, int y);
   void TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y);
+  // Ends a frame move or rotation in progress, recording it, before an edit that may move or
+  // remove its frame (undo, redo, delete, paste).
+  void EndDrags();
 
   // Paints the 2D planes when a redraw asked for them; called by the images when they paint.
   void paintPendingPlanes();
@@ -122,6 +126,7 @@ class TMDIChild : public QWidget {
   TwoDViewSizes planeSizes() const;
   void setTool(int mode);
   void fitViewsWhenSized();
+  FrameMatrixRecorder matrixRecorder();
 
   AppServices& app_;
   bool closeApproved_ = false;

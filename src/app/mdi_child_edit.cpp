@@ -73,6 +73,7 @@ void TMDIChild::RenameButtonClick() {
 }
 
 void TMDIChild::Deletebuttonclick() {
+  EndDrags();
   switch (SelectedNode.kind) {
     case NodeKind::Frame:
       if (SelectedNode.frame && SelectedNode.canDelete) Data.DeleteFrame(*SelectedNode.frame);
@@ -190,13 +191,18 @@ void TMDIChild::TwoDMouseMove(int plane, int x, int y) {
   RefreshViews();
 }
 
+FrameMatrixRecorder TMDIChild::matrixRecorder() {
+  return [this](Frame& frame, const FrameTransformMatrix& before,
+                const FrameTransformMatrix& after) { Data.SetFrameMatrix(frame, before, after); };
+}
+
+void TMDIChild::EndDrags() {
+  for (auto& plane : TwoDWins) EndDrag2D(*plane, matrixRecorder());
+}
+
 void TMDIChild::TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y) {
   if (closing_) return;
-  MouseUp2D(
-      *TwoDWins[plane], ToolButton(button), 0, x, y,
-      [this](Frame& frame, const FrameTransformMatrix& before, const FrameTransformMatrix& after) {
-        Data.SetFrameMatrix(frame, before, after);
-      });
+  MouseUp2D(*TwoDWins[plane], ToolButton(button), 0, x, y, matrixRecorder());
   for (int other = 0; other < 3; ++other) {
     if (other != plane) TwoDWins[other]->dragButtons = 0;
   }

@@ -160,6 +160,24 @@ void ViewsTest::moveFrameToolRecordsOneStep() {
   QVERIFY(qAbs(c->Data.root.children[0].frameMatrix.m[12] - (x0 - 20.0f / scale)) < 1e-3f);
   e.trigger("EditUndo1");
   QCOMPARE(c->Data.root.children[0].frameMatrix.m[12], x0);
+
+  // An undo while the button is still held ends the drag first: the drag becomes its own step,
+  // which the undo takes back, and the rest of the drag moves nothing.
+  e.trigger("EditRedo1");
+  const float x1 = c->Data.root.children[0].frameMatrix.m[12];
+  Select(c, "Frame frm-scene");
+  Select(c, "Frame frm-box");
+  QTest::mousePress(xy, Qt::LeftButton, {}, start);
+  QTest::mouseMove(xy, start + QPoint(10, 0));
+  QVERIFY(c->Data.root.children[0].frameMatrix.m[12] != x1);
+  e.trigger("EditUndo1");
+  QCOMPARE(c->Data.undoList.size(), std::size_t{2});
+  QCOMPARE(c->Data.undoPos, 0);
+  QCOMPARE(c->Data.root.children[0].frameMatrix.m[12], x1);
+  QTest::mouseMove(xy, start + QPoint(30, 0));
+  QTest::mouseRelease(xy, Qt::LeftButton, {}, start + QPoint(30, 0));
+  QCOMPARE(c->Data.root.children[0].frameMatrix.m[12], x1);
+  QCOMPARE(c->Data.undoList.size(), std::size_t{2});
 }
 
 void ViewsTest::zoomAndPanTools() {

@@ -106,16 +106,17 @@ void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
     const float dY = static_cast<float>(static_cast<double>(view.lastY - Y) / view.TwoDScale);
     const Vector d = view.UnprojectDelta({dX, dY});
     switch (view.ToolMode) {
-      case kMoveFrame: {
+      case kMoveFrame:
         // The frame's own matrix moves: under a rotated or scaled parent the frame does not
         // follow the pointer exactly.
-        FrameTransformMatrix& m = view.FindSelectedFrame().frameMatrix;
-        m.m[12] += d.x;
-        m.m[13] += d.y;
-        m.m[14] += d.z;
-        view.TwoDDirty = view.ThreeDDirty = true;
+        if (Frame* frame = PressedFrame(view)) {
+          FrameTransformMatrix& m = frame->frameMatrix;
+          m.m[12] += d.x;
+          m.m[13] += d.y;
+          m.m[14] += d.z;
+          view.TwoDDirty = view.ThreeDDirty = true;
+        }
         break;
-      }
       case kPanView:
         view.centerU += dX;
         view.centerV += dY;
@@ -151,6 +152,10 @@ void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
 void MouseUp2D(TwoDWinControl& view, MouseButton /*button*/, ShiftState shift, int X, int Y,
                const FrameMatrixRecorder& record) {
   MouseMove2D(view, shift, X, Y);
+  EndDrag2D(view, record);
+}
+
+void EndDrag2D(TwoDWinControl& view, const FrameMatrixRecorder& record) {
   view.dragButtons = 0;
   // Any release ends the drag, so it also ends the left press: a frame moved before a second
   // button came and went is recorded then, and never left changed without an undo step.

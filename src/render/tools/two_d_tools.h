@@ -1,10 +1,11 @@
 // The mouse tools of the 2D views: what a drag does in a TwoDWinControl under the model window's
 // ToolMode (1 Move Frame, 2 Zoom, 3 Pan View, 4 Rotate Frame, 5 Move Camera Center; 0 none).
 //
-// Frame moves and rotations change the selected frame live while the left button is held; the
-// release that ends the press hands the matrix from before the press and the matrix now to the
-// recorder, once per press, so that the document records one undoable step. View changes (pan,
-// zoom, orbit centre) are not recorded. The tools set TwoDDirty and ThreeDDirty; the caller
+// Frame moves and rotations change the frame selected at the press live while the left button is
+// held (that frame, even when another one is marked meanwhile); the release that ends the press
+// hands the matrix from before the press and the matrix now to the recorder, once per press, so
+// that the document records one undoable step. View changes (pan, zoom, orbit centre) are not
+// recorded. The tools set TwoDDirty and ThreeDDirty; the caller
 // repaints.
 #pragma once
 
@@ -28,5 +29,9 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int
 void MouseMove2D(TwoDWinControl& view, ShiftState shift, int X, int Y);
 void MouseUp2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int X, int Y,
                const FrameMatrixRecorder& record);
+// Ends any drag where the pointer last was, as a release there would: a frame moved or rotated
+// so far is recorded once, and later moves of the held buttons change nothing. Called before an
+// undo, redo, delete or paste, which may move or remove the frame the drag started on.
+void EndDrag2D(TwoDWinControl& view, const FrameMatrixRecorder& record);
 
 }  // namespace cme

@@ -298,5 +298,33 @@ TEST_F(Tools, AFrameRemovedDuringTheDragIsNeitherTouchedNorRecorded) {
   }
 }
 
+TEST_F(Tools, ADragBelongsToItsFrameAndEndsBeforeAnUndo) {
+  for (int tool : {kMove, kRotate}) {
+    records.clear();
+    state.ToolMode = tool;
+    model = Sample();
+    TwoDWinControl v = View(kPlaneXY);
+    MouseDown2D(v, MouseButton::Left, 0, 100, 50);
+    // Another frame is marked meanwhile (an undo would mark what it restores).
+    selected().selectState = 2;
+    model.root.children[0].selectState = 1;
+    MouseMove2D(v, 0, 120, 80);
+    EXPECT_NE(selected().frameMatrix, Translation(1, 1, 1)) << tool;
+    EXPECT_EQ(model.root.children[0].frameMatrix, Translation(2, -1, 0.5f)) << tool;
+    EndDrag2D(v, recorder);
+    ASSERT_EQ(records.size(), 1u) << tool;
+    EXPECT_EQ(records[0].frame, &selected()) << tool;
+    EXPECT_EQ(records[0].before, Translation(1, 1, 1)) << tool;
+    EXPECT_EQ(records[0].after, selected().frameMatrix) << tool;
+    // The button is still held, but the drag is over.
+    const FrameTransformMatrix ended = selected().frameMatrix;
+    MouseMove2D(v, 0, 150, 20);
+    MouseUp2D(v, MouseButton::Left, 0, 160, 10, recorder);
+    EXPECT_EQ(selected().frameMatrix, ended) << tool;
+    EXPECT_EQ(model.root.children[0].frameMatrix, Translation(2, -1, 0.5f)) << tool;
+    EXPECT_EQ(records.size(), 1u) << tool;
+  }
+}
+
 }  // namespace
 }  // namespace cme
