@@ -1,0 +1,147 @@
+// Small models of other tools, written by the tests: one triangle facing the viewer, placed so
+// that the change of axes shows in its position.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cme::test {
+
+inline std::filesystem::path FreshFolder(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("cme_interchange_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string Base64(const std::vector<std::uint8_t>& bytes) {
+  static const char* const kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) |
+                            (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += kDigits[(n >> 18) & 63];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+template <class T>
+void AppendBytes(std::vector<std::uint8_t>& out, const T& value) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof value);
+}
+
+// A right-handed, Y-up triangle in front of the viewer at z = 2: its corners run counter-
+// clockwise seen from +z. Red, a little transparent, with a PNG texture.
+inline void WriteObjTriangle(const std::filesystem::path& obj) {
+  WriteFile(obj,
+            "mtllib tri.mtl\no Tri__Angle\nv 0 0 2\nv 1 0 2\nv 0 1 2\nvn 0 0 1\n"
+            "vt 0 0\nvt 1 0\nvt 0 1\nusemtl red\nf 1/1/1 2/2/1 3/3/1\n");
+  WriteFile(obj.parent_path() / "tri.mtl",
+            "newmtl red\nKd 1 0 0\nKs 0.25 0.25 0.25\nKe 0 0 0.5\nNs 30\nd 0.5\n"
+            "map_Kd maps/wood.png\n");
+}
+
+// The same triangle in glTF, below a node that moves it by 3 along z.
+inline void WriteGltfTriangle(const std::filesystem::path& gltf) {
+  std::vector<std::uint8_t> buffer;
+  for (float v : {0.f, 0.f, 2.f, 1.f, 0.f, 2.f, 0.f, 1.f, 2.f}) AppendBytes(buffer, v);
+  for (std::uint16_t i : {0, 1, 2, 0}) AppendBytes(buffer, i);  // the last one pads
+  WriteFile(gltf, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Body","translation":[0,0,3],"children":[1]},{"name":"Tri","mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
+"materials":[{"name":"red","pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
+"buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)" +
+                      Base64(buffer) + R"("}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},
+{"buffer":0,"byteOffset":36,"byteLength":6}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",
+"min":[0,0,2],"max":[1,1,2]},{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}]})");
+}
+
+// The triangle right-handed and Z up: in front of the viewer is -y.
+inline void WriteColladaTriangle(const std::filesystem::path& dae) {
+  WriteFile(dae, R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit name="meter" meter="1"/><up_axis>Z_UP</up_axis></asset>
+<library_effects><effect id="red-fx"><profile_COMMON><technique sid="common"><phong>
+<diffuse><color>1 0 0 1</color></diffuse></phong></technique></profile_COMMON></effect>
+</library_effects>
+<library_materials><material id="red" name="red"><instance_effect url="#red-fx"/></material>
+</library_materials>
+<library_geometries><geometry id="tri-mesh" name="tri"><mesh>
+<source id="tri-pos"><float_array id="tri-pos-array" count="9">0 -2 0 1 -2 0 0 -2 1</float_array>
+<technique_common><accessor source="#tri-pos-array" count="3" stride="3">
+<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+</accessor></technique_common></source>
+<vertices id="tri-vtx"><input semantic="POSITION" source="#tri-pos"/></vertices>
+<triangles material="red" count="1"><input semantic="VERTEX" source="#tri-vtx" offset="0"/>
+<p>0 1 2</p></triangles></mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="scene"><node id="tri" name="tri">
+<instance_geometry url="#tri-mesh"><bind_material><technique_common>
+<instance_material symbol="red" target="#red"/></technique_common></bind_material>
+</instance_geometry></node></visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene></COLLADA>)");
+}
+
+inline void WritePlyTriangle(const std::filesystem::path& ply) {
+  WriteFile(ply,
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+            "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+            "end_header\n0 -2 0\n1 -2 0\n0 -2 1\n3 0 1 2\n");
+}
+
+inline void WriteStlTriangle(const std::filesystem::path& stl) {
+  WriteFile(stl,
+            "solid tri\nfacet normal 0 -1 0\nouter loop\nvertex 0 -2 0\nvertex 1 -2 0\n"
+            "vertex 0 -2 1\nendloop\nendfacet\nendsolid tri\n");
+}
+
+// A 3DS file of chunks (id, size including the six header bytes, contents): right-handed and
+// Z up like the STL triangle, with a red material.
+inline void Write3dsTriangle(const std::filesystem::path& path) {
+  using Bytes = std::vector<std::uint8_t>;
+  const auto chunk = [](std::uint16_t id, const Bytes& body) {
+    Bytes out;
+    AppendBytes(out, id);
+    AppendBytes(out, static_cast<std::uint32_t>(body.size() + 6));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  const auto text = [](const std::string& s) { return Bytes(s.c_str(), s.c_str() + s.size() + 1); };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  Bytes vertices;
+  AppendBytes(vertices, std::uint16_t{3});
+  for (float v : {0.f, -2.f, 0.f, 1.f, -2.f, 0.f, 0.f, -2.f, 1.f}) AppendBytes(vertices, v);
+  Bytes faces;
+  for (std::uint16_t v : {1, 0, 1, 2, 0}) AppendBytes(faces, v);  // count, corners, flags
+  Bytes faceMaterial = text("red");
+  for (std::uint16_t v : {1, 0}) AppendBytes(faceMaterial, v);
+  const Bytes material = chunk(
+      0xAFFF, join({chunk(0xA000, text("red")), chunk(0xA020, chunk(0x0011, Bytes{255, 0, 0}))}));
+  const Bytes mesh = chunk(
+      0x4100,
+      join({chunk(0x4110, vertices), chunk(0x4120, join({faces, chunk(0x4130, faceMaterial)}))}));
+  const Bytes object = chunk(0x4000, join({text("tri"), mesh}));
+  const Bytes file = chunk(0x4D4D, chunk(0x3D3D, join({material, object})));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+}  // namespace cme::test

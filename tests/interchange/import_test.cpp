@@ -1,0 +1,212 @@
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <functional>
+
+#include "fixtures.h"
+#include "interchange/model_import.h"
+#include "render/canvas/png_io.h"
+
+namespace cme {
+namespace {
+
+namespace fs = std::filesystem;
+
+Frame* firstMesh(Frame& f) {
+  if (f.hasMesh) return &f;
+  for (Frame& c : f.children) {
+    if (Frame* m = firstMesh(c)) return m;
+  }
+  return nullptr;
+}
+
+Vector cross(const Vector& a, const Vector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vector minus(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+bool hasVertex(const Frame& f, const Vector& v) {
+  for (const Vector& p : f.vertices) {
+    if (std::abs(p.x - v.x) < 1e-5f && std::abs(p.y - v.y) < 1e-5f && std::abs(p.z - v.z) < 1e-5f)
+      return true;
+  }
+  return false;
+}
+
+void expectSelectionMarks(const Frame& f, int expected) {
+  EXPECT_EQ(f.selectState, expected) << f.name;
+  for (const Frame& c : f.children) expectSelectionMarks(c, 2);
+}
+
+struct Case {
+  const char* file;
+  std::function<void(const fs::path&)> write;
+};
+
+// Writes an FBX file with Assimp's exporter from the OBJ triangle.
+std::function<void(const fs::path&)> viaAssimp(const char* format) {
+  return [format](const fs::path& out) {
+    const fs::path obj = out.parent_path() / "source.obj";
+    test::WriteObjTriangle(obj);
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(obj.string(), 0);
+    ASSERT_NE(scene, nullptr);
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene, format, out.string()), AI_SUCCESS)
+        << exporter.GetErrorString();
+  };
+}
+
+// Every importer brings the triangle in the game's left-handed, Y-up axes in front of the
+// viewer, which looks along +z: at z = -2, its face turned towards -z.
+TEST(Import, TheTriangleFacesTheViewerInEveryFormat) {
+  const Case cases[] = {
+      {"tri.obj", test::WriteObjTriangle},     {"tri.gltf", test::WriteGltfTriangle},
+      {"tri.dae", test::WriteColladaTriangle}, {"tri.ply", test::WritePlyTriangle},
+      {"tri.stl", test::WriteStlTriangle},     {"tri.3ds", test::Write3dsTriangle},
+      {"tri.fbx", viaAssimp("fbxa")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path dir = test::FreshFolder(fs::path(c.file).extension().string().substr(1));
+    c.write(dir / c.file);
+    Model model;
+    ImportReport report;
+    const LoadResult r = ImportModelFile((dir / c.file).string(), model, report);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(report.reader, "assimp");
+    Frame* mesh = firstMesh(model.root);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->faces.size(), 1u);
+    ASSERT_EQ(mesh->faces[0].indices.size(), 3u);
+    for (const Vector& v : {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}}) {
+      EXPECT_TRUE(hasVertex(*mesh, v)) << v.x << " " << v.y << " " << v.z;
+    }
+    const auto& i = mesh->faces[0].indices;
+    const Vector& a = mesh->vertices[static_cast<std::size_t>(i[0])];
+    const Vector n = cross(minus(mesh->vertices[static_cast<std::size_t>(i[1])], a),
+                           minus(mesh->vertices[static_cast<std::size_t>(i[2])], a));
+    EXPECT_NEAR(n.z, -1.0f, 1e-5f);
+    ASSERT_TRUE(mesh->hasMaterialList);
+    ASSERT_EQ(mesh->materialList.faceIndexes.size(), 1u);
+    const int m = mesh->materialList.materials.at(0);
+    if (std::string(c.file) != "tri.ply" && std::string(c.file) != "tri.stl") {
+      EXPECT_EQ(model.materials.at(static_cast<std::size_t>(m)).diffuse, (Vector{1, 0, 0}));
+    }
+    EXPECT_EQ(mesh->boundsMin.z, -2.0f);
+    expectSelectionMarks(model.root, 1);
+    EXPECT_EQ(mesh->pathDepth, static_cast<int>(mesh->path.size()) - 1);
+  }
+}
+
+TEST(Import, NodesBecomeFramesWithTheirMatricesInTheGameAxes) {
+  const fs::path dir = test::FreshFolder("nodes");
+  test::WriteGltfTriangle(dir / "tri.gltf");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.gltf").string(), model, report).ok());
+  ASSERT_EQ(model.root.name, "body");
+  EXPECT_EQ(model.root.frameMatrix.m[14], -3.0f);
+  ASSERT_EQ(model.root.children.size(), 1u);
+  EXPECT_EQ(model.root.children[0].name, "tri");
+  ASSERT_FALSE(report.notes.empty());
+  EXPECT_NE(report.notes[0].text.find("z = -z, winding reversed"), std::string::npos)
+      << report.notes[0].text;
+}
+
+TEST(Import, TheAxesChoiceOverridesTheFormatsConvention) {
+  const fs::path dir = test::FreshFolder("axes");
+  test::WriteStlTriangle(dir / "tri.stl");
+  Model model;
+  ImportReport report;
+  ImportOptions options;
+  options.axes = AxesChoice::None;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.stl").string(), model, report, options).ok());
+  Frame* mesh = firstMesh(model.root);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(hasVertex(*mesh, {0, -2, 1}));
+  EXPECT_NE(report.notes[0].text.find("winding kept"), std::string::npos);
+}
+
+TEST(Import, MaterialsTakeEveryColourAndNameTexturesTheGameCannotRead) {
+  const fs::path dir = test::FreshFolder("material");
+  test::WriteObjTriangle(dir / "tri.obj");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report).ok());
+  ASSERT_EQ(model.materials.size(), 1u);
+  const MaterialData& m = model.materials[0];
+  EXPECT_EQ(m.diffuse, (Vector{1, 0, 0}));
+  EXPECT_EQ(m.alpha, 0.5f);
+  EXPECT_EQ(m.specular, (Vector{0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(m.power, 30.0f);
+  EXPECT_EQ(m.emissive, (Vector{0, 0, 0.5f}));
+  EXPECT_TRUE(m.hasTexture);
+  EXPECT_EQ(m.textureFile, "wood.png");
+  bool named = false;
+  for (const ImportNote& n : report.notes) {
+    named = named || (n.kind == NoteKind::PassedOver &&
+                      n.text.find("texture wood.png") != std::string::npos);
+  }
+  EXPECT_TRUE(named);
+  Frame* mesh = firstMesh(model.root);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->name, "tri_angle");
+  EXPECT_TRUE(mesh->hasNormals);
+  EXPECT_TRUE(mesh->hasTextureCoords);
+  ASSERT_EQ(mesh->faceNormals.normals.size(), 1u);
+  EXPECT_NEAR(mesh->faceNormals.normals[0].z, -1.0f, 1e-5f);
+}
+
+TEST(Import, TexturesAreConvertedToTgaOnRequest) {
+  const fs::path dir = test::FreshFolder("tga");
+  const fs::path out = test::FreshFolder("tga_out");
+  test::WriteObjTriangle(dir / "tri.obj");
+  fs::create_directories(dir / "maps");
+  Image image(2, 1);
+  image.at(0, 0) = 0xFFFF0000u;
+  image.at(1, 0) = 0xFF0000FFu;
+  ASSERT_TRUE(WritePng(image, (dir / "maps" / "wood.png").string()));
+  Model model;
+  ImportReport report;
+  ImportOptions options;
+  options.texturesToTga = true;
+  options.textureFolder = out.string();
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report, options).ok());
+  const MaterialData& m = model.materials.at(0);
+  EXPECT_EQ(m.textureFile, "wood.tga");
+  EXPECT_TRUE(fs::exists(out / "wood.tga"));
+  ASSERT_EQ(m.texture->width, 2);
+  ASSERT_EQ(m.texture->height, 1);
+  EXPECT_EQ(m.texture->at(0, 0), (Texel{255, 0, 0, 255}));
+  EXPECT_EQ(m.texture->at(1, 0), (Texel{0, 0, 255, 255}));
+}
+
+TEST(Import, FilesThatCannotBeReadSayWhy) {
+  const fs::path dir = test::FreshFolder("bad");
+  test::WriteFile(dir / "bad.gltf", "{ not json");
+  Model model;
+  ImportReport report;
+  LoadResult r = ImportModelFile((dir / "bad.gltf").string(), model, report);
+  EXPECT_EQ(r.status, LoadStatus::NotValid);
+  EXPECT_EQ(r.caption, "Not a valid .GLTF file");
+  EXPECT_FALSE(r.reason.empty());
+  EXPECT_EQ(model.root.selectState, 1);
+  r = ImportModelFile((dir / "missing.obj").string(), model, report);
+  EXPECT_EQ(r.status, LoadStatus::Missing);
+}
+
+TEST(Import, DirectXFilesGoToTheirOwnReader) {
+  Model model;
+  ImportReport report;
+  const LoadResult r =
+      ImportModelFile(std::string(CME_TEST_DATA) + "/models/two_children.xsi", model, report);
+  EXPECT_TRUE(r.ok());
+  EXPECT_NE(report.reader, "assimp");
+  EXPECT_EQ(model.root.children.size(), 2u);
+}
+
+}  // namespace
+}  // namespace cme
