@@ -8,25 +8,38 @@
 #include "cli/model_loading.h"
 #include "formats/format_constants.h"
 #include "formats/xsi_writer.h"
+#include "interchange/model_export.h"
 
 namespace cme::cli {
 
 namespace {
 
-constexpr const char* kUsage = "IN OUT.xsi | IN... -o DIR";
+constexpr const char* kUsage =
+    "[--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | IN... -o DIR";
 
 int usage(std::ostream& err, const std::string& why) {
   err << "corvanta-model convert: " << why << "\nUsage: corvanta-model convert " << kUsage << '\n';
   return kExitUsage;
 }
 
-bool convertOne(const std::string& in, const std::string& out, std::ostream& err) {
+bool convertOne(const std::string& in, const std::string& out, ImportOptions options,
+                std::ostream& err) {
   Model model;
-  if (LoadForCommand(in, model, err).status != LoadStatus::Loaded) return false;
-  if (!SaveFileXSI(model, out)) {
+  // Converted textures go beside the output.
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+  options.textureFolder = (folder.empty() ? std::filesystem::path(".") : folder).string();
+  if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
+  if (WritesXsi(out)) {
+    if (SaveFileXSI(model, out)) return true;
     err << kUnableToSave << ": " << out << '\n';
     return false;
   }
+  const ExportResult written = ExportModelFile(model, out);
+  if (!written.ok) {
+    err << kUnableToSave << ": " << out << " (" << written.error << ")\n";
+    return false;
+  }
+  for (const std::string& note : written.notes) err << out << ": " << note << '\n';
   return true;
 }
 
@@ -34,8 +47,11 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   std::vector<std::string> files;
   std::string folder;
   bool haveFolder = false;
+  ImportOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
+    if (const int taken = TakeImportOption(args, i, options, err)) {
+      if (taken < 0) return kExitUsage;
+    } else if (args[i] == "-o") {
       if (i + 1 >= args.size()) return usage(err, "-o needs a folder");
       folder = args[++i];
       haveFolder = true;
@@ -47,8 +63,10 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   }
   if (!haveFolder) {
     if (files.size() != 2) return usage(err, "give one input and one output, or -o DIR");
-    if (!WritesXsi(files[1])) return usage(err, "the output must be an .xsi file");
-    return convertOne(files[0], files[1], err) ? kExitOk : kExitFailed;
+    if (!IsExportFile(files[1])) {
+      return usage(err, "the output must be an .xsi, .x, .gltf, .glb or .obj file");
+    }
+    return convertOne(files[0], files[1], options, err) ? kExitOk : kExitFailed;
   }
   if (files.empty()) return usage(err, "no input files");
   namespace fs = std::filesystem;
@@ -57,7 +75,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   int status = kExitOk;
   for (const std::string& in : files) {
     const std::string out = (fs::path(folder) / fs::path(in).stem()).string() + ".xsi";
-    if (!convertOne(in, out, err)) status = kExitFailed;
+    if (!convertOne(in, out, options, err)) status = kExitFailed;
   }
   return status;
 }
@@ -65,7 +83,9 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
 }  // namespace
 
 Command ConvertCommand() {
-  return {"convert", kUsage, "write models as dotXSI: IN to OUT.xsi, or each IN to DIR/<name>.xsi",
+  return {"convert", kUsage,
+          "write models as dotXSI, DirectX text, glTF or OBJ by OUT's extension, or each IN to "
+          "DIR/<name>.xsi",
           runConvert};
 }
 

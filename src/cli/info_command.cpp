@@ -212,8 +212,12 @@ void printText(const std::string& file, Model& model, std::ostream& out) {
 int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   std::vector<std::string> files;
-  for (const std::string& a : args) {
-    if (a == "--json") {
+  ImportOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (const int taken = TakeImportOption(args, i, options, err)) {
+      if (taken < 0) return kExitUsage;
+    } else if (a == "--json") {
       json = true;
     } else if (a.size() > 1 && a[0] == '-') {
       err << "corvanta-model info: unknown option " << a << '\n';
@@ -229,7 +233,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   int status = kExitOk;
   for (const std::string& file : files) {
     Model model;
-    const LoadResult r = LoadForCommand(file, model, err);
+    const LoadResult r = LoadForCommand(file, model, err, options);
     if (r.status != LoadStatus::Loaded) status = kExitFailed;
     // A load that ended early still shows what was read.
     if (r.status != LoadStatus::Loaded && r.status != LoadStatus::EndedEarly) continue;

@@ -4,21 +4,55 @@
 
 namespace cme::cli {
 
-LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err) {
+LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err,
+                          const ImportOptions& options) {
   LoadResult result;
-  if (ReaderPathFor(fileName) != ReaderPath::Model) {
+  if (ReaderPathFor(fileName) != ReaderPath::Model && !IsForeignModelFile(fileName)) {
     result.status = LoadStatus::NotValid;
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
   } else {
-    result = ReadModelFile(fileName, model);
+    ImportReport report;
+    result = ImportModelFile(fileName, model, report, options);
+    for (const ImportNote& note : report.notes) err << fileName << ": " << FormatNote(note) << '\n';
     if (result.status == LoadStatus::Missing) {
       result.text = fileName;
       result.caption = kUnableToOpen;
     }
   }
-  if (!result.caption.empty()) err << result.caption << ": " << result.text << '\n';
+  if (!result.caption.empty()) {
+    err << result.caption << ": " << result.text;
+    if (result.status == LoadStatus::NotValid && !result.reason.empty()) {
+      err << " (" << result.reason << ')';
+    }
+    err << '\n';
+  }
   return result;
+}
+
+int TakeImportOption(const std::vector<std::string>& args, std::size_t& i, ImportOptions& options,
+                     std::ostream& err) {
+  if (args[i] != "--axes" && args[i] != "--textures") return 0;
+  if (i + 1 >= args.size()) {
+    err << "corvanta-model: " << args[i] << " needs a value\n";
+    return -1;
+  }
+  const std::string& value = args[++i];
+  if (args[i - 1] == "--textures") {
+    if (value != "tga") {
+      err << "corvanta-model: --textures takes tga, not " << value << '\n';
+      return -1;
+    }
+    options.texturesToTga = true;
+    return 1;
+  }
+  const auto axes = ParseAxesChoice(value);
+  if (!axes) {
+    err << "corvanta-model: --axes takes auto, y-up, z-up or none, not " << value << '\n';
+    return -1;
+  }
+  options.axes = *axes;
+  return 1;
 }
 
 }  // namespace cme::cli

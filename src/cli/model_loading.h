@@ -5,13 +5,24 @@
 #include <ostream>
 #include <string>
 
+#include <vector>
+
 #include "formats/model_reader.h"
+#include "interchange/model_import.h"
 
 namespace cme::cli {
 
-// Reads `fileName` into `model` and reports any message on `err`. Names whose extension is not
-// read (anything but .x and .xsi) are refused like a file with a foreign header, and a missing
-// file like one that cannot be opened.
-LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err);
+// Reads `fileName` into `model` and reports any message and the reader's notes on `err`. Names
+// whose extension is not read (anything but .x, .xsi and the formats of other tools) are refused
+// like a file with a foreign header, and a missing file like one that cannot be opened.
+LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err,
+                          const ImportOptions& options = {});
+
+// The options for models of other tools: `--axes auto|y-up|z-up|none` and `--textures tga`.
+// Returns 1 when args[i] was one (i then stands on its last word), 0 when it was not, and -1,
+// with the reason on `err`, when its value is missing or wrong.
+int TakeImportOption(const std::vector<std::string>& args, std::size_t& i, ImportOptions& options,
+                     std::ostream& err);
+inline constexpr const char* kImportOptionsUsage = "[--axes auto|y-up|z-up|none] [--textures tga]";
 
 }  // namespace cme::cli

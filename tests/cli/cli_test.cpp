@@ -75,7 +75,9 @@ TEST_F(Tool, ExitCodesAndMessages) {
       {"info " + model("bad_number.x"), 1, "line 6"},
       {"info " + std::string(CME_TEST_DATA) + "/models", 1, "Not a valid "},
       {"convert " + model("x_form.x"), 2, "Usage"},
-      {"convert " + model("x_form.x") + " out.x", 2, "must be an .xsi file"},
+      {"convert " + model("x_form.x") + " out.txt", 2, "must be an .xsi, .x, .gltf, .glb or .obj"},
+      {"info --axes sideways " + model("x_form.x"), 2, "--axes takes auto, y-up, z-up or none"},
+      {"convert --textures png " + model("x_form.x") + " out.obj", 2, "--textures takes tga"},
       {"convert " + model("x_form.x") + " /nonexistent-folder/out.xsi", 1,
        "Unable to save: /nonexistent-folder/out.xsi"},
   };
@@ -89,6 +91,28 @@ TEST_F(Tool, ExitCodesAndMessages) {
     }
   }
   EXPECT_NE(run("--help").out.find("convert"), std::string::npos);
+}
+
+// Models of other tools go in by extension and out by the output's extension, with the notes of
+// both on standard error.
+TEST_F(Tool, ForeignFormatsInAndOut) {
+  std::ofstream(dir_ / "tri.obj") << "o tri\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 1 2 3\n";
+  const std::string obj = (dir_ / "tri.obj").string();
+  ToolRun r = run("info " + obj);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("tri"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("axes: right-handed Y up"), std::string::npos) << r.err;
+  for (const char* out : {"tri.x", "tri.gltf", "tri.glb", "back.obj", "tri.xsi"}) {
+    const std::string path = (dir_ / out).string();
+    r = run("convert " + obj + " " + path);
+    EXPECT_EQ(r.code, 0) << out << "\n" << r.err;
+    r = run("info --json " + path);
+    EXPECT_EQ(r.code, 0) << out << "\n" << r.err;
+    EXPECT_NE(r.out.find("\"faces\":1"), std::string::npos) << out << "\n" << r.out;
+  }
+  r = run("info " + model("x_form.x") + " " + (dir_ / "missing.glb").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Unable to open file"), std::string::npos) << r.err;
 }
 
 // Just enough JSON to check the shape of `info --json`.
