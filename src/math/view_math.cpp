@@ -16,24 +16,6 @@ FrameTransformMatrix MatrixMatrix(const FrameTransformMatrix& a, const FrameTran
   return r;
 }
 
-Vector VectorMatrix(const Vector& p, const FrameTransformMatrix& m) {
-  const double x = p.x, y = p.y, z = p.z;
-  return {static_cast<float>(x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12]),
-          static_cast<float>(x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13]),
-          static_cast<float>(x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14])};
-}
-
-Vector NormMatrix(const Vector& n, const FrameTransformMatrix& m) {
-  const double x = n.x, y = n.y, z = n.z;
-  return {static_cast<float>(x * m.m[0] + y * m.m[4] + z * m.m[8]),
-          static_cast<float>(x * m.m[1] + y * m.m[5] + z * m.m[9]),
-          static_cast<float>(x * m.m[2] + y * m.m[6] + z * m.m[10])};
-}
-
-float dotproduct(const Vector& a, const Vector& b) {
-  return static_cast<float>(double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z);
-}
-
 Vector Normalize(const Vector& v) {
   double len = std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z);
   float l = static_cast<float>(len);
@@ -49,11 +31,6 @@ Vector AverageNorm(int n, const Vector* list) {
     sum.z += list[i].z;
   }
   return Normalize(sum);
-}
-
-std::int32_t round(float x) {
-  const auto t = static_cast<std::int32_t>(x);
-  return (x - static_cast<float>(t) >= 0.5f) ? t + 1 : t;
 }
 
 FrameTransformMatrix ViewMatrix(float angleX, float angleY, float angleZ, float cameraDistance,

@@ -20,9 +20,22 @@ inline constexpr float kFarPlane = 5000.0f;
 enum GraphicsInterface : int { kSoftwareInterface = 0, kOpenGLInterface = 1 };
 
 FrameTransformMatrix MatrixMatrix(const FrameTransformMatrix& a, const FrameTransformMatrix& b);
-Vector VectorMatrix(const Vector& p, const FrameTransformMatrix& m);
-Vector NormMatrix(const Vector& n, const FrameTransformMatrix& m);
-float dotproduct(const Vector& a, const Vector& b);
+// Inline: the renderers call these once per vertex.
+inline Vector VectorMatrix(const Vector& p, const FrameTransformMatrix& m) {
+  const double x = p.x, y = p.y, z = p.z;
+  return {static_cast<float>(x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12]),
+          static_cast<float>(x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13]),
+          static_cast<float>(x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14])};
+}
+inline Vector NormMatrix(const Vector& n, const FrameTransformMatrix& m) {
+  const double x = n.x, y = n.y, z = n.z;
+  return {static_cast<float>(x * m.m[0] + y * m.m[4] + z * m.m[8]),
+          static_cast<float>(x * m.m[1] + y * m.m[5] + z * m.m[9]),
+          static_cast<float>(x * m.m[2] + y * m.m[6] + z * m.m[10])};
+}
+inline float dotproduct(const Vector& a, const Vector& b) {
+  return static_cast<float>(double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z);
+}
 // v divided by its length; the zero vector stays zero.
 Vector Normalize(const Vector& v);
 Vector AverageNorm(int n, const Vector* list);
@@ -37,7 +50,10 @@ float AverageZ(int n, const V* list) {
 
 // Truncates toward zero, then adds one when the fraction is at least 0.5: halves round up for
 // non-negative values, negative values truncate.
-std::int32_t round(float x);
+inline std::int32_t round(float x) {
+  const auto t = static_cast<std::int32_t>(x);
+  return (x - static_cast<float>(t) >= 0.5f) ? t + 1 : t;
+}
 
 // The camera orientation matrix for the given interface (the OpenGL form mirrors the angles and
 // negates the distance so that its eye space is OpenGL's).

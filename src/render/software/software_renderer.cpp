@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/canvas/canvas.h"
 #include "math/view_math.h"
+#include "render/canvas/canvas.h"
 
 namespace cme {
 
@@ -31,6 +31,11 @@ float pixelCoordinate(double v) {
   if (!(v > -kPixelLimit)) v = -kPixelLimit;  // NaN too
   if (v > kPixelLimit) v = kPixelLimit;
   return static_cast<float>(cme::round(static_cast<float>(v)));
+}
+
+float planeDistance(const ClipPlane& plane, const Vector& p) {
+  return static_cast<float>(double{plane.nx} * p.x + double{plane.ny} * p.y +
+                            double{plane.nz} * p.z - plane.dist);
 }
 
 bool usableTexture(const Texture* t) {
@@ -160,29 +165,79 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
   if (view.renderPass != 0 && !allowTransparent) return;
   const int slots = static_cast<int>(frame.materialList.materials.size());
+  bool prepared = false;
   for (int m = 0; m < slots; ++m) {
     const MaterialData* material = slotMaterial(frame, m);
     if (material == nullptr) continue;
     const bool translucent = material->alpha != 1.0f;
     if (view.renderPass == 0 ? (allowTransparent && translucent) : !translucent) continue;
-    buildRenderList(frame, m);
+    if (!prepared) prepareFrame(frame);
+    prepared = true;
+    buildRenderList(frame, m, translucent && allowTransparent && renderMode == 2);
     DrawMaterial(m, frame);
   }
 }
 
-void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
-  renderList.clear();
-  if (frame.materialList.faceIndexes.empty()) return;
-  for (std::size_t f = 0; f < frame.faces.size(); ++f) {
-    if (FaceSlot(frame.materialList, f) != slot || !faceUsable(frame, f)) continue;
-    const IndexList& corners = frame.faces[f].indices;
-    float sum = 0;
-    for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
-    renderList.push_back({sum / static_cast<float>(corners.size()), static_cast<int>(f)});
+void SoftwareRenderer::prepareFrame(const Frame& frame) {
+  preparedFrame_ = &frame;
+  const std::vector<Vector>& eye = frame.worldVertices;
+  screen_.resize(eye.size());
+  const double d = projScale;
+  for (std::size_t i = 0; i < eye.size(); ++i) {
+    const Vector& p = eye[i];
+    std::uint32_t outside = 0;
+    for (std::uint32_t k = 0; k < 5; ++k) {
+      if (!(planeDistance(clipPlanes[k], p) >= 0)) outside |= 1u << k;
+    }
+    const double z = p.z;
+    screen_[i] = {pixelCoordinate(halfW - (p.x / z) * d), pixelCoordinate(halfH - (p.y / z) * d),
+                  outside};
+  }
+
+  const std::size_t faces = frame.faces.size();
+  const std::size_t slots = frame.materialList.materials.size();
+  faceSlot_.assign(faces, -1);
+  slotStart_.assign(slots + 1, 0);
+  for (std::size_t f = 0; f < faces; ++f) {
+    const int s = FaceSlot(frame.materialList, f);
+    if (s < 0 || static_cast<std::size_t>(s) >= slots || !faceUsable(frame, f)) continue;
+    faceSlot_[f] = s;
+    ++slotStart_[static_cast<std::size_t>(s) + 1];
+  }
+  for (std::size_t s = 0; s < slots; ++s) slotStart_[s + 1] += slotStart_[s];
+  slotFaces_.resize(static_cast<std::size_t>(slotStart_[slots]));
+  std::vector<int> next(slotStart_.begin(), slotStart_.end() - 1);
+  for (std::size_t f = 0; f < faces; ++f) {
+    const int s = faceSlot_[f];
+    if (s >= 0)
+      slotFaces_[static_cast<std::size_t>(next[static_cast<std::size_t>(s)]++)] =
+          static_cast<int>(f);
   }
 }
 
-void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
+void SoftwareRenderer::buildRenderList(const Frame& frame, int slot, bool sorted) {
+  renderList.clear();
+  if (preparedFrame_ != &frame) prepareFrame(frame);
+  const auto s = static_cast<std::size_t>(slot);
+  if (s + 1 >= slotStart_.size()) return;
+  const auto first = static_cast<std::size_t>(slotStart_[s]);
+  const auto last = static_cast<std::size_t>(slotStart_[s + 1]);
+  renderList.resize(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    const int f = slotFaces_[i];
+    float depth = 0;
+    if (sorted) {
+      // Only the translucent order needs the mean depth.
+      const IndexList& corners = frame.faces[static_cast<std::size_t>(f)].indices;
+      float sum = 0;
+      for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
+      depth = sum / static_cast<float>(corners.size());
+    }
+    renderList[i - first] = {depth, f};
+  }
+}
+
+void SoftwareRenderer::loadPolygon(const Frame& frame, int face, bool projected) {
   const auto f = static_cast<std::size_t>(face);
   const IndexList& corners = frame.faces[f].indices;
   const std::size_t n = corners.size();
@@ -202,6 +257,13 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face) {
   if (!frame.hasNormals && renderMode != 0) {  // wireframe lights nothing
     const Vector n = FacingNormal(clipBuffer);
     for (vectd& v : clipBuffer) v.normal = n;
+  }
+  if (projected) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const ScreenPoint& s = screen_[static_cast<std::size_t>(corners[j])];
+      clipBuffer[j].position.x = s.x;
+      clipBuffer[j].position.y = s.y;
+    }
   }
 }
 
@@ -280,60 +342,86 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   }
 
+  // Polygons that need no clipping were projected with their vertices; a back face among them
+  // is dropped before it is lit or copied.
+  const bool cullable = !(alpha != 1.0f && showHiddenTransparent && renderMode == 2) &&
+                        !renderBackwards && frame.hasNormals && renderMode != 0;
+  selectState = frame.selectState;
+  if (preparedFrame_ != &frame) prepareFrame(frame);
   for (const polygon& p : renderList) {
-    loadPolygon(frame, p.face);
-    int visible = 1;
-    selectState = frame.selectState;
-    if (renderMode != 0) {
-      const std::size_t n = clipBuffer.size();
-      const IndexList* normalCorners =
-          frame.hasNormals
-              ? &frame.normals.faceNormalIndices[static_cast<std::size_t>(p.face)].indices
-              : nullptr;
-      float fr = 0, fg = 0, fb = 0, fs = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        vectd& v = clipBuffer[j];
-        // Without normals every corner of a face shares the face's normal.
-        const std::size_t key = normalCorners != nullptr
-                                    ? static_cast<std::size_t>((*normalCorners)[j])
-                                    : constantNormal;
-        if (normalCorners == nullptr && j == 0) litStamp_[key] = 0;
-        LitNormal& lit = litCache_[key];
-        if (litStamp_[key] != litGeneration_) {
-          const vectd shaded = LightVertex(v);
-          lit = {shaded.colour, shaded.specular, shaded.normal};
-          litStamp_[key] = litGeneration_;
+    const IndexList& corners = frame.faces[static_cast<std::size_t>(p.face)].indices;
+    if (corners.size() >= 3) {
+      std::uint32_t outside = 0;
+      for (int index : corners) outside |= screen_[static_cast<std::size_t>(index)].outside;
+      if (outside == 0) {
+        if (cullable) {
+          const ScreenPoint& p0 = screen_[static_cast<std::size_t>(corners[0])];
+          const ScreenPoint& p1 = screen_[static_cast<std::size_t>(corners[1])];
+          const ScreenPoint& p2 = screen_[static_cast<std::size_t>(corners[2])];
+          const double cross = (double{p0.x} - p1.x) * (double{p2.y} - p1.y) -
+                               (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
+          if (cross < cullThreshold) continue;
         }
-        if (renderMode == 2) {
-          v.normal = lit.normal;
-          v.colour = lit.colour;
-          v.specular = lit.specular;
-        } else {
-          fr += lit.colour.x;
-          fg += lit.colour.y;
-          fb += lit.colour.z;
-          fs += lit.specular;
-        }
-      }
-      if (renderMode == 1) {
-        const float count = static_cast<float>(n);
-        const double c[3] = {fr / count, fg / count, fb / count};
-        const double s = fs / count;
-        const double highlight[3] = {specular.x, specular.y, specular.z};
-        std::uint32_t channel[3];
-        for (int k = 0; k < 3; ++k) {
-          channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * highlight[k] * 255);
-        }
-        flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
+        loadPolygon(frame, p.face, true);
+        lightPolygon(frame, p.face);
+        DrawPolygon();
+        continue;
       }
     }
-    // Most polygons lie wholly inside every plane, and polyclip would leave them unchanged.
+    loadPolygon(frame, p.face, false);
+    lightPolygon(frame, p.face);
+    int visible = 1;
     if (clipBuffer.size() < 2 || !insideAllPlanes()) {
       for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
       if (visible != 1) continue;
     }
     ProjectPolygon();
     if (!BackFacing(frame)) DrawPolygon();
+  }
+}
+
+void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
+  const std::size_t constantNormal = frame.worldNormals.size();
+  if (renderMode != 0) {
+    const std::size_t n = clipBuffer.size();
+    const IndexList* normalCorners =
+        frame.hasNormals ? &frame.normals.faceNormalIndices[static_cast<std::size_t>(face)].indices
+                         : nullptr;
+    float fr = 0, fg = 0, fb = 0, fs = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      vectd& v = clipBuffer[j];
+      // Without normals every corner of a face shares the face's normal.
+      const std::size_t key =
+          normalCorners != nullptr ? static_cast<std::size_t>((*normalCorners)[j]) : constantNormal;
+      if (normalCorners == nullptr && j == 0) litStamp_[key] = 0;
+      LitNormal& lit = litCache_[key];
+      if (litStamp_[key] != litGeneration_) {
+        const vectd shaded = LightVertex(v);
+        lit = {shaded.colour, shaded.specular, shaded.normal};
+        litStamp_[key] = litGeneration_;
+      }
+      if (renderMode == 2) {
+        v.normal = lit.normal;
+        v.colour = lit.colour;
+        v.specular = lit.specular;
+      } else {
+        fr += lit.colour.x;
+        fg += lit.colour.y;
+        fb += lit.colour.z;
+        fs += lit.specular;
+      }
+    }
+    if (renderMode == 1) {
+      const float count = static_cast<float>(n);
+      const double c[3] = {fr / count, fg / count, fb / count};
+      const double s = fs / count;
+      const double highlight[3] = {specular.x, specular.y, specular.z};
+      std::uint32_t channel[3];
+      for (int k = 0; k < 3; ++k) {
+        channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * highlight[k] * 255);
+      }
+      flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
+    }
   }
 }
 
@@ -374,15 +462,6 @@ vectd SoftwareRenderer::lineclip(const vectd& a, const vectd& b, float t) {
   r.specular = lerp(a.specular, b.specular, t);
   return r;
 }
-
-namespace {
-
-float planeDistance(const ClipPlane& plane, const Vector& p) {
-  return static_cast<float>(double{plane.nx} * p.x + double{plane.ny} * p.y +
-                            double{plane.nz} * p.z - plane.dist);
-}
-
-}  // namespace
 
 bool SoftwareRenderer::insideAllPlanes() const {
   for (const vectd& v : clipBuffer) {

@@ -69,7 +69,8 @@ class SoftwareRenderer : public ThreeDRenderer {
 
   // Background and depth buffer reset.
   void ClearImage(ColorRef background);
-  // Draws renderList with the material of the frame's mesh material slot.
+  // Draws renderList with the material of the frame's mesh material slot; the frame's eye-space
+  // caches must be filled.
   void DrawMaterial(int slot, const Frame& frame);
   vectd LightVertex(const vectd& vertex) const;
   // Clips clipBuffer against one plane; returns the new visible flag (0 once it has vanished).
@@ -122,14 +123,30 @@ class SoftwareRenderer : public ThreeDRenderer {
  private:
   void fitToView(const ThreeDView& view);
   bool insideAllPlanes() const;
-  void buildRenderList(const Frame& frame, int slot);
+  // Projects the frame's eye-space vertices and groups its usable faces by slot.
+  void prepareFrame(const Frame& frame);
+  void buildRenderList(const Frame& frame, int slot, bool sorted);
   // The material of a slot, or nullptr when the slot names none of the model's materials.
   const MaterialData* slotMaterial(const Frame& frame, int slot) const;
-  void loadPolygon(const Frame& frame, int face);
+  // The face's corners into clipBuffer; projected, x and y are the corners' pixels.
+  void loadPolygon(const Frame& frame, int face, bool projected);
+  void lightPolygon(const Frame& frame, int face);
   template <bool Smooth>
   void fillTriangle(const vectd& a, const vectd& b, const vectd& c);
 
   const std::vector<MaterialData>* materials_ = nullptr;
+
+  // Every vertex of the prepared frame projected once: its pixel (meaningful when it is inside
+  // every clip plane) and one bit per clip plane it lies outside of.
+  struct ScreenPoint {
+    float x = 0, y = 0;
+    std::uint32_t outside = 0;
+  };
+  const Frame* preparedFrame_ = nullptr;
+  std::vector<ScreenPoint> screen_;
+  // The prepared frame's usable faces, slot by slot: slot s owns
+  // slotFaces_[slotStart_[s] .. slotStart_[s + 1]).
+  std::vector<int> faceSlot_, slotStart_, slotFaces_;
   std::uint32_t flatPixel_ = 0;  // the flat-shaded polygon's colour as a pixel
   std::vector<vectd> clipOut_;
   std::vector<float> clipDist_;
