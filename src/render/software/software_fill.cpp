@@ -1,9 +1,16 @@
 // Polygon filling of the software renderer: a fan of triangles, each walked row by row between
-// its long edge and its two short edges, every quantity stepped by constant increments per row
-// and per pixel (linear in screen space). The increments are accumulated, not recomputed, and
-// texture coordinates wrap in the running value, because that is what defines the pictures.
+// its long edge and its two short edges.
+//
+// The corners sit on whole pixels, so the edges are followed in exact integer steps, and a pixel
+// belongs to a triangle when its centre lies inside it or on a top or left edge (a top-left fill
+// rule): an edge shared by two faces is drawn by one of them only, so a translucent surface
+// blends every pixel once. Depth is kept as 1/z, which is linear in screen space, so the nearest
+// surface wins wherever it really is nearest; colour, texture coordinates and specular follow the
+// triangle's plane in screen space, and texture coordinates wrap in the running value.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "render/software/software_renderer.h"
@@ -12,57 +19,239 @@ namespace cme {
 
 namespace {
 
-// Per-vertex quantities: x and z, then (smooth shading) red, green, blue, u, v and specular.
-template <int N>
-struct Attrs {
-  float q[N];
+// The integer part of a channel, held to 0..255 (NaN gives 0).
+std::uint32_t channel(float v) {
+  if (!(v >= 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t packPixel(float r, float g, float b) {
+  return 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+// The texel of a running texture coordinate, repeating the texture every size texels: whole
+// turns are taken off (or added) until the value lies in 0..size, and the wrapped value stays in
+// the running interpolation so that the next pixels of the span need no turn.
+int wrapTurns(float& t, int size) {
+  const float s = static_cast<float>(size);
+  if (!std::isfinite(t)) t = 0;
+  t -= s * std::floor(t / s);
+  // Rounding may leave the value on the far edge.
+  if (!(t < s)) t = 0;
+  return static_cast<int>(t);
+}
+
+inline int wrapTexel(float& t, int size) {
+  if (t >= 0 && t < static_cast<float>(size)) return static_cast<int>(t);  // nothing to wrap
+  return wrapTurns(t, size);
+}
+
+// Whole turns of size that bring t near 0..size.
+double turnsOf(double t, int size) { return std::isfinite(t) ? std::floor(t / size) * size : 0; }
+
+std::int64_t floorDiv(std::int64_t n, std::int64_t d) {  // d > 0
+  const std::int64_t q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// An edge from (xa, ya) down to (xb, yb), yb > ya: at each row y it gives the first pixel column
+// at or right of the edge, ceil(x(y)), exactly, stepping one row at a time without dividing.
+struct Edge {
+  std::int64_t column = 0;     // ceil(x) on the present row
+  std::int64_t slack = 0;      // column·height − x·height, in 0..height−1
+  std::int64_t height = 1;     // yb − ya
+  std::int64_t wholeStep = 0;  // floor(dx / height)
+  std::int64_t partStep = 0;   // dx − wholeStep·height
+
+  Edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, std::int64_t y) {
+    height = yb - ya;
+    const std::int64_t dx = xb - xa;
+    if (height == 1) {
+      wholeStep = dx;
+    } else {
+      wholeStep = floorDiv(dx, height);
+      partStep = dx - wholeStep * height;
+    }
+    if (y == ya) {
+      column = xa;
+    } else {  // the first rows lie above the image
+      const std::int64_t n = xa * height + dx * (y - ya);
+      column = -floorDiv(-n, height);
+      slack = column * height - n;
+    }
+  }
+  void step() {
+    column += wholeStep;
+    slack -= partStep;
+    if (slack < 0) {
+      ++column;
+      slack += height;
+    }
+  }
 };
 
+// The values a triangle interpolates, as planes over the pixel grid, followed row by row: on
+// row y, value(x) = row + dx·(x − x0). Index 0 is 1/z; smooth shading adds red, green, blue, u,
+// v and specular.
 template <int N>
-Attrs<N> attrsOf(const vectd& v) {
-  Attrs<N> a;
-  a.q[0] = v.position.x;
-  a.q[1] = v.position.z;
-  if constexpr (N == 8) {
-    a.q[2] = v.colour.x;
-    a.q[3] = v.colour.y;
-    a.q[4] = v.colour.z;
-    a.q[5] = v.uv.u;
-    a.q[6] = v.uv.v;
-    a.q[7] = v.specular;
+struct Planes {
+  float row[N], dx[N], dy[N];
+  std::int64_t x0 = 0, y = 0;
+
+  Planes(const vectd* const v[3], const std::int64_t X[3], const std::int64_t Y[3],
+         std::int64_t firstRow, int tw, int th) {
+    // Texture coordinates are moved by whole turns so that the triangle starts in the texture:
+    // the texels stay the same, and most pixels then need no wrapping.
+    const double shiftU = N == 7 ? turnsOf(v[0]->uv.u, tw) : 0;
+    const double shiftV = N == 7 ? turnsOf(v[0]->uv.v, th) : 0;
+    double q[3][N];
+    for (int i = 0; i < 3; ++i) {
+      q[i][0] = 1.0 / v[i]->position.z;
+      if constexpr (N == 7) {
+        q[i][1] = v[i]->colour.x;
+        q[i][2] = v[i]->colour.y;
+        q[i][3] = v[i]->colour.z;
+        q[i][4] = v[i]->uv.u - shiftU;
+        q[i][5] = v[i]->uv.v - shiftV;
+        q[i][6] = v[i]->specular;
+      }
+    }
+    const double ax = static_cast<double>(X[1] - X[0]), ay = static_cast<double>(Y[1] - Y[0]);
+    const double bx = static_cast<double>(X[2] - X[0]), by = static_cast<double>(Y[2] - Y[0]);
+    const double perArea = 1 / (ax * by - bx * ay), down = static_cast<double>(firstRow - Y[0]);
+    for (int k = 0; k < N; ++k) {
+      const double da = q[1][k] - q[0][k], db = q[2][k] - q[0][k];
+      const double gx = (da * by - db * ay) * perArea, gy = (db * ax - da * bx) * perArea;
+      row[k] = static_cast<float>(q[0][k] + gy * down);
+      dx[k] = static_cast<float>(gx);
+      dy[k] = static_cast<float>(gy);
+    }
+    x0 = X[0];
+    y = firstRow;
   }
-  return a;
+  void moveTo(std::int64_t target) {
+    for (; y < target; ++y) {
+      for (int k = 0; k < N; ++k) row[k] += dy[k];
+    }
+  }
+  float at(int k, std::int64_t x) const { return row[k] + dx[k] * static_cast<float>(x - x0); }
+};
+
+// Calls span(y, first, past) for every row of the triangle (X, Y) that has pixels inside the
+// width × height picture, top to bottom, until span returns false. A pixel belongs to the
+// triangle when its centre lies inside or on a top or left edge; a triangle without area has
+// none.
+template <class Span>
+void WalkTriangle(const std::int64_t X[3], const std::int64_t Y[3], int width, int height,
+                  Span&& span) {
+  int o[3] = {0, 1, 2};
+  if (Y[o[0]] > Y[o[1]]) std::swap(o[0], o[1]);
+  if (Y[o[0]] > Y[o[2]]) std::swap(o[0], o[2]);
+  if (Y[o[1]] > Y[o[2]]) std::swap(o[1], o[2]);
+  const std::int64_t x0 = X[o[0]], y0 = Y[o[0]], x1 = X[o[1]], y1 = Y[o[1]], x2 = X[o[2]],
+                     y2 = Y[o[2]];
+  // Which side the middle corner lies on; none: no area, no pixel centre inside.
+  const std::int64_t side = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+  if (side == 0) return;
+  const std::int64_t top = std::max<std::int64_t>(y0, 0);
+  const std::int64_t bottom = std::min<std::int64_t>(y2, height);  // rows top..bottom−1
+  if (top >= bottom) return;
+  // Rows above the middle corner lie between the long edge V0→V2 and V0→V1, the rest between
+  // the long edge and V1→V2. side < 0: the short edges are on the left.
+  Edge longEdge(x0, y0, x2, y2, top);
+  const bool shortLeft = side < 0;
+  const std::int64_t split = std::max(top, std::min<std::int64_t>(y1, bottom));
+  const auto rows = [&](Edge& shortEdge, std::int64_t from, std::int64_t to) {
+    for (std::int64_t y = from; y < to; ++y) {
+      std::int64_t xs = shortLeft ? shortEdge.column : longEdge.column;
+      std::int64_t xe = shortLeft ? longEdge.column : shortEdge.column;  // first pixel past
+      shortEdge.step();
+      longEdge.step();
+      xs = std::max<std::int64_t>(xs, 0);
+      xe = std::min<std::int64_t>(xe, width);
+      if (xs < xe && !span(y, xs, xe)) return false;
+    }
+    return true;
+  };
+  if (top < split) {
+    Edge upper(x0, y0, x1, y1, top);
+    if (!rows(upper, top, split)) return;
+  }
+  if (split < bottom) {
+    Edge lower(x1, y1, x2, y2, split);
+    rows(lower, split, bottom);
+  }
 }
 
-// The increment that takes `from` to `to` in `steps` steps (0 steps count as 1).
-template <int N>
-Attrs<N> stepOf(const Attrs<N>& from, const Attrs<N>& to, int steps) {
-  const double count = steps == 0 ? 1 : steps;
-  Attrs<N> r;
-  for (int k = 0; k < N; ++k) r.q[k] = static_cast<float>((double{to.q[k]} - from.q[k]) / count);
-  return r;
-}
+// Where and how a span is drawn: the picture, its depth buffer and the material in use.
+struct SpanTarget {
+  std::uint32_t* pixels = nullptr;
+  float* depth = nullptr;
+  const Texel* texels = nullptr;
+  int tw = 1, th = 1;
+  float specR = 0, specG = 0, specB = 0;
+  bool opaque = true;
+  float alpha = 1;
+  std::uint32_t flat = 0;
+};
 
-template <int N>
-void advance(Attrs<N>& a, const Attrs<N>& step) {
-  for (int k = 0; k < N; ++k) a.q[k] += step.q[k];
-}
-
-std::uint32_t packPixel(double r, double g, double b) {
-  return 0xFF000000u | (PixelChannel(r) << 16) | (PixelChannel(g) << 8) | PixelChannel(b);
-}
-
-// Brings a running texel coordinate into 0..size−1 by whole turns, as repeated subtraction or
-// addition of the size would; far-off values are first reduced with fmod, which gives the same
-// result exactly (integer turns of a float below 2^24 are exact).
-int wrapTexel(float& t, int size) {
-  const float s = static_cast<float>(size);
-  if (t >= 0 && t < s) return static_cast<int>(t);  // already inside: nothing to wrap
-  if (!std::isfinite(t)) t = 0;
-  if (std::fabs(t) > 64.0f * s) t = std::fmod(t, s);
-  while (static_cast<int>(t) > size - 1) t -= s;
-  while (static_cast<int>(t) < 0) t += s;
-  return static_cast<int>(t);
+// The pixels first..last−1 of one row; start and step hold 1/z (then, smooth, the colour, u, v
+// and specular) at the first pixel and their change per pixel. The target is a copy, so the
+// compiler knows that no pixel written changes it.
+template <bool Smooth>
+void drawSpan(const SpanTarget t, std::size_t first, std::size_t last, const float* start,
+              const float* step) {
+  std::uint32_t* const pixels = t.pixels;
+  float* const depth = t.depth;
+  float w = start[0];
+  const float dw = step[0];
+  if constexpr (!Smooth) {
+    const std::uint32_t colour = t.flat;
+    for (std::size_t i = first; i < last; ++i) {
+      if (depth[i] < w) {
+        depth[i] = w;
+        pixels[i] = colour;
+      }
+      w += dw;
+    }
+  } else {
+    const Texel* const texels = t.texels;
+    const int tw = t.tw, th = t.th;
+    const float specR = t.specR, specG = t.specG, specB = t.specB, materialAlpha = t.alpha;
+    const bool opaque = t.opaque;
+    float r = start[1], g = start[2], bl = start[3], u = start[4], tv = start[5], s = start[6];
+    const float dr = step[1], dg = step[2], db = step[3], du = step[4], dv = step[5], ds = step[6];
+    for (std::size_t i = first; i < last; ++i) {
+      if (depth[i] < w) {
+        const int tx = wrapTexel(u, tw);
+        const int ty = wrapTexel(tv, th);
+        const Texel tex = texels[static_cast<std::size_t>(tx) * th + ty];
+        const float keep = 1 - s;
+        const float vr = std::min(tex.r * r * keep + s * specR, 255.0f);
+        const float vg = std::min(tex.g * g * keep + s * specG, 255.0f);
+        const float vb = std::min(tex.b * bl * keep + s * specB, 255.0f);
+        if (opaque && tex.a == 255) {
+          depth[i] = w;
+          pixels[i] = packPixel(vr, vg, vb);
+        } else {
+          const float k = tex.a * materialAlpha * (1.0f / 255), l = 1 - k;
+          const std::uint32_t present = pixels[i];
+          const float pr = static_cast<float>((present >> 16) & 0xFFu),
+                      pg = static_cast<float>((present >> 8) & 0xFFu),
+                      pb = static_cast<float>(present & 0xFFu);
+          pixels[i] = packPixel(pr * l + vr * k, pg * l + vg * k, pb * l + vb * k);
+        }
+      }
+      w += dw;
+      r += dr;
+      g += dg;
+      bl += db;
+      u += du;
+      tv += dv;
+      s += ds;
+    }
+  }
 }
 
 }  // namespace
@@ -88,127 +277,55 @@ void SoftwareRenderer::FillPolygon() {
 
 template <bool Smooth>
 void SoftwareRenderer::fillTriangle(const vectd& a, const vectd& b, const vectd& c) {
-  constexpr int N = Smooth ? 8 : 2;
-  const vectd* v0 = &a;
-  const vectd* v1 = &b;
-  const vectd* v2 = &c;
-  if (v0->position.y > v1->position.y) std::swap(v0, v1);
-  if (v0->position.y > v2->position.y) std::swap(v0, v2);
-  if (v1->position.y > v2->position.y) std::swap(v1, v2);
-  if (v0->position.y == v1->position.y && v1->position.x < v0->position.x) std::swap(v0, v1);
-
-  const int y0 = cme::round(v0->position.y);
-  const int y1 = cme::round(v1->position.y);
-  const int y2 = cme::round(v2->position.y);
-  const Attrs<N> a0 = attrsOf<N>(*v0), a1 = attrsOf<N>(*v1), a2 = attrsOf<N>(*v2);
-  const Attrs<N> step02 = stepOf(a0, a2, y2 - y0);
-  const Attrs<N> step01 = stepOf(a0, a1, y1 - y0);
-  const Attrs<N> step12 = stepOf(a1, a2, y2 - y1);
-
-  const int imageW = image.width(), imageH = image.height();
-  std::uint32_t* pixels = image.data();
-  float* depth = depthBuffer.data();
-  const Texel* texels = nullptr;
-  int tw = 1, th = 1;
-  double specR = 0, specG = 0, specB = 0;
+  constexpr int N = Smooth ? 7 : 1;
+  const vectd* const v[3] = {&a, &b, &c};
+  // The corners are whole pixels (ProjectPolygon), well inside the range of an int.
+  std::int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = static_cast<std::int64_t>(v[i]->position.x);
+    Y[i] = static_cast<std::int64_t>(v[i]->position.y);
+  }
+  SpanTarget target;
+  target.pixels = image.data();
+  target.depth = depthBuffer.data();
   if constexpr (Smooth) {
-    texels = texture->texels.data();
-    tw = texture->width;
-    th = texture->height;
-    specR = double{specular.x} * 255;
-    specG = double{specular.y} * 255;
-    specB = double{specular.z} * 255;
+    target.texels = texture->texels.data();
+    target.tw = texture->width;
+    target.th = texture->height;
+    target.specR = specular.x * 255;
+    target.specG = specular.y * 255;
+    target.specB = specular.z * 255;
   }
-  const bool opaque = alpha == 1.0f;
-  const double materialAlpha = alpha;
+  target.opaque = alpha == 1.0f;
+  target.alpha = alpha;
+  target.flat = flatPixel_;
 
-  // The long edge V0→V2 and the short side: V0→V1 through V1's row, V1→V2 below it. A flat
-  // top row runs from V0 to V1.
-  Attrs<N> longEdge = a0;
-  Attrs<N> shortEdge = y0 == y1 ? a1 : a0;
-  for (int y = y0; y <= y2 && y < imageH; ++y) {
-    if (y >= 0) {
-      const bool longLeft = longEdge.q[0] <= shortEdge.q[0];
-      const Attrs<N>& left = longLeft ? longEdge : shortEdge;
-      const Attrs<N>& right = longLeft ? shortEdge : longEdge;
-      int xs = cme::round(left.q[0]);
-      int xe = cme::round(right.q[0]);
-      // A span of one pixel never steps.
-      const Attrs<N> step = xe > xs ? stepOf(left, right, xe - xs) : Attrs<N>{};
-      Attrs<N> p = left;
-      if (xs < 0) {
-        // Only rounding can put a clipped polygon's pixel left of the image, by a pixel or so.
-        const int skip = -xs;
-        if (skip <= 64) {
-          for (int k = 0; k < skip; ++k) advance(p, step);
-        } else {
-          for (int k = 1; k < N; ++k) p.q[k] += step.q[k] * static_cast<float>(skip);
-        }
-        xs = 0;
-      }
-      xe = std::min(xe, imageW - 1);
-      const std::size_t rowBase = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-      float z = p.q[1];
-      const float dz = step.q[1];
-      if constexpr (!Smooth) {
-        const std::uint32_t colour = flatPixel_;
-        for (int x = xs; x <= xe; ++x) {
-          const std::size_t i = rowBase + static_cast<std::size_t>(x);
-          if (depth[i] > z) {
-            depth[i] = z;
-            pixels[i] = colour;
-          }
-          z += dz;
-        }
-      } else {
-        float r = p.q[2], g = p.q[3], bl = p.q[4], u = p.q[5], v = p.q[6], s = p.q[7];
-        const float dr = step.q[2], dg = step.q[3], db = step.q[4], du = step.q[5], dv = step.q[6],
-                    ds = step.q[7];
-        for (int x = xs; x <= xe; ++x) {
-          const std::size_t i = rowBase + static_cast<std::size_t>(x);
-          if (depth[i] > z) {
-            const int tx = wrapTexel(u, tw);
-            const int ty = wrapTexel(v, th);
-            const Texel& t = texels[static_cast<std::size_t>(tx) * th + ty];
-            const double keep = 1 - double{s};
-            double vr = t.r * double{r} * keep + s * specR;
-            double vg = t.g * double{g} * keep + s * specG;
-            double vb = t.b * double{bl} * keep + s * specB;
-            vr = std::min(vr, 255.0);
-            vg = std::min(vg, 255.0);
-            vb = std::min(vb, 255.0);
-            if (opaque && t.a == 255) {
-              depth[i] = z;
-              pixels[i] = packPixel(vr, vg, vb);
-            } else {
-              const double k = t.a * materialAlpha / 255;
-              const std::uint32_t present = pixels[i];
-              const double pr = (present >> 16) & 0xFFu, pg = (present >> 8) & 0xFFu,
-                           pb = present & 0xFFu;
-              pixels[i] =
-                  packPixel(pr * (1 - k) + vr * k, pg * (1 - k) + vg * k, pb * (1 - k) + vb * k);
-            }
-          }
-          z += dz;
-          r += dr;
-          g += dg;
-          bl += db;
-          u += du;
-          v += dv;
-          s += ds;
-        }
-      }
-    }
-    advance(longEdge, step02);
-    if (y < y1) {
-      advance(shortEdge, step01);
-    } else if (y == y1) {
-      shortEdge = a1;
-      advance(shortEdge, step12);
-    } else {
-      advance(shortEdge, step12);
-    }
-  }
+  std::optional<Planes<N>> planes;
+  const std::size_t rowStride = static_cast<std::size_t>(stride);
+  WalkTriangle(X, Y, image.width(), image.height(),
+               [&](std::int64_t y, std::int64_t xs, std::int64_t xe) {
+                 // Most small triangles of a big model cover no pixel at all.
+                 if (planes) {
+                   planes->moveTo(y);
+                 } else {
+                   planes.emplace(v, X, Y, y, target.tw, target.th);
+                 }
+                 const std::size_t rowBase = static_cast<std::size_t>(y) * rowStride;
+                 float start[N];
+                 for (int k = 0; k < N; ++k) start[k] = planes->at(k, xs);
+                 drawSpan<Smooth>(target, rowBase + static_cast<std::size_t>(xs),
+                                  rowBase + static_cast<std::size_t>(xe), start, planes->dx);
+                 return true;
+               });
+}
+
+bool CoversPixel(const std::int64_t X[3], const std::int64_t Y[3], int width, int height) {
+  bool any = false;
+  WalkTriangle(X, Y, width, height, [&any](std::int64_t, std::int64_t, std::int64_t) {
+    any = true;
+    return false;
+  });
+  return any;
 }
 
 }  // namespace cme

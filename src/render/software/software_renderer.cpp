@@ -13,7 +13,8 @@ namespace cme {
 
 namespace {
 
-constexpr float kClearDepth = 5000.0f;
+// The depth buffer holds 1/z; the far plane is the start value.
+constexpr float kClearDepth = 1.0f / kFarPlane;
 
 // Translucent lists longer than this are sorted in n log n time.
 constexpr std::size_t kLongestExchangeSort = 4096;
@@ -43,20 +44,14 @@ bool usableTexture(const Texture* t) {
          t->texels.size() >= static_cast<std::size_t>(t->width) * t->height;
 }
 
-// Every corner of the face names an entry of each list it reads.
-bool faceUsable(const Frame& frame, std::size_t f) {
-  const IndexList& corners = frame.faces[f].indices;
-  const std::size_t n = corners.size();
-  if (n == 0) return false;
-  const std::size_t vertexCount = frame.worldVertices.size();
-  for (int index : corners) {
-    if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) return false;
-  }
+// The face's normal and texture corners (where the mesh has them) cover its n corners and name
+// entries of their lists.
+bool attributesUsable(const Frame& frame, std::size_t f, std::size_t n) {
   const auto covered = [n, f](const std::vector<FaceP>& faces, std::size_t listSize) {
     if (f >= faces.size() || faces[f].indices.size() < n) return false;
+    const int* index = faces[f].indices.data();
     for (std::size_t j = 0; j < n; ++j) {
-      const int index = faces[f].indices[j];
-      if (index < 0 || static_cast<std::size_t>(index) >= listSize) return false;
+      if (static_cast<std::size_t>(static_cast<unsigned>(index[j])) >= listSize) return false;
     }
     return true;
   };
@@ -68,6 +63,17 @@ bool faceUsable(const Frame& frame, std::size_t f) {
     return false;
   }
   return true;
+}
+
+// Every corner of the face names an entry of each list it reads.
+bool faceUsable(const Frame& frame, std::size_t f) {
+  const IndexList& corners = frame.faces[f].indices;
+  if (corners.empty()) return false;
+  const std::size_t vertexCount = frame.worldVertices.size();
+  for (int index : corners) {
+    if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) return false;
+  }
+  return attributesUsable(frame, f, corners.size());
 }
 
 }  // namespace
@@ -116,6 +122,7 @@ void SoftwareRenderer::BeginRender(ThreeDView& view) {
   lightDirection = view.lightDirection;
   eyeDirection = view.eyeDirection;
   materials_ = view.data != nullptr ? &view.data->materials : nullptr;
+  projectedFrame_ = nullptr;
   ClearImage(view.ThreeDWinColor);
 }
 
@@ -162,24 +169,21 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
       frame.worldNormals[i] = n;
     }
   }
+  projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
   if (view.renderPass != 0 && !allowTransparent) return;
   const int slots = static_cast<int>(frame.materialList.materials.size());
-  bool prepared = false;
   for (int m = 0; m < slots; ++m) {
     const MaterialData* material = slotMaterial(frame, m);
     if (material == nullptr) continue;
     const bool translucent = material->alpha != 1.0f;
     if (view.renderPass == 0 ? (allowTransparent && translucent) : !translucent) continue;
-    if (!prepared) prepareFrame(frame);
-    prepared = true;
-    buildRenderList(frame, m, translucent && allowTransparent && renderMode == 2);
     DrawMaterial(m, frame);
   }
 }
 
-void SoftwareRenderer::prepareFrame(const Frame& frame) {
-  preparedFrame_ = &frame;
+void SoftwareRenderer::projectVertices(const Frame& frame) {
+  projectedFrame_ = &frame;
   const std::vector<Vector>& eye = frame.worldVertices;
   screen_.resize(eye.size());
   const double d = projScale;
@@ -193,47 +197,16 @@ void SoftwareRenderer::prepareFrame(const Frame& frame) {
     screen_[i] = {pixelCoordinate(halfW - (p.x / z) * d), pixelCoordinate(halfH - (p.y / z) * d),
                   outside};
   }
-
-  const std::size_t faces = frame.faces.size();
-  const std::size_t slots = frame.materialList.materials.size();
-  faceSlot_.assign(faces, -1);
-  slotStart_.assign(slots + 1, 0);
-  for (std::size_t f = 0; f < faces; ++f) {
-    const int s = FaceSlot(frame.materialList, f);
-    if (s < 0 || static_cast<std::size_t>(s) >= slots || !faceUsable(frame, f)) continue;
-    faceSlot_[f] = s;
-    ++slotStart_[static_cast<std::size_t>(s) + 1];
-  }
-  for (std::size_t s = 0; s < slots; ++s) slotStart_[s + 1] += slotStart_[s];
-  slotFaces_.resize(static_cast<std::size_t>(slotStart_[slots]));
-  std::vector<int> next(slotStart_.begin(), slotStart_.end() - 1);
-  for (std::size_t f = 0; f < faces; ++f) {
-    const int s = faceSlot_[f];
-    if (s >= 0)
-      slotFaces_[static_cast<std::size_t>(next[static_cast<std::size_t>(s)]++)] =
-          static_cast<int>(f);
-  }
 }
 
-void SoftwareRenderer::buildRenderList(const Frame& frame, int slot, bool sorted) {
+void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
   renderList.clear();
-  if (preparedFrame_ != &frame) prepareFrame(frame);
-  const auto s = static_cast<std::size_t>(slot);
-  if (s + 1 >= slotStart_.size()) return;
-  const auto first = static_cast<std::size_t>(slotStart_[s]);
-  const auto last = static_cast<std::size_t>(slotStart_[s + 1]);
-  renderList.resize(last - first);
-  for (std::size_t i = first; i < last; ++i) {
-    const int f = slotFaces_[i];
-    float depth = 0;
-    if (sorted) {
-      // Only the translucent order needs the mean depth.
-      const IndexList& corners = frame.faces[static_cast<std::size_t>(f)].indices;
-      float sum = 0;
-      for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
-      depth = sum / static_cast<float>(corners.size());
-    }
-    renderList[i - first] = {depth, f};
+  for (std::size_t f = 0; f < frame.faces.size(); ++f) {
+    if (FaceSlot(frame.materialList, f) != slot || !faceUsable(frame, f)) continue;
+    const IndexList& corners = frame.faces[f].indices;
+    float sum = 0;
+    for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
+    renderList.push_back({sum / static_cast<float>(corners.size()), static_cast<int>(f)});
   }
 }
 
@@ -305,7 +278,9 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   }
 
-  if (alpha != 1.0f && renderMode == 2) {
+  const bool sorted = alpha != 1.0f && renderMode == 2;
+  if (sorted) {
+    buildRenderList(frame, slot);
     // Farthest first, by the exchange sort the picture's blending order is defined by. A list
     // that is already in order would not change, so it is not scanned n² times.
     const std::size_t count = renderList.size();
@@ -342,42 +317,80 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   }
 
+  selectState = frame.selectState;
+  if (projectedFrame_ != &frame || screen_.size() != frame.worldVertices.size()) {
+    projectVertices(frame);
+  }
   // Polygons that need no clipping were projected with their vertices; a back face among them
   // is dropped before it is lit or copied.
   const bool cullable = !(alpha != 1.0f && showHiddenTransparent && renderMode == 2) &&
                         !renderBackwards && frame.hasNormals && renderMode != 0;
-  selectState = frame.selectState;
-  if (preparedFrame_ != &frame) prepareFrame(frame);
-  for (const polygon& p : renderList) {
-    const IndexList& corners = frame.faces[static_cast<std::size_t>(p.face)].indices;
-    if (corners.size() >= 3) {
-      std::uint32_t outside = 0;
-      for (int index : corners) outside |= screen_[static_cast<std::size_t>(index)].outside;
-      if (outside == 0) {
-        if (cullable) {
-          const ScreenPoint& p0 = screen_[static_cast<std::size_t>(corners[0])];
-          const ScreenPoint& p1 = screen_[static_cast<std::size_t>(corners[1])];
-          const ScreenPoint& p2 = screen_[static_cast<std::size_t>(corners[2])];
-          const double cross = (double{p0.x} - p1.x) * (double{p2.y} - p1.y) -
-                               (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
-          if (cross < cullThreshold) continue;
-        }
-        loadPolygon(frame, p.face, true);
-        lightPolygon(frame, p.face);
-        DrawPolygon();
-        continue;
+  if (sorted) {
+    for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
+  } else if (!frame.materialList.faceIndexes.empty()) {
+    const int faces = static_cast<int>(frame.faces.size());
+    for (int f = 0; f < faces; ++f) {
+      if (FaceSlot(frame.materialList, static_cast<std::size_t>(f)) == slot) {
+        drawFace(frame, f, cullable);
       }
     }
-    loadPolygon(frame, p.face, false);
-    lightPolygon(frame, p.face);
-    int visible = 1;
-    if (clipBuffer.size() < 2 || !insideAllPlanes()) {
-      for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
-      if (visible != 1) continue;
-    }
-    ProjectPolygon();
-    if (!BackFacing(frame)) DrawPolygon();
   }
+}
+
+void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
+  const auto f = static_cast<std::size_t>(face);
+  const IndexList& corners = frame.faces[f].indices;
+  const std::size_t n = corners.size();
+  if (n == 0) return;
+  const int* index = corners.data();
+  const std::size_t vertexCount = screen_.size();
+  std::uint32_t outside = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto i = static_cast<std::size_t>(static_cast<unsigned>(index[j]));
+    if (i >= vertexCount) return;  // a damaged face is skipped
+    outside |= screen_[i].outside;
+  }
+  if (n >= 3 && outside == 0) {
+    if (cullable) {
+      const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
+      const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[1])];
+      const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[2])];
+      const double cross = (double{p0.x} - p1.x) * (double{p2.y} - p1.y) -
+                           (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
+      if (cross < cullThreshold) return;
+    }
+    // A small face of a big model often covers no pixel centre: then nothing is lit or copied.
+    if (renderMode != 0 && !fanCoversPixel(index, n)) return;
+    if (!attributesUsable(frame, f, n)) return;
+    loadPolygon(frame, face, true);
+    lightPolygon(frame, face);
+    DrawPolygon();
+    return;
+  }
+  if (!attributesUsable(frame, f, n)) return;
+  loadPolygon(frame, face, false);
+  lightPolygon(frame, face);
+  int visible = 1;
+  if (clipBuffer.size() < 2 || !insideAllPlanes()) {
+    for (const ClipPlane& plane : clipPlanes) visible = polyclip(visible, plane);
+    if (visible != 1) return;
+  }
+  ProjectPolygon();
+  if (!BackFacing(frame)) DrawPolygon();
+}
+
+bool SoftwareRenderer::fanCoversPixel(const int* index, std::size_t n) const {
+  const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
+  for (std::size_t j = 1; j + 1 < n; ++j) {
+    const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[j])];
+    const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[j + 1])];
+    const std::int64_t X[3] = {static_cast<std::int64_t>(p0.x), static_cast<std::int64_t>(p1.x),
+                               static_cast<std::int64_t>(p2.x)};
+    const std::int64_t Y[3] = {static_cast<std::int64_t>(p0.y), static_cast<std::int64_t>(p1.y),
+                               static_cast<std::int64_t>(p2.y)};
+    if (CoversPixel(X, Y, image.width(), image.height())) return true;
+  }
+  return false;
 }
 
 void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {

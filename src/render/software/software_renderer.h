@@ -2,7 +2,7 @@
 // material into an Image with its own depth buffer: lighting at the vertices (a head light),
 // clipping against the near plane and the four screen edges, projection to whole pixels, a
 // back-face test, then an outline (wireframe), one colour per polygon (flat) or Gouraud colour
-// with texture, specular and alpha blending (smooth), interpolated linearly in screen space.
+// with texture, specular and alpha blending (smooth); depth is kept as 1/z.
 //
 // Pixels are written straight into the image's memory. Polygons of any corner count are handled
 // in buffers that grow to fit; a face with an index outside its list is skipped, as is a
@@ -53,6 +53,10 @@ inline std::uint32_t PixelChannel(double v) {
   return static_cast<std::uint32_t>(v);
 }
 
+// Whether the triangle with whole-pixel corners (X, Y) has a pixel of a width × height picture
+// to fill: a pixel centre inside it, or on a top or left edge.
+bool CoversPixel(const std::int64_t X[3], const std::int64_t Y[3], int width, int height);
+
 class SoftwareRenderer : public ThreeDRenderer {
  public:
   SoftwareRenderer();
@@ -86,7 +90,7 @@ class SoftwareRenderer : public ThreeDRenderer {
 
   // The picture and its depth buffer.
   Image image;
-  std::vector<float> depthBuffer;
+  std::vector<float> depthBuffer;  // 1/z of the nearest pixel drawn so far, 1/5000 where none
   int stride = 0;
   int pixelCount = 0;
 
@@ -123,9 +127,13 @@ class SoftwareRenderer : public ThreeDRenderer {
  private:
   void fitToView(const ThreeDView& view);
   bool insideAllPlanes() const;
-  // Projects the frame's eye-space vertices and groups its usable faces by slot.
-  void prepareFrame(const Frame& frame);
-  void buildRenderList(const Frame& frame, int slot, bool sorted);
+  // Projects the frame's eye-space vertices, each once.
+  void projectVertices(const Frame& frame);
+  void buildRenderList(const Frame& frame, int slot);
+  // Draws one face; a face with an index outside its lists is skipped.
+  void drawFace(const Frame& frame, int face, bool cullable);
+  // Whether the fan of the projected face with these vertex indices fills any pixel.
+  bool fanCoversPixel(const int* index, std::size_t n) const;
   // The material of a slot, or nullptr when the slot names none of the model's materials.
   const MaterialData* slotMaterial(const Frame& frame, int slot) const;
   // The face's corners into clipBuffer; projected, x and y are the corners' pixels.
@@ -142,11 +150,8 @@ class SoftwareRenderer : public ThreeDRenderer {
     float x = 0, y = 0;
     std::uint32_t outside = 0;
   };
-  const Frame* preparedFrame_ = nullptr;
+  const Frame* projectedFrame_ = nullptr;
   std::vector<ScreenPoint> screen_;
-  // The prepared frame's usable faces, slot by slot: slot s owns
-  // slotFaces_[slotStart_[s] .. slotStart_[s + 1]).
-  std::vector<int> faceSlot_, slotStart_, slotFaces_;
   std::uint32_t flatPixel_ = 0;  // the flat-shaded polygon's colour as a pixel
   std::vector<vectd> clipOut_;
   std::vector<float> clipDist_;

@@ -262,11 +262,11 @@ TEST(SoftwarePipeline, TranslucentDrawingLeavesTheDepthBuffer) {
   view.SetRenderer(&renderer);
   view.FrameResize(64, 48);
   EXPECT_NE(renderer.picture().at(32, 24), 0xFF000000u);  // drawn, blended
-  for (float d : renderer.depthBuffer) ASSERT_EQ(d, 5000.0f);
+  for (float d : renderer.depthBuffer) ASSERT_EQ(d, 1 / 5000.0f);
 
   view.allowTransparent = false;  // now opaque, in the opaque pass
   view.Render();
-  EXPECT_LT(renderer.depthBuffer[24 * 64 + 32], 5000.0f);
+  EXPECT_GT(renderer.depthBuffer[24 * 64 + 32], 1 / 5000.0f);
 }
 
 }  // namespace
@@ -406,6 +406,99 @@ TEST(SoftwarePipeline, WildCoordinatesNeitherHangNorSpoilTheRest) {
       EXPECT_NE(image.at(32, 30), 0xFF000000u) << mode;  // the sound triangle is there
     }
   }
+}
+
+}  // namespace
+}  // namespace cme::test
+
+namespace cme::test {
+namespace {
+
+// An n by n grid of triangles in the plane z = 0, from −half to half, facing −z, slot 0.
+Frame Grid(const std::string& name, float half, int n) {
+  Frame f(name);
+  f.hasMesh = true;
+  f.hasNormals = true;
+  f.normals.normals = {{0, 0, -1}};
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      f.vertices.push_back({half * (2.0f * i / n - 1), half * (2.0f * j / n - 1), 0});
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      f.faces.push_back({a, d, c});
+      f.faces.push_back({a, c, b});
+      f.normals.faceNormalIndices.push_back({0, 0, 0});
+      f.normals.faceNormalIndices.push_back({0, 0, 0});
+    }
+  }
+  UseSlot(f, 0, 0);
+  return f;
+}
+
+// Depth follows the surface in perspective: seen at a grazing angle, a large floor polygon hides
+// a red box that lies just under it, in every shaded mode.
+TEST(SoftwarePipeline, NearestSurfaceWinsUnderALargePolygon) {
+  Model model;
+  model.materials = {Material({0.5f, 0.5f, 0.5f}), Material({1, 0, 0}, 1, 0)};
+  model.materials[1].ambient = {1, 0, 0};
+  Frame floor = Square("floor", 20, 0);
+  // Lay the square down: z becomes -y, so the floor lies in y = 0, facing up.
+  floor.frameMatrix.m[5] = 0;
+  floor.frameMatrix.m[6] = 1;
+  floor.frameMatrix.m[9] = -1;
+  floor.frameMatrix.m[10] = 0;
+  Frame box = Box("box", {-1.5f, -0.3f, 2}, {1.5f, -0.02f, 6});
+  UseSlot(box, 0, 1);
+  model.root = Frame("root");
+  model.root.children = {floor, box};
+  for (int mode : {1, 2}) {
+    Shot shot;
+    shot.width = 96;
+    shot.height = 72;
+    shot.angleX = 0.3f;
+    shot.angleY = 0;
+    shot.distance = 0;
+    shot.center = {0, -1, 0};
+    shot.renderMode = mode;
+    const Image image = Render(model, shot);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const std::uint32_t p = image.at(x, y);
+        red += ((p >> 16) & 0xFFu) > 2 * ((p >> 8) & 0xFFu) + 20 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(red, 0) << "mode " << mode;
+  }
+}
+
+// Faces that share edges are blended once per pixel: a translucent grid of triangles, flat
+// towards the eye and evenly lit, shows one colour wherever it covers the background.
+TEST(SoftwarePipeline, TranslucentSurfacesShowNoSeams) {
+  Model model;
+  model.materials = {Material({1, 1, 1}, 0.4f, 0)};
+  model.root = Grid("grid", 1.2f, 7);
+  model.root.frameMatrix.m[0] = 0.8f;  // turned a little, so that the edges run at slants
+  model.root.frameMatrix.m[1] = 0.6f;
+  model.root.frameMatrix.m[4] = -0.6f;
+  model.root.frameMatrix.m[5] = 0.8f;
+  const Image image = Render(model, Straight());
+  std::uint32_t seen = 0;
+  int covered = 0, other = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint32_t p = image.at(x, y);
+      if (p == 0xFF000000u) continue;
+      if (seen == 0) seen = p;
+      ++covered;
+      other += p != seen ? 1 : 0;
+    }
+  }
+  EXPECT_GT(covered, 500);
+  EXPECT_EQ(other, 0) << "of " << covered << " covered pixels";
 }
 
 }  // namespace
