@@ -252,9 +252,19 @@ void MaterialEditor::ShininessChange(const std::string& text) {
   const auto value = ParsePower(text);
   if (value && *value >= 0) {
     currentMaterialData->power = *value;
-  } else {
+  } else if (!BeginsPower(text)) {
+    // The beginning of a number ("", "-", "1e") is no mistake yet; ShininessDone reports it if
+    // the user stops there.
     messages_->ShowMessage(kConversionText, kConversionCaption);
   }
+}
+
+void MaterialEditor::ShininessDone() {
+  if (!currentMaterialData) return;
+  const auto value = ParsePower(shininessText);
+  // Texts that could never become a number were reported while they were typed.
+  if (!(value && *value >= 0) && BeginsPower(shininessText))
+    messages_->ShowMessage(kConversionText, kConversionCaption);
 }
 
 void MaterialEditor::TextureStatusChange(bool checked) {
@@ -407,6 +417,36 @@ std::string MaterialEditor::PowerText(float power) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, power);
   return std::string(buffer, result.ptr);
+}
+
+bool MaterialEditor::BeginsPower(const std::string& text) {
+  // What ParsePower reads, cut short: blanks, an optional '+', an optional '-', digits with at
+  // most one point, then an exponent once a digit came. Behind a '-' only zeros keep the number
+  // from being negative.
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return true;
+  const auto at = [&](char c) { return i < text.size() && text[i] == c; };
+  const auto isDigit = [&] { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  if (at('+')) ++i;
+  const bool minus = at('-');
+  if (minus) ++i;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    if (isDigit()) {
+      if (minus && text[i] != '0') return false;
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (i == text.size()) return true;
+  if (!digits || (text[i] != 'e' && text[i] != 'E')) return false;
+  ++i;
+  if (at('+') || at('-')) ++i;
+  while (isDigit()) ++i;
+  return i == text.size();
 }
 
 std::optional<float> MaterialEditor::ParsePower(const std::string& text) {

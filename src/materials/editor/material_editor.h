@@ -103,7 +103,11 @@ class MaterialEditor {
   void DiffuseChange();
   void SpecularChange();
   void OpacityChange(int position);
+  // On every change of the shininess box's text; a text that is only the beginning of a number
+  // is not reported here.
   void ShininessChange(const std::string& text);
+  // Enter in the shininess box, or the box losing focus: reports a text that is no number >= 0.
+  void ShininessDone();
   void TextureStatusChange(bool checked);
   void mopen1execute();
   void ComboBoxChange(int position);
@@ -131,6 +135,8 @@ class MaterialEditor {
   static std::string PowerText(float power);
   // The shininess box's text as a number; nothing when it is not a finite number.
   static std::optional<float> ParsePower(const std::string& text);
+  // Whether typing on could still make the text a number >= 0 ("", "-", ".", "1e-").
+  static bool BeginsPower(const std::string& text);
 
  private:
   int currentMaterialIndex() const;

@@ -184,6 +184,7 @@ void TMaterial::connectEvents() {
     editor_.ShininessChange(text.toStdString());
     sync();
   });
+  connect(shininess_, &QLineEdit::editingFinished, this, [this] { editor_.ShininessDone(); });
   connect(textureBox_, &QCheckBox::clicked, this,
           [this](bool on) { editor_.TextureStatusChange(on), sync(); });
   connect(comboBox_, &QComboBox::activated, this,
@@ -195,9 +196,16 @@ void TMaterial::connectEvents() {
     editor_.CheckListBoxClicked(checked);
     sync();
   });
-  connect(faceTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (!item) return;
-    editor_.VertChange(item->data(0, kFaceRole).toInt(), item->data(0, kCornerRole).toInt());
+  // The selection, not the current item: the tree makes its first item current when it gets the
+  // focus, and that is no choice of the user's.
+  connect(faceTree_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const QList<QTreeWidgetItem*> items = faceTree_->selectedItems();
+    if (items.isEmpty()) {
+      editor_.VertChange(-1, -1);
+    } else {
+      editor_.VertChange(items[0]->data(0, kFaceRole).toInt(),
+                         items[0]->data(0, kCornerRole).toInt());
+    }
     sync();
   });
   connect(faceTree_, &QTreeWidget::itemClicked, this, [this] { editor_.VertChange1(), sync(); });

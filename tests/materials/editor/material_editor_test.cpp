@@ -147,7 +147,7 @@ TEST_F(MaterialEditorTest, ColourDialogsSetTheirOwnChannelAndCancelChangesNothin
 
 TEST_F(MaterialEditorTest, TextThatIsNoNumberOrNegativeIsRefusedWithAMessage) {
   openMesh(0);
-  for (const char* text : {"-1", "abc", "", "1e", "nan", "inf"}) {
+  for (const char* text : {"-1", "abc", "1x", "-.5", "e5", "1e5x", "nan", "inf"}) {
     messages.shown.clear();
     editor.ShininessChange(text);
     ASSERT_EQ(messages.shown.size(), 1u) << text;
@@ -171,6 +171,24 @@ TEST_F(MaterialEditorTest, TextThatIsNoNumberOrNegativeIsRefusedWithAMessage) {
   ASSERT_TRUE(power);
   EXPECT_FLOAT_EQ(power->oldPower, 200.0f);
   EXPECT_FLOAT_EQ(power->newPower, 5.0f);
+}
+
+TEST_F(MaterialEditorTest, TheBeginningOfANumberIsReportedOnlyWhenTheUserStopsThere) {
+  openMesh(0);
+  for (const char* text : {"", " ", "-", "+", ".", "-.", "+.", "-0e", "1e", "1e-", "2.5E+"}) {
+    messages.shown.clear();
+    editor.ShininessChange(text);
+    EXPECT_TRUE(messages.shown.empty()) << text;
+    EXPECT_FLOAT_EQ(doc.materials[0].power, 200.0f) << text;
+    editor.ShininessDone();  // Enter, or the box lost the focus
+    EXPECT_EQ(messages.shown.size(), 1u) << text;
+  }
+  // Typed on to a number, the power follows at once and leaving the box says nothing.
+  messages.shown.clear();
+  for (const char* text : {"1", "1e", "1e1"}) editor.ShininessChange(text);
+  editor.ShininessDone();
+  EXPECT_FLOAT_EQ(doc.materials[0].power, 10.0f);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(MaterialEditorPowerText, ShortestGeneralFormAndTolerantReading) {

@@ -134,6 +134,37 @@ class MaterialDialogTest : public QObject {
     QTest::keyClicks(dialog.shininessBox(), "x");
     QCOMPARE(messages.shown.size(), std::size_t{1});
     QCOMPARE(messages.shown[0].second, std::string("Conversion Error"));
+
+    // Clearing the box and starting a number says nothing until Enter.
+    messages.shown.clear();
+    dialog.shininessBox()->selectAll();
+    QTest::keyClick(dialog.shininessBox(), Qt::Key_Backspace);
+    QTest::keyClicks(dialog.shininessBox(), "-");
+    QVERIFY(messages.shown.empty());
+    QTest::keyClick(dialog.shininessBox(), Qt::Key_Return);
+    QCOMPARE(messages.shown.size(), std::size_t{1});
+    QVERIFY(dialog.isVisible());
+    dialog.finish();
+  }
+
+  // Opening on a material and giving the face tree the focus (which makes its first face
+  // current) neither switches the material nor lets the drop-down change a face.
+  void facesAreChangedOnlyWhenTheUserSelectedThem() {
+    TMaterial dialog(messages, colors, nullptr, &textures);
+    const std::vector<int> faceSlots = lid->materialList.faceIndexes;
+    const int other = 1 - faceSlots[0];  // the slot the first face does not use
+    lid->materialList.currentSlot = other;
+    dialog.open(*doc, *lid);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    dialog.faceTree()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(dialog.faceTree()->currentItem());
+    QCOMPARE(dialog.materialBox()->currentIndex(), other);
+    QVERIFY(dialog.faceTree()->selectedItems().isEmpty());
+    dialog.materialBox()->setCurrentIndex(faceSlots[0]);
+    emit dialog.materialBox()->activated(faceSlots[0]);
+    QCOMPARE(lid->materialList.faceIndexes, faceSlots);
+    QCOMPARE(doc->undoList.size(), std::size_t{0});
     dialog.finish();
   }
 
