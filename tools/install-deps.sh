@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core xdotool
+  desktop-file-utils shared-mime-info dpkg-dev
   clang libclang-rt-14-dev
   libassimp-dev
 )

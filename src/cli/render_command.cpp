@@ -18,7 +18,7 @@ namespace cme::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "MODEL OUT.png [--size WxH] [--mode wire|flat|smooth] [--angles AX,AY,AZ] [--distance D] "
+    "MODEL OUT.png [--size N|WxH] [--mode wire|flat|smooth] [--angles AX,AY,AZ] [--distance D] "
     "[--no-transparency] [--plane xy|xz|zy]";
 
 // Pictures larger than this many pixels a side are refused rather than allocated.
@@ -76,11 +76,12 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
     if (takesValue && i + 1 >= args.size()) return a + " needs a value";
     if (a == "--size") {
       const std::string& v = args[++i];
+      // One number is a square, as thumbnailers ask for their pictures.
       const std::size_t x = v.find_first_of("xX");
-      if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) ||
-          !parseInt(v.substr(x + 1), o.height) || o.width < 1 || o.height < 1 ||
-          o.width > kMaxSide || o.height > kMaxSide) {
-        return "--size takes WxH, each from 1 to " + std::to_string(kMaxSide);
+      const bool square = x == std::string::npos;
+      if (!parseInt(v.substr(0, x), o.width) || !parseInt(square ? v : v.substr(x + 1), o.height) ||
+          o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide) {
+        return "--size takes N or WxH, each from 1 to " + std::to_string(kMaxSide);
       }
     } else if (a == "--mode") {
       const std::string& v = args[++i];

@@ -77,6 +77,13 @@ TEST_F(RenderCommand, DrawsTheModelInEachModeAndPlane) {
     EXPECT_EQ(image->height(), 60);
     EXPECT_GT(CountNot(*image, c.background), 20) << c.options;
   }
+  // One number: a square, as a thumbnailer asks for it.
+  ASSERT_EQ(run(model("two_children.xsi") + " " + out("a.png") + " --size 48"), 0) << err_;
+  const std::optional<Image> square = ReadPng(out("a.png"));
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->width(), 48);
+  EXPECT_EQ(square->height(), 48);
+  EXPECT_GT(CountNot(*square, 0x000000), 20);
 }
 
 TEST_F(RenderCommand, RefusesBadArguments) {
@@ -87,7 +94,8 @@ TEST_F(RenderCommand, RefusesBadArguments) {
       in + " " + png + " extra",
       in + " " + png + " --mode shiny",
       in + " " + png + " --size 0x10",
-      in + " " + png + " --size 20",
+      in + " " + png + " --size 20x",
+      in + " " + png + " --size 0",
       in + " " + png + " --size 99999x10",
       in + " " + png + " --angles 1,2",
       in + " " + png + " --angles 1,2,x",
