@@ -9,6 +9,7 @@ packages=(
   desktop-file-utils shared-mime-info dpkg-dev
   clang libclang-rt-14-dev
   libassimp-dev
+  zlib1g-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,7 +15,8 @@ namespace cme::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "[--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | IN... -o DIR";
+    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | "
+    "IN... -o DIR";
 
 int usage(std::ostream& err, const std::string& why) {
   err << "corvanta-model convert: " << why << "\nUsage: corvanta-model convert " << kUsage << '\n';

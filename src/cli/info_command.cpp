@@ -127,8 +127,10 @@ std::string jsonList(const List& list) {
   return out;
 }
 
-void printJson(const std::string& file, Model& model, std::ostream& out) {
-  out << "{\"file\":" << jsonString(file) << ",\"frames\":[";
+void printJson(const std::string& file, Model& model, const ImportReport& report,
+               std::ostream& out) {
+  out << "{\"file\":" << jsonString(file) << ",\"reader\":" << jsonString(report.reader)
+      << ",\"frames\":[";
   const auto rows = frameRows(model.root);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Frame& f = *rows[i].frame;
@@ -157,6 +159,15 @@ void printJson(const std::string& file, Model& model, std::ostream& out) {
         << ",\"hasTexture\":" << (m.hasTexture ? "true" : "false")
         << ",\"textureFile\":" << jsonString(m.textureFile) << ",\"textureSize\":["
         << (m.texture ? m.texture->width : 0) << ',' << (m.texture ? m.texture->height : 0) << "]}";
+  }
+  out << "],\"notes\":[";
+  for (std::size_t i = 0; i < report.notes.size(); ++i) {
+    const ImportNote& n = report.notes[i];
+    if (i) out << ',';
+    out << "{\"kind\":" << jsonString(NoteKindName(n.kind));
+    if (n.at == NoteAt::Line) out << ",\"line\":" << n.position;
+    if (n.at == NoteAt::Offset) out << ",\"offset\":" << n.position;
+    out << ",\"text\":" << jsonString(n.text) << '}';
   }
   out << "]}\n";
 }
@@ -227,18 +238,19 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   if (files.empty()) {
-    err << "Usage: corvanta-model info [--json] FILE...\n";
+    err << "Usage: corvanta-model info [--json] [--strict] FILE...\n";
     return kExitUsage;
   }
   int status = kExitOk;
   for (const std::string& file : files) {
     Model model;
-    const LoadResult r = LoadForCommand(file, model, err, options);
+    ImportReport report;
+    const LoadResult r = LoadForCommand(file, model, err, options, &report);
     if (r.status != LoadStatus::Loaded) status = kExitFailed;
     // A load that ended early still shows what was read.
     if (r.status != LoadStatus::Loaded && r.status != LoadStatus::EndedEarly) continue;
     if (json) {
-      printJson(file, model, out);
+      printJson(file, model, report, out);
     } else {
       printText(file, model, out);
     }
@@ -249,7 +261,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }  // namespace
 
 Command InfoCommand() {
-  return {"info", "[--json] FILE...",
+  return {"info", "[--json] [--strict] FILE...",
           "print the frame tree and the materials of each model (--json: one JSON object per "
           "file)",
           runInfo};

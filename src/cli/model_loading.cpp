@@ -5,16 +5,20 @@
 namespace cme::cli {
 
 LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err,
-                          const ImportOptions& options) {
+                          const ImportOptions& options, ImportReport* kept) {
   LoadResult result;
+  ImportReport report;
   if (ReaderPathFor(fileName) != ReaderPath::Model && !IsForeignModelFile(fileName)) {
     result.status = LoadStatus::NotValid;
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
   } else {
-    ImportReport report;
     result = ImportModelFile(fileName, model, report, options);
-    for (const ImportNote& note : report.notes) err << fileName << ": " << FormatNote(note) << '\n';
+    for (const ImportNote& note : report.notes) {
+      // Where a read stopped is said by its message below.
+      if (note.kind == NoteKind::Damaged && !result.caption.empty()) continue;
+      err << fileName << ": " << FormatNote(note) << '\n';
+    }
     if (result.status == LoadStatus::Missing) {
       result.text = fileName;
       result.caption = kUnableToOpen;
@@ -27,11 +31,16 @@ LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostrea
     }
     err << '\n';
   }
+  if (kept) *kept = std::move(report);
   return result;
 }
 
 int TakeImportOption(const std::vector<std::string>& args, std::size_t& i, ImportOptions& options,
                      std::ostream& err) {
+  if (args[i] == "--strict") {
+    options.open.strictOnly = true;
+    return 1;
+  }
   if (args[i] != "--axes" && args[i] != "--textures") return 0;
   if (i + 1 >= args.size()) {
     err << "corvanta-model: " << args[i] << " needs a value\n";

@@ -1,13 +1,45 @@
 #include "formats/model_open.h"
 
+#include "formats/x_reader.h"
+
 namespace cme {
+
+namespace {
+
+bool holdsMesh(const Frame& f) {
+  if (f.hasMesh) return true;
+  for (const Frame& c : f.children) {
+    if (holdsMesh(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport& report,
                          const OpenOptions& options) {
-  (void)options;
   report = {};
   report.reader = "strict";
-  return ReadModelFile(fileName, model);
+  LoadResult strict = ReadModelFile(fileName, model);
+  if (options.strictOnly) return strict;
+  const bool strictRead = strict.status == LoadStatus::Loaded && holdsMesh(model.root);
+  if (strictRead || strict.status == LoadStatus::Missing ||
+      strict.status == LoadStatus::CannotOpen) {
+    return strict;
+  }
+  Model complete;
+  ImportReport completeReport;
+  LoadResult result = ReadXFile(fileName, complete, completeReport);
+  // Not a DirectX file (a dotXSI one, or another kind): the strict reader's answer stands; so it
+  // does for a file it read whole when the complete reader finds no mesh in it either.
+  if (result.status == LoadStatus::NotValid || result.status == LoadStatus::Missing ||
+      result.status == LoadStatus::CannotOpen) {
+    return strict;
+  }
+  if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root)) return strict;
+  model = std::move(complete);
+  report = std::move(completeReport);
+  return result;
 }
 
 }  // namespace cme

@@ -70,7 +70,9 @@ TEST_F(Tool, ExitCodesAndMessages) {
       {"info", 2, "Usage"},
       {"info --bogus " + model("x_form.x"), 2, "unknown option"},
       {"info " + model("x_form.x"), 0, ""},
-      {"info " + model("binary.x"), 1, "Not a valid .X file: " + model("binary.x")},
+      {"info --strict " + model("binary.x"), 1, "Not a valid .X file: " + model("binary.x")},
+      {"info " + model("binary.x"), 1, "binary.x, offset 0x10: unknown token"},
+      {"info --strict " + model("x_form.x"), 0, ""},
       {"info " + model("no_such.x"), 1, "Unable to open file: " + model("no_such.x")},
       {"info " + model("bad_number.x"), 1, "line 6"},
       {"info " + std::string(CME_TEST_DATA) + "/models", 1, "Not a valid "},
@@ -235,8 +237,10 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
   const ToolRun r = run("info --json " + model("two_children.xsi"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json j = JsonParser(r.out).parse();
-  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "frames", "materials"}));
+  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "reader", "frames", "materials", "notes"}));
   EXPECT_EQ(std::get<std::string>(j["file"].v), model("two_children.xsi"));
+  EXPECT_EQ(std::get<std::string>(j["reader"].v), "strict");
+  EXPECT_TRUE(j["notes"].array().empty());
   const auto& frames = j["frames"].array();
   ASSERT_EQ(frames.size(), 3u);
   const std::vector<std::string> frameKeys = {
@@ -277,6 +281,39 @@ TEST_F(Tool, InfoJsonStillShowsWhatWasReadBeforeALoadEndedEarly) {
   EXPECT_NE(r.err.find("Unable to read the whole file"), std::string::npos);
   const Json j = JsonParser(r.out).parse();
   EXPECT_EQ(std::get<double>(j["frames"].array().at(0)["vertices"].v), 1);
+}
+
+TEST_F(Tool, AFileTheStrictReaderCannotReadIsReadWholeWithItsNotes) {
+  const std::string file = model("top_level_mesh.x");
+  ToolRun r = run("info " + file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("plate  mesh: 3 vertices, 1 faces"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, file + ": line 3: converted: a mesh at the top level became the frame plate\n");
+
+  r = run("info --json " + file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<std::string>(j["reader"].v), "complete");
+  ASSERT_EQ(j["notes"].array().size(), 1u);
+  const Json& note = j["notes"].array()[0];
+  EXPECT_EQ(keys(note), (std::vector<std::string>{"kind", "line", "text"}));
+  EXPECT_EQ(std::get<std::string>(note["kind"].v), "converted");
+  EXPECT_EQ(std::get<double>(note["line"].v), 3);
+
+  // --strict: today's reader alone, which finds no mesh outside a frame.
+  r = run("info --json --strict " + file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Json strict = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<std::string>(strict["reader"].v), "strict");
+  EXPECT_EQ(std::get<bool>(strict["frames"].array().at(0)["hasMesh"].v), false);
+
+  const std::string out = (dir_ / "plate.xsi").string();
+  r = run("convert " + file + " " + out);
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(out, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 3u);
 }
 
 TEST_F(Tool, ConvertsOneFileAndABatch) {

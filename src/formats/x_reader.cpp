@@ -1,0 +1,150 @@
+#include "formats/x_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "formats/format_constants.h"
+#include "formats/x_inflate.h"
+#include "formats/x_parser.h"
+#include "formats/x_tokenizer.h"
+#include "scene/frame_cursor.h"
+
+namespace cme {
+
+namespace {
+
+constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
+
+std::string hexOffset(std::uint64_t offset) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(offset));
+  return buf;
+}
+
+void markLoaded(Model& model) {
+  RefreshFrameAddresses(model.root);
+  model.root.selectState = 1;
+  SetSubtreeSelection(model.root, 2);
+}
+
+}  // namespace
+
+bool IsXHeader(std::string_view first16) { return x::ParseHeader(first16).valid; }
+
+LoadResult ReadXData(std::string_view data, const std::string& name, Model& model,
+                     ImportReport& report, const std::string& folder, bool loadTextures) {
+  report = {};
+  report.reader = "complete";
+  LoadResult result;
+  const x::Header header = x::ParseHeader(data);
+  if (!header.valid) {
+    result.status = LoadStatus::NotValid;
+    result.text = name;
+    result.caption = NotValidCaption(name);
+    markLoaded(model);
+    return result;
+  }
+  if (header.version != "0302" && header.version != "0303") {
+    report.add(NoteKind::Converted, NoteAt::File, 0,
+               "version " + header.version + " of the format is read like version 0303");
+  }
+  std::string_view body = data.substr(x::kHeaderSize);
+  std::string inflated;
+  x::InflateFault inflateFault;
+  bool inflatedWhole = true;
+  if (header.compressed) {
+    inflatedWhole = x::InflateBlocks(body, inflated, inflateFault);
+    body = inflated;
+  }
+  x::Tokenizer tokens(body, header.encoding, header.floatBits);
+  x::XFile file;
+  x::ParseObjects(tokens, file);
+  x::BuildModel(file, model, folder, loadTextures);
+
+  const bool text = header.encoding == x::Encoding::Text;
+  for (ImportNote& note : file.notes.notes) {
+    if (note.at != NoteAt::Offset) continue;
+    if (text) {
+      note.at = NoteAt::Line;
+      note.position = tokens.lineOf(static_cast<std::size_t>(note.position));
+    } else {
+      note.position += x::kHeaderSize;
+    }
+  }
+  std::stable_sort(
+      file.notes.notes.begin(), file.notes.notes.end(),
+      [](const ImportNote& a, const ImportNote& b) {
+        return (a.at != NoteAt::File) < (b.at != NoteAt::File) ||
+               ((a.at != NoteAt::File) == (b.at != NoteAt::File) && a.position < b.position);
+      });
+  for (ImportNote& note : file.notes.notes) report.notes.push_back(std::move(note));
+
+  // The first fault ends the read; one of the compressed data comes before any in its output.
+  NoteAt at = NoteAt::Offset;
+  std::uint64_t position = 0;
+  std::string reason;
+  if (!inflatedWhole) {
+    position = inflateFault.offset + x::kHeaderSize;
+    reason = inflateFault.reason;
+  } else if (tokens.failed()) {
+    reason = tokens.failReason();
+    if (text) {
+      at = NoteAt::Line;
+      position = tokens.lineOf(tokens.failPos());
+    } else {
+      position = tokens.failPos() + x::kHeaderSize;
+    }
+  }
+  if (!reason.empty()) {
+    report.add(NoteKind::Damaged, at, position, reason + "; what was read before is kept");
+    result.status = LoadStatus::EndedEarly;
+    result.caption = kEndedEarlyCaption;
+    result.reason = reason;
+    if (at == NoteAt::Line) {
+      result.line = static_cast<int>(std::min<std::uint64_t>(position, 0x7fffffff));
+      result.text = name + ", line " + std::to_string(position) + ": " + reason;
+    } else {
+      result.text = name + ", offset " + hexOffset(position) + ": " + reason;
+    }
+  }
+  return result;
+}
+
+LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& report) {
+  namespace fs = std::filesystem;
+  report = {};
+  report.reader = "complete";
+  LoadResult result;
+  std::error_code ec;
+  const fs::path path(fileName);
+  const auto status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    result.status = LoadStatus::Missing;
+    markLoaded(model);
+    return result;
+  }
+  std::FILE* file = fs::is_directory(status) ? nullptr : std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    result.status = LoadStatus::CannotOpen;
+    result.text = fileName;
+    result.caption = kUnableToOpen;
+    markLoaded(model);
+    return result;
+  }
+  // The whole file in memory, read with plain reads: a file cut short while it is read gives
+  // fewer bytes, never a fault.
+  std::string data;
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (!ec) data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1ull << 34)));
+  char buf[1 << 16];
+  for (;;) {
+    const std::size_t got = std::fread(buf, 1, sizeof buf, file);
+    data.append(buf, got);
+    if (got < sizeof buf) break;
+  }
+  std::fclose(file);
+  return ReadXData(data, fileName, model, report, path.parent_path().string(), true);
+}
+
+}  // namespace cme
