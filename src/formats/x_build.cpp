@@ -136,6 +136,8 @@ class KeyMerger {
   const FrameTransformMatrix& base_;
 };
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
 class Builder {
  public:
   Builder(XFile& f, Model& model, std::string folder, bool loadTextures)
@@ -161,11 +163,25 @@ class Builder {
     }
     // Objects that frames refer to are definitions: they are placed where they are referred
     // to, not also at the top level.
-    for (const Ref& r : f_.refs) {
-      if (auto m = meshByName_.find(r.name); m != meshByName_.end()) {
-        ++f_.meshes[m->second].uses;
-      } else if (auto fr = frameByName_.find(r.name); fr != frameByName_.end()) {
-        ++f_.frames[fr->second].uses;
+    // A frame that only its own subtree refers to is no definition of that kind.
+    std::vector<std::size_t> parent(f_.frames.size(), kNone);
+    for (std::size_t i = 0; i < f_.frames.size(); ++i) {
+      for (const Item& item : f_.frames[i].items) {
+        if (item.kind == Item::FrameItem) parent[static_cast<std::size_t>(item.index)] = i;
+      }
+    }
+    for (std::size_t i = 0; i < f_.frames.size(); ++i) {
+      for (const Item& item : f_.frames[i].items) {
+        if (item.kind != Item::RefItem) continue;
+        const Ref& r = f_.refs[static_cast<std::size_t>(item.index)];
+        if (auto m = meshByName_.find(r.name); m != meshByName_.end()) {
+          ++f_.meshes[m->second].uses;
+        } else if (auto fr = frameByName_.find(r.name); fr != frameByName_.end()) {
+          bool inside = false;
+          for (std::size_t at = i; at != kNone && !inside; at = parent[at])
+            inside = at == fr->second;
+          if (!inside) ++f_.frames[fr->second].uses;
+        }
       }
     }
     std::vector<Frame> placed;
@@ -179,6 +195,17 @@ class Builder {
         placed.push_back(meshFrame(m, m.name.empty() ? "mesh" : m.name, false));
         f_.notes.add(NoteKind::Converted, NoteAt::Offset, m.pos,
                      "a mesh at the top level became the frame " + placed.back().name);
+      }
+    }
+    if (placed.empty()) {
+      // Objects at the top level that only refer to each other: all of them are placed.
+      for (const Item& item : f_.top) {
+        const auto at = static_cast<std::size_t>(item.index);
+        if (item.kind == Item::FrameItem) placed.push_back(frame(at, 0));
+        if (item.kind == Item::MeshItem) {
+          placed.push_back(meshFrame(
+              f_.meshes[at], f_.meshes[at].name.empty() ? "mesh" : f_.meshes[at].name, true));
+        }
       }
     }
     if (placed.size() == 1) {

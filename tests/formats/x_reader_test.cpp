@@ -1,0 +1,432 @@
+// The complete DirectX reader on small files written here: every encoding gives the same model,
+// comments, references, meshes outside frames, animation keys, and what it notes.
+#include "formats/x_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "scene/frame_cursor.h"
+#include "x_test_files.h"
+
+namespace cme {
+namespace {
+
+using test::BinaryX;
+using test::Compress;
+
+struct Read {
+  Model model;
+  ImportReport report;
+  LoadResult result;
+};
+
+Read read(const std::string& data) {
+  Read r;
+  r.result = ReadXData(data, "test.x", r.model, r.report, "", false);
+  return r;
+}
+
+bool hasNote(const ImportReport& report, NoteKind kind, const std::string& part) {
+  return std::any_of(report.notes.begin(), report.notes.end(), [&](const ImportNote& n) {
+    return n.kind == kind && n.text.find(part) != std::string::npos;
+  });
+}
+
+std::string notes(const ImportReport& report) {
+  std::string s;
+  for (const ImportNote& n : report.notes) s += FormatNote(n) + "\n";
+  return s;
+}
+
+const char* const kBoxBody = R"(
+Frame Box {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 2,3,4,1;; }
+ Mesh BoxMesh {
+  4;
+  0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;
+  2;
+  3;0,1,2;, 4;0,1,2,3;;
+  MeshMaterialList { 2; 2; 0, 1;;
+   Material { 1.0;0.0;0.0;1.0;; 10.0; 0.5;0.5;0.5;; 0.0;0.0;0.0;;
+    TextureFilename { "tex/wood.bmp"; }
+   }
+   Material { 0.0;1.0;0.0;1.0;; 20.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+  }
+  MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 4;0,0,0,0;; }
+  MeshTextureCoords { 4; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.5;; }
+ }
+}
+)";
+
+std::string boxBinary(int floatBits) {
+  BinaryX b(floatBits);
+  b.object("Frame", "Box").object("FrameTransformMatrix");
+  b.reals({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1}).close();
+  b.object("Mesh", "BoxMesh").ints({4}).reals({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+  b.ints({2, 3, 0, 1, 2, 4, 0, 1, 2, 3});
+  b.object("MeshMaterialList").ints({2, 2, 0, 1});
+  b.object("Material").reals({1, 0, 0, 1, 10, 0.5, 0.5, 0.5, 0, 0, 0});
+  b.object("TextureFilename").string("tex/wood.bmp").close().close();
+  b.object("Material").reals({0, 1, 0, 1, 20, 0, 0, 0, 0, 0, 0}).close();
+  b.close();
+  b.object("MeshNormals").ints({1}).reals({0, 0, 1}).ints({2, 3, 0, 0, 0, 4, 0, 0, 0, 0}).close();
+  b.object("MeshTextureCoords").ints({4}).reals({0, 0, 1, 0, 1, 1, 0, 1.5}).close();
+  b.close().close();
+  return b.bytes;
+}
+
+TEST(XReader, ReadsTheBoxModelFromText) {
+  const Read r = read(std::string("xof 0303txt 0032") + kBoxBody);
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  EXPECT_EQ(r.report.reader, "complete");
+  const Frame& box = r.model.root;
+  EXPECT_EQ(box.name, "box");
+  EXPECT_EQ(box.frameMatrix.m[12], 2.0f);
+  ASSERT_EQ(box.vertices.size(), 4u);
+  EXPECT_EQ(box.vertices[2], (Vector{1, 1, 0}));
+  ASSERT_EQ(box.faces.size(), 2u);
+  EXPECT_EQ(box.faces[1], (FaceP{0, 1, 2, 3}));
+  EXPECT_EQ(box.normals.faceNormalIndices[1], (FaceP{0, 0, 0, 0}));
+  EXPECT_EQ(box.faceNormals.normals.size(), 2u) << "derived data is computed";
+  // Per-vertex coordinates with v downwards become ours, v upwards, per face corner.
+  EXPECT_EQ(box.textureCoords.textureCoords[3], (TwoDVect{0, -0.5f}));
+  EXPECT_EQ(box.textureCoords.textureFaces, box.faces);
+  ASSERT_EQ(r.model.materials.size(), 2u);
+  EXPECT_EQ(r.model.materials[0].textureFile, "wood.bmp");
+  EXPECT_EQ(r.model.materials[1].power, 20.0f);
+  EXPECT_EQ(box.materialList.faceIndexes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(box.materialList.materials, (std::vector<int>{0, 1}));
+  EXPECT_EQ(box.selectState, 1);
+  EXPECT_TRUE(r.report.notes.empty()) << notes(r.report);
+}
+
+TEST(XReader, EveryEncodingGivesTheSameModel) {
+  const std::string text = std::string("xof 0302txt 0032") + kBoxBody;
+  const Read reference = read(text);
+  ASSERT_TRUE(reference.result.ok());
+  struct Case {
+    const char* what;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"text, 64-bit", std::string("xof 0302txt 0064") + kBoxBody},
+      {"text, version 0303, capitals", std::string("XOF 0303TXT 0032") + kBoxBody},
+      {"binary, 32-bit reals", boxBinary(32)},
+      {"binary, 64-bit reals", boxBinary(64)},
+      {"compressed text", Compress(text)},
+      {"compressed binary", Compress(boxBinary(32))},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.data);
+    ASSERT_TRUE(r.result.ok()) << c.what << ": " << r.result.text;
+    EXPECT_TRUE(SameFrameData(r.model.root, reference.model.root)) << c.what;
+    ASSERT_EQ(r.model.materials.size(), 2u) << c.what;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(SameMaterialData(r.model.materials[i], reference.model.materials[i])) << c.what;
+    }
+  }
+}
+
+TEST(XReader, CompressedBlocksCarryTheirDictionaryAcrossThe32KBoundary) {
+  // A long mesh whose text repeats itself, so that blocks refer back into the one before.
+  std::string text = "xof 0302txt 0032\nFrame Big {\n Mesh Grid {\n  5000;\n";
+  for (int i = 0; i < 5000; ++i) {
+    text += "  " + std::to_string(i % 97) + ".25;" + std::to_string(i % 13) + ".5;0.0;" +
+            (i + 1 < 5000 ? ",\n" : ";\n");
+  }
+  text += "  1;\n  3;0,1,4999;;\n }\n}\n";
+  ASSERT_GT(text.size(), 2u * 32 * 1024);
+  const Read plain = read(text);
+  const Read packed = read(Compress(text));
+  ASSERT_TRUE(packed.result.ok()) << packed.result.text;
+  EXPECT_EQ(packed.model.root.vertices.size(), 5000u);
+  EXPECT_TRUE(SameFrameData(plain.model.root, packed.model.root));
+
+  // A damaged second block ends the read at its offset, with the first block's objects kept.
+  std::string broken = Compress(text);
+  const std::size_t second = broken.find("CK", 24 + 6);
+  ASSERT_NE(second, std::string::npos);
+  broken[second + 5] = static_cast<char>(broken[second + 5] ^ 0x5a);
+  const Read damaged = read(broken);
+  EXPECT_EQ(damaged.result.status, LoadStatus::EndedEarly);
+  EXPECT_NE(damaged.result.text.find("test.x, offset 0x"), std::string::npos)
+      << damaged.result.text;
+  EXPECT_EQ(damaged.model.root.name, "big");
+}
+
+TEST(XReader, CommentsMayStandAnywhere) {
+  const Read r = read(R"(xof 0303txt 0032
+# a comment before everything
+Frame // after the identifier
+  Tri # after the name
+{ // after the brace
+ Mesh {
+  3; // count
+  0.0;0.0;0.0;, # after a vector
+  1.0;0.0;0.0;,// without a space
+  0.0;1.0;0.0;;
+  1;
+  3;0,1,2;; # last
+ }
+}
+// the end)");
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  EXPECT_EQ(r.model.root.name, "tri");
+  EXPECT_EQ(r.model.root.vertices.size(), 3u);
+  EXPECT_EQ(r.model.root.vertices[1], (Vector{1, 0, 0}));
+  EXPECT_EQ(r.model.root.faces.size(), 1u);
+}
+
+TEST(XReader, TemplatesAndUnknownObjectsArePassedOverAndListed) {
+  const Read r = read(R"(xof 0302txt 0032
+template Thing { <01234567-89ab-cdef-0123-456789abcdef> DWORD n; array FLOAT f[n]; [...] }
+Thing first { 2; 1.0, 2.0;; Thing { 1; } }
+Thing second { 0;; }
+Frame F {
+ Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+  SkinWeights { "F"; 1; 0; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+ }
+}
+)");
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  EXPECT_TRUE(r.model.root.hasMesh);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::PassedOver, "the unknown object Thing (2 times"))
+      << notes(r.report);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::PassedOver, "SkinWeights")) << notes(r.report);
+}
+
+TEST(XReader, ReferencesReachMaterialsMeshesAndFramesDefinedElsewhere) {
+  const Read r = read(R"(xof 0302txt 0032
+Material Red { 1.0;0.0;0.0;1.0;; 5.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+Mesh Shared { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+ MeshMaterialList { 1; 1; 0;; { Red <00000000-0000-0000-0000-000000000000> } }
+}
+Frame Wheel { { Shared } }
+Frame Car {
+ Frame Left { { Shared } }
+ { Wheel }
+ { Nothing }
+}
+)");
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  // The referenced mesh and frame are definitions: only the car is placed.
+  const Frame& car = r.model.root;
+  EXPECT_EQ(car.name, "car");
+  ASSERT_EQ(car.children.size(), 2u);
+  EXPECT_EQ(car.children[0].name, "left");
+  EXPECT_EQ(car.children[1].name, "wheel");
+  for (const Frame& c : car.children) {
+    EXPECT_EQ(c.vertices.size(), 3u) << c.name;
+    EXPECT_EQ(c.materialList.materials, std::vector<int>{0}) << c.name;
+  }
+  ASSERT_EQ(r.model.materials.size(), 1u);
+  EXPECT_EQ(r.model.materials[0].diffuse, (Vector{1, 0, 0}));
+  EXPECT_TRUE(hasNote(r.report, NoteKind::PassedOver, "{Nothing}")) << notes(r.report);
+}
+
+TEST(XReader, AFrameThatRefersToItselfIsNotCopiedForever) {
+  const Read r = read("xof 0302txt 0032\nFrame A { Frame B { { A } { B } } }\n");
+  ASSERT_TRUE(r.result.ok());
+  ASSERT_EQ(r.model.root.children.size(), 1u);
+  EXPECT_TRUE(r.model.root.children[0].children.empty());
+  EXPECT_TRUE(hasNote(r.report, NoteKind::Repaired, "refers to itself")) << notes(r.report);
+}
+
+TEST(XReader, MeshesOutsideFramesAndSeveralInOneFrameBecomeFramesOfTheirOwn) {
+  const std::string tri = "{ 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+  Read r = read("xof 0302txt 0032\nMesh Lone " + tri + "\n");
+  ASSERT_TRUE(r.result.ok());
+  EXPECT_EQ(r.model.root.name, "lone");
+  EXPECT_TRUE(r.model.root.hasMesh);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::Converted, "top level became the frame lone"));
+
+  r = read("xof 0302txt 0032\nFrame Body { Mesh Hull " + tri + " Frame Gun {} Mesh " + tri +
+           " }\n");
+  ASSERT_TRUE(r.result.ok());
+  const Frame& body = r.model.root;
+  EXPECT_FALSE(body.hasMesh);
+  ASSERT_EQ(body.children.size(), 3u);
+  EXPECT_EQ(body.children[0].name, "hull");
+  EXPECT_EQ(body.children[1].name, "gun");
+  EXPECT_EQ(body.children[2].name, "body_mesh2");
+  EXPECT_TRUE(body.children[0].hasMesh && body.children[2].hasMesh);
+  EXPECT_EQ(body.children[2].pathDepth, 1) << "addresses are refreshed";
+  EXPECT_EQ(body.children[2].selectState, 2);
+}
+
+TEST(XReader, MaterialListsOfOneEntryAndShortListsOfMaterials) {
+  const Read r = read(R"(xof 0302txt 0032
+Frame F { Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 2; 3;0,1,2;, 3;1,3,2;;
+ MeshMaterialList { 2; 1; 1;;
+  Material { 0.2;0.6;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+ }
+} }
+)");
+  ASSERT_TRUE(r.result.ok());
+  const Frame& f = r.model.root;
+  // One entry stands for every face.
+  EXPECT_EQ(FaceSlot(f.materialList, 0), 1);
+  EXPECT_EQ(FaceSlot(f.materialList, 1), 1);
+  // Two slots promised, one given: the second is a default material.
+  ASSERT_EQ(f.materialList.materials.size(), 2u);
+  EXPECT_EQ(r.model.materials.size(), 2u);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::Repaired, "names 2 materials but gives 1"));
+}
+
+TEST(XReader, FrameNamesGiveFlagsAndEmissiveFramesExchangeColours) {
+  const Read r = read(R"(xof 0302txt 0032
+Frame frm-Wheel__hge { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+ MeshMaterialList { 1; 1; 0;; Material { 0.2;0.6;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
+} }
+)");
+  ASSERT_TRUE(r.result.ok());
+  const Frame& f = r.model.root;
+  EXPECT_EQ(f.name, "wheel");
+  EXPECT_TRUE(f.animated && f.gFlag && f.emissive);
+  EXPECT_FALSE(f.renderBackwards);
+  EXPECT_EQ(r.model.materials[0].diffuse, (Vector{0.6f, 0.2f, 0.0f}));
+}
+
+TEST(XReader, VertexColoursAreGivenPerVertex) {
+  const Read r = read(R"(xof 0302txt 0032
+Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+ MeshVertexColors { 2; 2; 1.0;0.0;0.0;0.5;, 7; 0;0;0;0;; }
+} }
+)");
+  ASSERT_TRUE(r.result.ok());
+  const Frame& f = r.model.root;
+  ASSERT_TRUE(f.hasVertexColors);
+  ASSERT_EQ(f.vertexColors.vertexColors.size(), 3u);
+  EXPECT_EQ(f.vertexColors.vertexColors[2], (fRGBA{1, 0, 0, 0.5f}));
+  EXPECT_EQ(f.vertexColors.vertexColors[0], (fRGBA{1, 1, 1, 1}));
+  EXPECT_EQ(f.vertexColors.colorFaces, f.faces);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::Repaired, "1 vertex colours for vertices"));
+}
+
+TEST(XReader, AnimationKeysGoToTheirFrames) {
+  const Read r = read(R"(xof 0302txt 0032
+Frame Root { Frame Arm { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,9,1;; } }
+             Frame Leg {} }
+AnimationSet Walk {
+ Animation { { Leg } AnimationKey { 0; 2; 0; 4; 1,0,0,0;;, 10; 4; 0,0,1,0;;; } }
+ Animation {
+  AnimationKey { 1; 1; 0; 3; 2,2,2;;; }
+  AnimationKey { 2; 2; 0; 3; 1,2,3;;, 10; 3; 3,2,1;;; }
+  { Arm }
+ }
+ Animation { { Nobody } AnimationKey { 2; 1; 0; 3; 0,0,0;;; } }
+}
+)");
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  const Frame& arm = r.model.root.children[0];
+  const Frame& leg = r.model.root.children[1];
+  ASSERT_TRUE(leg.hasAnimation);
+  EXPECT_EQ(leg.animationKey.keyType, 0);
+  ASSERT_EQ(leg.animationKey.keys.size(), 2u);
+  EXPECT_EQ(leg.animationKey.keys[1].time, 10);
+  EXPECT_EQ(leg.animationKey.keys[1].values, (std::vector<float>{0, 0, 1, 0}));
+  // Scale and position lists become one list of matrix keys at every time of either.
+  ASSERT_TRUE(arm.hasAnimation);
+  EXPECT_EQ(arm.animationKey.keyType, 4);
+  ASSERT_EQ(arm.animationKey.keys.size(), 2u);
+  const std::vector<float>& m = arm.animationKey.keys[1].values;
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_EQ(m[0], 2.0f);
+  EXPECT_EQ(m[5], 2.0f);
+  EXPECT_EQ(m[12], 3.0f);
+  EXPECT_EQ(m[14], 1.0f);
+  EXPECT_EQ(m[15], 1.0f);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::PassedOver, "Nobody")) << notes(r.report);
+}
+
+TEST(XReader, TextFaultsEndTheReadAtTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"xof 0302txt 0032\nFrame a {\n Mesh m {\n  2;\n  1;2;3;,\n  4;oops;6;;\n", 6,
+       "a number was expected"},
+      {"xof 0302txt 0032\nFrame a {\n Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;;\n"
+       "  TextureFilename { \"wood.bmp; } } }\n",
+       4, "closing quote"},
+      {"xof 0302txt 0032\n\nMesh m {\n 99999999;\n", 4, "more than the data holds"},
+      {"xof 0302txt 0032\nFrame a\nMesh", 3, "\"{\" was expected"},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.text);
+    EXPECT_EQ(r.result.status, LoadStatus::EndedEarly) << c.text;
+    EXPECT_EQ(r.result.line, c.line) << c.text;
+    EXPECT_NE(r.result.text.find(c.reason), std::string::npos) << r.result.text;
+    ASSERT_FALSE(r.report.notes.empty());
+    EXPECT_EQ(r.report.notes.back().kind, NoteKind::Damaged);
+    EXPECT_EQ(r.report.notes.back().position, static_cast<std::uint64_t>(c.line));
+  }
+  // The vertex read before the fault stays.
+  EXPECT_EQ(read(cases[0].text).model.root.vertices.size(), 1u);
+}
+
+TEST(XReader, AFileEndingInsideItsObjectsIsReadWithANote) {
+  const Read r = read("xof 0302txt 0032\nFrame a {\n Frame b {\n");
+  EXPECT_TRUE(r.result.ok()) << r.result.text;
+  ASSERT_EQ(r.model.root.children.size(), 1u);
+  EXPECT_TRUE(hasNote(r.report, NoteKind::Repaired, "ends inside Frame"));
+}
+
+TEST(XReader, DamagedBinariesEndAtTheirOffset) {
+  const auto withMesh = [](const std::vector<int>& counts) {
+    BinaryX b;
+    b.object("Mesh").ints(counts);
+    return b.bytes;
+  };
+  BinaryX unknown;
+  unknown.object("Frame").token(99);
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* reason;
+    std::size_t offset;
+  };
+  const Case cases[] = {
+      {"a huge count", withMesh({0x7fffffff}), "more than the data holds", 28},
+      {"a negative count", withMesh({-5}), "negative count", 28},
+      {"a list past the end", withMesh({1}).substr(0, 36), "runs past the end", 28},
+      {"an unknown token", unknown.bytes, "unknown token 99", 29},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.data);
+    EXPECT_EQ(r.result.status, LoadStatus::EndedEarly) << c.what;
+    EXPECT_NE(r.result.text.find(c.reason), std::string::npos) << c.what << ": " << r.result.text;
+    ASSERT_FALSE(r.report.notes.empty()) << c.what;
+    EXPECT_EQ(r.report.notes.back().at, NoteAt::Offset) << c.what;
+    EXPECT_EQ(r.report.notes.back().position, c.offset) << c.what;
+  }
+}
+
+TEST(XReader, EveryTruncationOfABinaryFileEndsCleanly) {
+  // Cut after every byte: the read ends with or without a fault, never outside the data, and
+  // the model's faces only name vertices it has.
+  const std::string whole = boxBinary(32);
+  for (std::size_t n = 16; n < whole.size(); ++n) {
+    const Read r = read(whole.substr(0, n));
+    EXPECT_NE(r.result.status, LoadStatus::NotValid) << n;
+    for (const FaceP& f : r.model.root.faces) {
+      for (int i : f.indices) ASSERT_LT(static_cast<std::size_t>(i), r.model.root.vertices.size());
+    }
+  }
+}
+
+TEST(XReader, OnlyDirectXHeadersAreRead) {
+  for (const char* header :
+       {"xsi 0101txt 0032", "xof 0302abc 0032", "xof 0302txt 0016", "xof 03", ""}) {
+    const Read r = read(std::string(header) + kBoxBody);
+    EXPECT_EQ(r.result.status, LoadStatus::NotValid) << header;
+    EXPECT_EQ(r.result.caption, "Not a valid .X file");
+  }
+}
+
+}  // namespace
+}  // namespace cme
