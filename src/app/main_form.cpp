@@ -119,6 +119,8 @@ const CommandSpec kCommands[] = {
      QStyle::SP_DialogOpenButton},
     {"FileSave", "Save", "Save", nullptr, false, "document-save", QStyle::SP_DialogSaveButton},
     {"FileSaveAs", "Save As", "Save As"},
+    {"FileImport", "&Import...", "Import|Open a model of another 3D tool (OBJ, glTF, FBX, ...)"},
+    {"FileExport", "&Export...", "Export|Write the model for another 3D tool (glTF, OBJ, X)"},
     {"FileClose1", "&Close", "Close|Close current file"},
     {"FileExit1", "E&xit", "Exit|Exit application"},
     {"EditCut", "Cut", "Cut|Cut", "Ctrl+X", false, "edit-cut"},
@@ -167,6 +169,8 @@ void TMainForm::buildCommands() {
   on("FileOpen1", &TMainForm::FileOpen1Execute);
   on("FileSave", &TMainForm::ChildSave);
   on("FileSaveAs", &TMainForm::ChildSaveAs);
+  on("FileImport", &TMainForm::FileImportExecute);
+  on("FileExport", &TMainForm::FileExportExecute);
   on("FileClose1", &TMainForm::FileClose1Execute);
   on("FileExit1", &TMainForm::FileExit1Execute);
   on("EditCut", &TMainForm::EditCutExecute);
@@ -205,6 +209,9 @@ void TMainForm::buildMenus() {
   file->addAction(command("FileSave"));
   file->addAction(command("FileSaveAs"));
   file->addAction(command("FileClose1"));
+  file->addSeparator();
+  file->addAction(command("FileImport"));
+  file->addAction(command("FileExport"));
   file->addSeparator();
   file->addAction(command("FileExit1"));
 
@@ -311,6 +318,8 @@ void TMainForm::updateCommands() {
   set("FileSave", open && (child->Data.Modified || child->Data.Untitled));
   set("FileSaveAs", open);
   set("FileClose1", open);
+  set("FileImport", true);
+  set("FileExport", open);
   set("FileExit1", true);
   set("EditCut", false);
   set("EditCopy", open && child->Data.CanCopy());

@@ -24,6 +24,7 @@ class TframeF;
 class TColorOptions;
 class TMaterial;
 class TOKBottomDlg;
+class ImportDialog;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -47,6 +48,7 @@ class TMainForm : public QMainWindow {
   TOKBottomDlg1& renameDialog() const { return *rename_; }
   TframeF& frameOptions() const { return *frameOptions_; }
   TColorOptions& colorOptions() const { return *colorOptions_; }
+  ImportDialog& importDialog();
   TMaterial& materialEditor() const { return *material_; }
   // Replaces the material editor that the Edit button opens (tests).
   void setMaterialEditor(MaterialEditorHook* editor) { services_->materialEditor = editor; }
@@ -57,6 +59,8 @@ class TMainForm : public QMainWindow {
   void FileOpen1Execute();
   void ChildSave();
   void ChildSaveAs();
+  void FileImportExecute();
+  void FileExportExecute();
   void FileClose1Execute();
   void FileExit1Execute();
   void EditCutExecute();
@@ -103,6 +107,7 @@ class TMainForm : public QMainWindow {
   TOKBottomDlg1* rename_ = nullptr;
   TframeF* frameOptions_ = nullptr;
   TColorOptions* colorOptions_ = nullptr;
+  ImportDialog* import_ = nullptr;
   std::unique_ptr<AppServices> services_;
   QMetaObject::Connection idleConnection_;
 };

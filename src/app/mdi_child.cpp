@@ -20,6 +20,7 @@
 #include "app/structure_tree_model.h"
 #include "app/three_d_win_frame.h"
 #include "app/two_d_image.h"
+#include "formats/model_open.h"
 #include "formats/model_reader.h"
 #include "scene/derived.h"
 
@@ -297,7 +298,8 @@ void TMDIChild::ApplyColours(const ColorSettings& c) {
 }
 
 void TMDIChild::FileOpenXSI(const std::string& name) {
-  LoadResult result = ReadModelFile(name, Data);
+  ImportReport report;
+  LoadResult result = OpenModelFile(name, Data, report);
   // Undo and redo of a texture change reload the image by its stored name, which the model's
   // own folder resolves, as it did for the load.
   Data.textureFolder = std::filesystem::path(name).parent_path().string();
@@ -326,6 +328,7 @@ void TMDIChild::FileOpenXSI(const std::string& name) {
       break;
   }
   ShowLoadedModel();
+  showReport(name, report);
 }
 
 void TMDIChild::ShowLoadedModel() {

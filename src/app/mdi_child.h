@@ -28,6 +28,9 @@ namespace cme {
 
 class TThreeDWinFrame;
 class TwoDImage;
+class ImportReportDialog;
+struct ImportOptions;
+struct ImportReport;
 class StructureTreeModel;
 
 class TMDIChild : public QWidget {
@@ -54,6 +57,11 @@ class TMDIChild : public QWidget {
   void layoutViews();
 
   void FileOpenXSI(const std::string& name);
+  // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
+  // one: Save asks for an .xsi name, and the file read is never written.
+  void ImportModel(const std::string& name, const ImportOptions& options);
+  // The report of the last load that had notes, or nullptr.
+  ImportReportDialog* importReport() const { return report_; }
   // After the document was filled from a file: the tree, the views, and the fit to the model.
   void ShowLoadedModel();
   // True when the model was written.
@@ -127,6 +135,9 @@ class TMDIChild : public QWidget {
   void setTool(int mode);
   void fitViewsWhenSized();
   FrameMatrixRecorder matrixRecorder();
+  // The status-bar line and the report dialog of a load that was not the strict reader's or
+  // had notes.
+  void showReport(const std::string& name, const ImportReport& report);
 
   AppServices& app_;
   bool closeApproved_ = false;
@@ -148,6 +159,7 @@ class TMDIChild : public QWidget {
   QCheckBox* frameVisibleBox_ = nullptr;
   QCheckBox* meshVisibleBox_ = nullptr;
   std::array<QRadioButton*, 6> toolButtons_{};
+  ImportReportDialog* report_ = nullptr;
 };
 
 }  // namespace cme

@@ -180,8 +180,8 @@ ExportResult exportGltf(const Model& model, const std::string& fileName, bool bi
   }
   result.ok = true;
   result.notes.push_back(
-      "glTF materials hold colour, alpha, emissive colour and texture; specular colour and "
-      "power are not read back by every tool");
+      "glTF keeps specular colour and power in the KHR_materials_pbrSpecularGlossiness "
+      "extension, which not every tool reads; ambient colour and vertex order are not kept");
   if (builder.polygons) {
     result.notes.push_back(std::to_string(builder.polygons) +
                            " faces of more than three corners were written as triangles");
