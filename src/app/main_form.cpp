@@ -60,7 +60,7 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   loadTexture_ = new TOKBottomDlg(this);
   material_ = new TMaterial(ports_.messages, ports_.colors, this, loadTexture_);
   about_ = new TAboutBox(this);
-  rename_ = new TOKBottomDlg1(this);
+  rename_ = new TOKBottomDlg1(ports_.messages, this);
   frameOptions_ = new TframeF(this);
   colorOptions_ = new TColorOptions(ports_.colors, this);
   services_ = std::make_unique<AppServices>(

@@ -362,8 +362,8 @@ bool TMDIChild::FileSaveExecute() {
 }
 
 bool TMDIChild::FileSaveAsExecute() {
-  const SaveOutcome outcome =
-      SaveModelAs(Data, FileName, FileName, SavePorts{app_.ports.files, app_.ports.messages});
+  const SaveOutcome outcome = SaveModelAs(Data, FileName, ProposedSaveName(Data, FileName),
+                                          SavePorts{app_.ports.files, app_.ports.messages});
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
     emit saved();

@@ -29,9 +29,13 @@ SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& f
 
 }  // namespace
 
+std::string ProposedSaveName(const DataHandler& data, const std::string& fileName) {
+  return data.Untitled || WritesXsi(fileName) ? fileName : WithXsiExtension(fileName);
+}
+
 SaveOutcome SaveModel(DataHandler& data, std::string& fileName, SavePorts ports) {
-  if (data.Untitled) return SaveModelAs(data, fileName, fileName, ports);
-  if (!WritesXsi(fileName)) return SaveModelAs(data, fileName, WithXsiExtension(fileName), ports);
+  if (data.Untitled || !WritesXsi(fileName))
+    return SaveModelAs(data, fileName, ProposedSaveName(data, fileName), ports);
   return WriteTo(data, fileName, fileName, ports);
 }
 

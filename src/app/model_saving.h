@@ -26,6 +26,10 @@ enum class SaveOutcome {
 // `name` with the extension of its file part replaced by ".xsi" (appended when there is none).
 std::string WithXsiExtension(const std::string& name);
 
+// The name Save and Save As propose: the model's own name, with ".xsi" for a model read from
+// another format (only .xsi is written).
+std::string ProposedSaveName(const DataHandler& data, const std::string& fileName);
+
 struct SavePorts {
   FileDialogPort& files;
   MessagePort& messages;

@@ -5,6 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/format_constants.h"
 
 namespace cme {
 
@@ -18,9 +23,28 @@ class LowerCaseValidator : public QValidator {
     return Acceptable;
   }
 };
+
+std::string shown(char c) {
+  switch (c) {
+    case ' ':
+      return "space";
+    case '\t':
+      return "tab";
+    case ',':  // the list's own separator
+      return "comma";
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+      return "line break";
+    default:
+      return std::string(1, c);
+  }
+}
 }  // namespace
 
-TOKBottomDlg1::TOKBottomDlg1(QWidget* parent) : QDialog(parent) {
+TOKBottomDlg1::TOKBottomDlg1(MessagePort& messages, QWidget* parent)
+    : QDialog(parent), messages_(messages) {
   setObjectName("RenameFrameDialog");
   setWindowTitle("Rename Frame");
   setModal(true);
@@ -38,6 +62,23 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TOKBottomDlg1::accept() {
+  const std::string refused = UnsavableNameCharacters(edit_->text().toStdString());
+  if (refused.empty()) {
+    QDialog::accept();
+    return;
+  }
+  std::vector<std::string> names;
+  for (char c : refused) {
+    const std::string name = shown(c);
+    // One "line break" for all kinds.
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::string list;
+  for (const std::string& name : names) list += list.empty() ? name : ", " + name;
+  messages_.ShowMessage("A frame name cannot contain: " + list, "Rename Frame");
 }
 
 }  // namespace cme

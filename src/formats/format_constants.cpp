@@ -38,4 +38,13 @@ std::string FlagSuffix(const Frame& frame) {
   return letters.empty() ? letters : "__" + letters;
 }
 
+std::string UnsavableNameCharacters(std::string_view name) {
+  constexpr std::string_view kUnsavable = " \t\n\v\f\r{};,\"'";
+  std::string found;
+  for (char c : name)
+    if (kUnsavable.find(c) != std::string_view::npos && found.find(c) == std::string::npos)
+      found += c;
+  return found;
+}
+
 }  // namespace cme

@@ -36,4 +36,9 @@ std::string NotValidCaption(const std::string& fileName);
 std::string FlagLetters(const Frame& frame);
 std::string FlagSuffix(const Frame& frame);
 
+// The characters of a frame name that a model file cannot carry (white space, braces,
+// semicolons, commas, quotes: the file's own separators), each once, in the order they first
+// appear; "" when the name can be saved.
+std::string UnsavableNameCharacters(std::string_view name);
+
 }  // namespace cme

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -15,6 +16,7 @@
 #include "app/color_options_dialog.h"
 #include "app/three_d_win_frame.h"
 #include "gui_support.h"
+#include "platform/qt/qt_message_port.h"
 #include "render/plane2d/two_d_win_control.h"
 #include "render/view3d/three_d_view.h"
 
@@ -39,6 +41,7 @@ class MainWindowTest : public QObject {
   void colourOptionsCancelKeepsEverything();
   void newWindowTakesOnly3DColours();
   void aboutBox();
+  void messageBoxesShowTheMessageInTheirBody();
   void windowCommands();
   void shortcuts();
 };
@@ -322,6 +325,25 @@ void MainWindowTest::aboutBox() {
   WhenModal<TAboutBox>([](TAboutBox& d) { d.findChild<QPushButton*>()->click(); });
   e.form->HelpAbout1Execute();
   QVERIFY(!e.form->aboutBox().isVisible());
+}
+
+void MainWindowTest::messageBoxesShowTheMessageInTheirBody() {
+  // The readers' messages are their caption, with the file name as the text.
+  QtMessagePort port;
+  const std::string caption = "Not a valid Corvanta Model Editor file";
+  QStringList seen;
+  const auto read = [&seen](QMessageBox& box) {
+    seen << box.windowTitle() << box.text() << box.informativeText();
+    box.button(box.standardButtons() & QMessageBox::Cancel ? QMessageBox::Cancel : QMessageBox::Ok)
+        ->click();
+  };
+  WhenModal<QMessageBox>(read);
+  port.ShowMessage("/models/crate.x", caption);
+  WhenModal<QMessageBox>(read);
+  QCOMPARE(port.AskYesNoCancel("crate.xsi", "File is not saved.  Save?"), Answer::Cancel);
+  QCOMPARE(seen, QStringList({QString::fromStdString(caption), QString::fromStdString(caption),
+                              "/models/crate.x", "File is not saved.  Save?",
+                              "File is not saved.  Save?", "crate.xsi"}));
 }
 
 void MainWindowTest::windowCommands() {

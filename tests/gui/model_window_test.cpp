@@ -161,6 +161,9 @@ void ModelWindowTest::saveOfAnXModelAsksForAnXsiName() {
   QCOMPARE(e.files.saves.size(), std::size_t{1});
   QCOMPARE(e.files.saves[0].initialName, dir.filePath("scene.xsi").toStdString());
   QVERIFY(child->Data.Modified);
+  e.form->ChildSaveAs();  // proposes the same
+  QCOMPARE(e.files.saves.size(), std::size_t{2});
+  QCOMPARE(e.files.saves[1].initialName, dir.filePath("scene.xsi").toStdString());
 
   e.files.answers.push_back(dir.filePath("scene.xsi").toStdString());
   e.form->ChildSave();

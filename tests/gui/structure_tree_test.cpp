@@ -180,6 +180,23 @@ void StructureTreeTest::renameWithOkAndCancel() {
   c->RenameButtonClick();
   QCOMPARE(c->Data.undoList.size(), std::size_t{2});
   QCOMPARE(c->Data.root.children[0].name, std::string("crate"));
+
+  // Names a file cannot carry are refused in the dialog, which stays open until fixed.
+  WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
+    d.Edit1()->setText("top lid{x};\t\"a\",'b'\n");
+    d.accept();
+    QVERIFY(d.isVisible());
+    d.Edit1()->setText("top-lid");
+    d.accept();
+  });
+  c->RenameButtonClick();
+  QCOMPARE(e.messages.shown.size(), std::size_t{1});
+  QCOMPARE(
+      e.messages.shown[0].text,
+      std::string("A frame name cannot contain: space, {, }, ;, tab, \", comma, ', line break"));
+  QCOMPARE(e.messages.shown[0].caption, std::string("Rename Frame"));
+  QCOMPARE(c->Data.root.children[0].name, std::string("top-lid"));
+  QCOMPARE(c->Data.undoList.size(), std::size_t{3});
 }
 
 void StructureTreeTest::addAndDeleteFrames() {

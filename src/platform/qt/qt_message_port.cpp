@@ -6,16 +6,34 @@
 
 namespace cme {
 
+namespace {
+
+// Many messages are their caption, with a file name as the text; window managers shorten
+// titles, so the caption is repeated in the body, above the text.
+void fill(QMessageBox& box, const std::string& text, const std::string& caption) {
+  box.setWindowTitle(QString::fromStdString(caption));
+  if (caption.empty() || caption == text) {
+    box.setText(QString::fromStdString(text));
+  } else {
+    box.setText(QString::fromStdString(caption));
+    box.setInformativeText(QString::fromStdString(text));
+  }
+  box.setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
+
 void QtMessagePort::ShowMessage(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::NoIcon, {}, {}, QMessageBox::Ok, QApplication::activeWindow());
+  fill(box, text, caption);
   box.exec();
 }
 
 Answer QtMessagePort::AskYesNoCancel(const std::string& text, const std::string& caption) {
-  QMessageBox box(
-      QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Question, {}, {},
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  QApplication::activeWindow());
+  fill(box, text, caption);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
