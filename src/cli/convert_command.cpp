@@ -1,9 +1,12 @@
 // `convert`: reads .x or .xsi models and writes them as dotXSI, one file or a batch into a
 // folder. A model that is refused or ends early is not written.
+#include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/batch_runner.h"
 #include "cli/command.h"
 #include "cli/model_loading.h"
 #include "formats/format_constants.h"
@@ -16,7 +19,9 @@ namespace {
 
 constexpr const char* kUsage =
     "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | "
-    "IN... -o DIR";
+    "[-j N] IN... -o DIR";
+// More threads than this are refused: it is a typing error, not a machine.
+constexpr int kMaxJobs = 256;
 
 int usage(std::ostream& err, const std::string& why) {
   err << "corvanta-model convert: " << why << "\nUsage: corvanta-model convert " << kUsage << '\n';
@@ -49,9 +54,17 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   std::string folder;
   bool haveFolder = false;
   ImportOptions options;
+  int jobs = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (const int taken = TakeImportOption(args, i, options, err)) {
       if (taken < 0) return kExitUsage;
+    } else if (args[i] == "-j") {
+      const std::string value = i + 1 < args.size() ? args[++i] : "";
+      const char* end = value.data() + value.size();
+      const auto parsed = std::from_chars(value.data(), end, jobs);
+      if (parsed.ec != std::errc() || parsed.ptr != end || jobs < 1 || jobs > kMaxJobs) {
+        return usage(err, "-j takes a number of threads from 1 to " + std::to_string(kMaxJobs));
+      }
     } else if (args[i] == "-o") {
       if (i + 1 >= args.size()) return usage(err, "-o needs a folder");
       folder = args[++i];
@@ -73,12 +86,12 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  int status = kExitOk;
-  for (const std::string& in : files) {
-    const std::string out = (fs::path(folder) / fs::path(in).stem()).string() + ".xsi";
-    if (!convertOne(in, out, options, err)) status = kExitFailed;
-  }
-  return status;
+  const BatchJob job = [&](std::size_t i, std::ostream& messages) {
+    const std::string out = (fs::path(folder) / fs::path(files[i]).stem()).string() + ".xsi";
+    return convertOne(files[i], out, options, messages);
+  };
+  const bool progress = &err == &std::cerr && StandardErrorIsTerminal();
+  return RunBatch(files.size(), jobs, job, err, progress) == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -86,7 +99,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
 Command ConvertCommand() {
   return {"convert", kUsage,
           "write models as dotXSI, DirectX text, glTF or OBJ by OUT's extension, or each IN to "
-          "DIR/<name>.xsi",
+          "DIR/<name>.xsi (-j: on N threads)",
           runConvert};
 }
 

@@ -82,6 +82,10 @@ TEST_F(Tool, ExitCodesAndMessages) {
       {"convert --textures png " + model("x_form.x") + " out.obj", 2, "--textures takes tga"},
       {"convert " + model("x_form.x") + " /nonexistent-folder/out.xsi", 1,
        "Unable to save: /nonexistent-folder/out.xsi"},
+      {"convert -j 0 " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert -j 257 " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert -j two " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert " + model("x_form.x") + " -o out -j", 2, "-j takes a number of threads"},
   };
   for (const Case& c : cases) {
     const ToolRun r = run(c.args);
@@ -331,6 +335,54 @@ TEST_F(Tool, ConvertsOneFileAndABatch) {
   EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
   EXPECT_TRUE(fs::exists(out / "two_children.xsi"));
   EXPECT_FALSE(fs::exists(out / "bad_number.xsi")) << "a load that ended early writes nothing";
+}
+
+// A batch on several threads writes the same files and prints the same messages, in the order of
+// the inputs, as on one; a progress line appears only on a terminal.
+TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
+  std::string inputs;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (const char* name : {"x_form.x", "bad_number.x", "two_children.xsi", "binary.x"}) {
+      std::string file = std::to_string(copy);
+      file.append("-").append(name);
+      const fs::path in = dir_ / "in" / file;
+      fs::create_directories(in.parent_path());
+      fs::copy_file(model(name), in);
+      inputs.append(" ").append(in.string());
+    }
+  }
+  auto convert = [&](const char* jobs, const char* folder) {
+    std::string args = "convert -j ";
+    args.append(jobs).append(inputs).append(" -o ").append((dir_ / folder).string());
+    return args;
+  };
+  const ToolRun one = run(convert("1", "one"));
+  const ToolRun many = run(convert("5", "many"));
+  EXPECT_EQ(one.code, 1);
+  EXPECT_EQ(many.code, 1);
+  EXPECT_EQ(many.err, one.err);
+  EXPECT_NE(one.err.find("0-bad_number.x"), std::string::npos) << one.err;
+  EXPECT_LT(one.err.find("0-binary.x"), one.err.find("1-bad_number.x")) << one.err;
+  EXPECT_EQ(one.err.find('\r'), std::string::npos) << "no progress line into a file";
+  std::size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "one")) {
+    const fs::path twin = dir_ / "many" / entry.path().filename();
+    ASSERT_TRUE(fs::exists(twin)) << twin;
+    EXPECT_EQ(slurp(entry.path()), slurp(twin)) << twin;
+    ++written;
+  }
+  EXPECT_EQ(written, 8u);
+
+  // On a terminal (script gives the tool one), the count of files done, cleared at the end.
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script command";
+  const std::string tty = (dir_ / "tty").string();
+  std::string command = "script -qfec '";
+  command.append(CME_BINARY_DIR).append("/bin/corvanta-model ").append(convert("3", "tty-out"));
+  command.append("' /dev/null >").append(tty);
+  ASSERT_NE(std::system(command.c_str()), 0) << "one input fails";
+  const std::string screen = slurp(tty);
+  EXPECT_NE(screen.find("\r\x1b[K16 of 16 files done"), std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
 }
 
 }  // namespace

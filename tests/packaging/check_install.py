@@ -150,7 +150,8 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
             (("corvanta-model", "re"), ["render"]),
             (("corvanta-model", "render", "a.x", "--mode", "''"), ["flat", "smooth", "wire"]),
             (("corvanta-model", "render", "--pl"), ["--plane"]),
-            (("corvanta-model", "convert", "-"), ["--help", "-o"])):
+            (("corvanta-model", "convert", "-"), ["--axes", "--help", "--textures", "-j", "-o"]),
+            (("corvanta-model", "info", "--axes", "''"), ["auto", "none", "y-up", "z-up"])):
         got = complete(*words)
         if got != offered:
             fault(f"completion: {' '.join(words)} offers {got}, expected {offered}")
