@@ -150,7 +150,7 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
             (("corvanta-model", "re"), ["render"]),
             (("corvanta-model", "render", "a.x", "--mode", "''"), ["flat", "smooth", "wire"]),
             (("corvanta-model", "render", "--pl"), ["--plane"]),
-            (("corvanta-model", "convert", "-"), ["--axes", "--help", "--textures", "-j", "-o"]),
+            (("corvanta-model", "convert", "-"), ["--axes", "--help", "--strict", "--textures", "-j", "-o"]),
             (("corvanta-model", "info", "--axes", "''"), ["auto", "none", "y-up", "z-up"])):
         got = complete(*words)
         if got != offered:
