@@ -23,6 +23,7 @@ class InterchangeTest : public QObject {
   void theAxesChoiceOfTheDialogIsUsed();
   void cancelledImportOpensNothing();
   void unreadableImportsAreReported();
+  void theCompleteReaderSaysSoInTheStatusBarAndTheReport();
 };
 
 namespace {
@@ -151,6 +152,34 @@ void InterchangeTest::unreadableImportsAreReported() {
   QVERIFY(child != nullptr);
   QVERIFY(child->Data.Untitled);
   QVERIFY(child->Data.root.children.empty() && !child->Data.root.hasMesh);
+}
+
+// A file the strict reader refuses opens through the complete one, which the window says; a file
+// the strict reader reads opens as before, with no report.
+void InterchangeTest::theCompleteReaderSaysSoInTheStatusBarAndTheReport() {
+  QTemporaryDir dir;
+  const QString x = dir.filePath("loose.x");
+  {
+    QFile f(x);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "xof 0303txt 0032\n// a comment\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n"
+        "3;0,1,2;;\n}\n");
+  }
+  Editor e;
+  TMDIChild* plain = e.open(kCrate);
+  QVERIFY(plain->importReport() == nullptr);
+  TMDIChild* child = e.open(x);
+  QVERIFY(child != nullptr);
+  QVERIFY(e.messages.shown.empty());
+  QVERIFY(e.form->statusBar()->currentMessage().startsWith("Read by the complete DirectX reader"));
+  ImportReportDialog* report = child->importReport();
+  QVERIFY(report != nullptr && report->isVisible());
+  QVERIFY(report->notes()->topLevelItemCount() >= 1);
+  QVERIFY(report->summary()->text().contains("complete DirectX reader"));
+  bool meshRead = child->Data.root.hasMesh;
+  for (const Frame& c : child->Data.root.children) meshRead = meshRead || c.hasMesh;
+  QVERIFY(meshRead);
 }
 
 QTEST_MAIN(InterchangeTest)

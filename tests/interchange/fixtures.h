@@ -54,15 +54,26 @@ inline void WriteObjTriangle(const std::filesystem::path& obj) {
             "map_Kd maps/wood.png\n");
 }
 
-// The same triangle in glTF, below a node that moves it by 3 along z.
-inline void WriteGltfTriangle(const std::filesystem::path& gltf) {
+// The same triangle in glTF, below a node that moves it by 3 along z, and once more as an
+// instance moved by 1 along x. Its material has a PNG texture embedded in the file when
+// `png` holds one.
+inline void WriteGltfTriangle(const std::filesystem::path& gltf,
+                              const std::vector<std::uint8_t>& png = {}) {
   std::vector<std::uint8_t> buffer;
   for (float v : {0.f, 0.f, 2.f, 1.f, 0.f, 2.f, 0.f, 1.f, 2.f}) AppendBytes(buffer, v);
   for (std::uint16_t i : {0, 1, 2, 0}) AppendBytes(buffer, i);  // the last one pads
+  const std::string texture = png.empty() ? "" : R"(,"baseColorTexture":{"index":0})";
+  const std::string images =
+      png.empty() ? ""
+                  : R"("textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" +
+                        Base64(png) + R"("}],)";
   WriteFile(gltf, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
-"nodes":[{"name":"Body","translation":[0,0,3],"children":[1]},{"name":"Tri","mesh":0}],
-"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
-"materials":[{"name":"red","pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
+"nodes":[{"name":"Body","translation":[0,0,3],"children":[1,2]},{"name":"Tri","mesh":0},
+{"name":"Copy","mesh":0,"translation":[1,0,0]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],)" +
+                      images + R"("materials":[{"name":"red","pbrMetallicRoughness":{
+"baseColorFactor":[1,0,0,1])" +
+                      texture + R"(}}],
 "buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)" +
                       Base64(buffer) + R"("}],
 "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},

@@ -63,9 +63,12 @@ std::function<void(const fs::path&)> viaAssimp(const char* format) {
 // viewer, which looks along +z: at z = -2, its face turned towards -z.
 TEST(Import, TheTriangleFacesTheViewerInEveryFormat) {
   const Case cases[] = {
-      {"tri.obj", test::WriteObjTriangle},     {"tri.gltf", test::WriteGltfTriangle},
-      {"tri.dae", test::WriteColladaTriangle}, {"tri.ply", test::WritePlyTriangle},
-      {"tri.stl", test::WriteStlTriangle},     {"tri.3ds", test::Write3dsTriangle},
+      {"tri.obj", test::WriteObjTriangle},
+      {"tri.gltf", [](const fs::path& p) { test::WriteGltfTriangle(p); }},
+      {"tri.dae", test::WriteColladaTriangle},
+      {"tri.ply", test::WritePlyTriangle},
+      {"tri.stl", test::WriteStlTriangle},
+      {"tri.3ds", test::Write3dsTriangle},
       {"tri.fbx", viaAssimp("fbxa")},
   };
   for (const Case& c : cases) {
@@ -109,8 +112,14 @@ TEST(Import, NodesBecomeFramesWithTheirMatricesInTheGameAxes) {
   ASSERT_TRUE(ImportModelFile((dir / "tri.gltf").string(), model, report).ok());
   ASSERT_EQ(model.root.name, "body");
   EXPECT_EQ(model.root.frameMatrix.m[14], -3.0f);
-  ASSERT_EQ(model.root.children.size(), 1u);
+  // The mesh both nodes use is in each of their frames.
+  ASSERT_EQ(model.root.children.size(), 2u);
   EXPECT_EQ(model.root.children[0].name, "tri");
+  EXPECT_EQ(model.root.children[1].name, "copy");
+  EXPECT_EQ(model.root.children[1].frameMatrix.m[12], 1.0f);
+  EXPECT_EQ(model.root.children[1].vertices, model.root.children[0].vertices);
+  EXPECT_EQ(model.root.children[1].faces, model.root.children[0].faces);
+  EXPECT_EQ(model.materials.size(), 1u);
   ASSERT_FALSE(report.notes.empty());
   EXPECT_NE(report.notes[0].text.find("z = -z, winding reversed"), std::string::npos)
       << report.notes[0].text;
@@ -182,6 +191,37 @@ TEST(Import, TexturesAreConvertedToTgaOnRequest) {
   ASSERT_EQ(m.texture->height, 1);
   EXPECT_EQ(m.texture->at(0, 0), (Texel{255, 0, 0, 255}));
   EXPECT_EQ(m.texture->at(1, 0), (Texel{0, 0, 255, 255}));
+}
+
+// An image embedded in a glTF file becomes a TGA file named after the model, or, when not
+// converted, leaves the material without a texture and a note.
+TEST(Import, EmbeddedImagesAreConvertedOrNamedInTheReport) {
+  Image image(1, 2);
+  image.at(0, 0) = 0xFF00FF00u;
+  image.at(0, 1) = 0xFFFFFFFFu;
+  for (bool convert : {true, false}) {
+    SCOPED_TRACE(convert);
+    const fs::path dir = test::FreshFolder(convert ? "embedded" : "embedded_kept");
+    test::WriteGltfTriangle(dir / "tri.gltf", EncodePng(image));
+    Model model;
+    ImportReport report;
+    ImportOptions options;
+    options.texturesToTga = convert;
+    ASSERT_TRUE(ImportModelFile((dir / "tri.gltf").string(), model, report, options).ok());
+    const MaterialData& m = model.materials.at(0);
+    bool noted = false;
+    for (const ImportNote& n : report.notes) {
+      noted = noted || n.text.find("embedded texture") != std::string::npos;
+    }
+    EXPECT_TRUE(noted);
+    if (convert) {
+      EXPECT_EQ(m.textureFile, "tri_0.tga");
+      ASSERT_EQ(m.texture->height, 2);
+      EXPECT_EQ(m.texture->at(0, 0), (Texel{0, 255, 0, 255}));
+    } else {
+      EXPECT_FALSE(m.hasTexture);
+    }
+  }
 }
 
 TEST(Import, FilesThatCannotBeReadSayWhy) {
