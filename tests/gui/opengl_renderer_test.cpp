@@ -7,6 +7,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "math/view_math.h"
@@ -61,6 +63,8 @@ class OpenGLRendererTest : public QObject {
   void materialStatePerSlot_data();
   void materialStatePerSlot();
   void translucentFacesAreDrawnFarthestFirst();
+  void cornerListsOfTheirOwnDrawAsSharedOnes_data();
+  void cornerListsOfTheirOwnDrawAsSharedOnes();
 };
 
 void OpenGLRendererTest::textureRowsGoToOpenGLRowByRow() {
@@ -168,6 +172,74 @@ void OpenGLRendererTest::translucentFacesAreDrawnFarthestFirst() {
       qAbs(qRed(centre) - 64) <= 3 && qAbs(qGreen(centre) - 128) <= 3,
       qPrintable(
           QString("centre %1 %2 %3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+}
+
+namespace {
+
+// A lit, textured pentagon and a triangle whose corners have normals and texture coordinates of
+// their own, listed in vertex order (shared) or in reverse order with their own indices.
+Frame Pentagon(bool ownLists) {
+  Frame f;
+  f.hasMesh = f.hasMaterialList = f.hasNormals = f.hasTextureCoords = true;
+  f.materialList.materials = {0};
+  f.vertices = {{-2, -2, -5},   {2, -2, -5},  {2.5f, 1, -5}, {0, 2.5f, -5},
+                {-2.5f, 1, -5}, {-1, -1, -6}, {1, -1, -6},   {0, 1, -6}};
+  for (std::size_t i = 0; i < f.vertices.size(); ++i) {
+    const float a = 0.3f * static_cast<float>(i);
+    f.normals.normals.push_back(Normalize({std::sin(a), std::cos(a) - 0.5f, 1}));
+    f.textureCoords.textureCoords.push_back({0.1f * static_cast<float>(i), 0.9f - 0.1f * i});
+  }
+  f.faces = {{0, 1, 2, 3, 4}, {5, 6, 7}};
+  f.materialList.faceIndexes = {0, 0};
+  f.normals.faceNormalIndices = f.faces;
+  f.textureCoords.textureFaces = f.faces;
+  if (ownLists) {
+    const int last = static_cast<int>(f.vertices.size()) - 1;
+    std::reverse(f.normals.normals.begin(), f.normals.normals.end());
+    std::reverse(f.textureCoords.textureCoords.begin(), f.textureCoords.textureCoords.end());
+    for (FaceP& face : f.normals.faceNormalIndices)
+      for (int& i : face.indices) i = last - i;
+    f.textureCoords.textureFaces = f.normals.faceNormalIndices;
+  }
+  return f;
+}
+
+}  // namespace
+
+void OpenGLRendererTest::cornerListsOfTheirOwnDrawAsSharedOnes_data() {
+  QTest::addColumn<int>("mode");
+  QTest::newRow("flat") << 1;
+  QTest::newRow("smooth") << 2;
+}
+
+void OpenGLRendererTest::cornerListsOfTheirOwnDrawAsSharedOnes() {
+  QFETCH(int, mode);
+  Context gl;
+  if (!gl.ok) QSKIP("no OpenGL context");
+  MaterialData m;
+  m.diffuse = {0.9f, 0.6f, 0.3f};
+  m.ambient = {0.1f, 0.1f, 0.1f};
+  m.power = 10;
+  m.hasTexture = true;
+  auto texture = std::make_shared<Texture>();
+  texture->width = texture->height = 2;
+  texture->texels = {Texel{255, 0, 0, 255}, Texel{0, 255, 0, 255}, Texel{0, 0, 255, 255},
+                     Texel{255, 255, 0, 255}};
+  m.texture = texture;
+  std::vector<MaterialData> materials{m};
+  GLSettings settings;
+  settings.renderMode = mode;
+  const auto draw = [&](const Frame& f) {
+    GLRenderer r;
+    r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+    r.BeginPicture(settings);
+    r.RenderFrame(f, FrameTransformMatrix{}, 0, materials, settings);
+    glFinish();
+    return gl.target->toImage();
+  };
+  const QImage shared = draw(Pentagon(false));
+  QVERIFY(shared.pixel(kSize / 2, kSize / 2) != qRgb(0, 0, 0));
+  QCOMPARE(draw(Pentagon(true)), shared);
 }
 
 QTEST_MAIN(OpenGLRendererTest)

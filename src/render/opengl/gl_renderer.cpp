@@ -7,6 +7,8 @@
 
 #include "math/view_math.h"
 
+static_assert(sizeof(unsigned) == sizeof(GLuint), "the index arrays go to OpenGL as they are");
+
 namespace cme {
 
 namespace {
@@ -164,16 +166,27 @@ void GLRenderer::RenderFrame(const Frame& frame, const FrameTransformMatrix& mv,
   SetColor(frame.selectState == 1   ? settings.WireRenderSelected
            : frame.selectState == 2 ? settings.WireRenderSelectedChild
                                     : settings.WireRenderUnselected);
+  // Every face as a closed outline through its corners, in the frame's own coordinates.
+  indices_.clear();
+  const std::size_t vertexCount = frame.vertices.size();
   for (const FaceP& face : frame.faces) {
-    glBegin(GL_LINE_LOOP);
-    for (std::size_t j = 0; j < face.indices.size(); ++j) {
-      const int v = face.indices[j];
-      if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
-      const Vector& p = frame.vertices[v];
-      glVertex3f(p.x, p.y, p.z);
+    unsigned first = 0, previous = 0;
+    int valid = 0;
+    for (int v : face.indices) {
+      if (v < 0 || static_cast<std::size_t>(v) >= vertexCount) continue;
+      if (valid == 0) first = static_cast<unsigned>(v);
+      if (valid > 0) indices_.insert(indices_.end(), {previous, static_cast<unsigned>(v)});
+      previous = static_cast<unsigned>(v);
+      ++valid;
     }
-    glEnd();
+    // Close the loop; a loop of one corner draws nothing.
+    if (valid > 1) indices_.insert(indices_.end(), {previous, first});
   }
+  if (indices_.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(Vector), frame.vertices.data());
+  glDrawElements(GL_LINES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv,
@@ -214,80 +227,207 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
 
   const MeshMaterialList& list = frame.materialList;
   const std::size_t faceCount = frame.faces.size();
+  faces_.clear();
   if (renderPass == 0) {
     for (std::size_t f = 0; f < faceCount; ++f) {
-      if (FaceSlot(list, f) == slot) DrawFace(frame, f, mat, mode);
+      if (FaceSlot(list, f) == slot) faces_.push_back(f);
     }
-    return;
-  }
-  if (mode != 2) return;
-  // Farthest faces first (eye-space z grows toward the viewer).
-  order_.clear();
-  for (std::size_t f = 0; f < faceCount; ++f) {
-    if (FaceSlot(list, f) != slot) continue;
-    const FaceP& face = frame.faces[f];
-    float sum = 0;
-    int corners = 0;
-    for (std::size_t j = 0; j < face.indices.size(); ++j) {
-      const int v = face.indices[j];
-      if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
-      sum += VectorMatrix(frame.vertices[v], mv).z;
-      ++corners;
+  } else {
+    if (mode != 2) return;
+    // Farthest faces first (eye-space z grows toward the viewer).
+    order_.clear();
+    for (std::size_t f = 0; f < faceCount; ++f) {
+      if (FaceSlot(list, f) != slot) continue;
+      const FaceP& face = frame.faces[f];
+      float sum = 0;
+      int corners = 0;
+      for (std::size_t j = 0; j < face.indices.size(); ++j) {
+        const int v = face.indices[j];
+        if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
+        sum += VectorMatrix(frame.vertices[v], mv).z;
+        ++corners;
+      }
+      order_.emplace_back(corners ? sum / static_cast<float>(corners) : 0.0f, f);
     }
-    order_.emplace_back(corners ? sum / static_cast<float>(corners) : 0.0f, f);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : order_) faces_.push_back(entry.second);
   }
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, f] : order_) DrawFace(frame, f, mat, mode);
+  DrawFaces(frame, mat, mode);
 }
 
-void GLRenderer::DrawFace(const Frame& frame, std::size_t f, const MaterialData& mat,
-                          int renderMode) {
-  const FaceP& face = frame.faces[f];
-  const bool smooth = renderMode == 2;
-  auto entry = [f](const std::vector<FaceP>& lists, std::size_t j) -> int {
-    if (f >= lists.size() || j >= lists[f].indices.size()) return -1;
-    return lists[f].indices[j];
-  };
-  glBegin(GL_POLYGON);
-  for (std::size_t j = 0; j < face.indices.size(); ++j) {
-    const int v = face.indices[j];
-    if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
-    Vector n{0, 0, 1};
+namespace {
+
+// The entry j of face f of a per-face index list, −1 when the list has none.
+int Entry(const std::vector<FaceP>& lists, std::size_t f, std::size_t j) {
+  if (f >= lists.size() || j >= lists[f].indices.size()) return -1;
+  return lists[f].indices[j];
+}
+
+bool Names(int index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+}  // namespace
+
+bool GLRenderer::SharedFan(const Frame& frame) {
+  // Each corner's normal and texture coordinate are those of its vertex, as in most meshes:
+  // the frame's own lists can then be drawn from directly, with only the triangles built.
+  indices_.clear();
+  if (frame.hasVertexColors) return false;
+  const std::size_t vertexCount = frame.vertices.size();
+  const std::size_t normalCount = frame.hasNormals ? frame.normals.normals.size() : vertexCount;
+  const std::size_t uvCount =
+      frame.hasTextureCoords ? frame.textureCoords.textureCoords.size() : vertexCount;
+  const std::size_t limit = std::min({vertexCount, normalCount, uvCount});
+  const std::vector<FaceP>& normalFaces = frame.normals.faceNormalIndices;
+  const std::vector<FaceP>& uvFaces = frame.textureCoords.textureFaces;
+  std::size_t count = 0;
+  for (std::size_t f : faces_) {
+    const IndexList& corners = frame.faces[f].indices;
+    const std::size_t n = corners.size();
+    const int* v = corners.data();
+    const int* normal = nullptr;
+    const int* uv = nullptr;
     if (frame.hasNormals) {
-      const int k = entry(frame.normals.faceNormalIndices, j);
-      if (k >= 0 && static_cast<std::size_t>(k) < frame.normals.normals.size())
-        n = frame.normals.normals[k];
+      if (f >= normalFaces.size() || normalFaces[f].indices.size() < n) return false;
+      normal = normalFaces[f].indices.data();
     }
-    glNormal3f(n.x, n.y, n.z);
-    TwoDVect uv{0, 0};
     if (frame.hasTextureCoords) {
-      const int k = entry(frame.textureCoords.textureFaces, j);
-      if (k >= 0 && static_cast<std::size_t>(k) < frame.textureCoords.textureCoords.size()) {
-        uv = frame.textureCoords.textureCoords[k];
-        uv.v = 1.0f - uv.v;
+      if (f >= uvFaces.size() || uvFaces[f].indices.size() < n) return false;
+      uv = uvFaces[f].indices.data();
+    }
+    if (indices_.size() < count + 3 * n) indices_.resize(2 * (count + 3 * n));
+    unsigned* out = indices_.data() + count;
+    unsigned first = 0, previous = 0;
+    int valid = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!Names(v[j], vertexCount)) continue;  // a corner without a vertex is left out
+      if ((normal && normal[j] != v[j]) || (uv && uv[j] != v[j]) ||
+          static_cast<std::size_t>(v[j]) >= limit) {
+        indices_.clear();
+        return false;
       }
+      const auto index = static_cast<unsigned>(v[j]);
+      if (valid == 0) first = index;
+      if (valid >= 2) {
+        out[0] = previous;
+        out[1] = index;
+        out[2] = first;
+        out += 3;
+      }
+      previous = index;
+      ++valid;
     }
-    glTexCoord2f(uv.u, uv.v);
-    const fRGBA* vc = nullptr;
-    if (frame.hasVertexColors) {
-      const int k = entry(frame.vertexColors.colorFaces, j);
-      if (k >= 0 && static_cast<std::size_t>(k) < frame.vertexColors.vertexColors.size())
-        vc = &frame.vertexColors.vertexColors[k];
+    count = static_cast<std::size_t>(out - indices_.data());
+  }
+  indices_.resize(count);
+  return true;
+}
+
+void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smooth) {
+  const std::size_t vertexCount = frame.vertices.size();
+  positions_.clear();
+  normals_.clear();
+  texCoords_.clear();
+  colours_.clear();
+  indices_.clear();
+  for (std::size_t f : faces_) {
+    const IndexList& corners = frame.faces[f].indices;
+    unsigned first = 0, previous = 0;
+    int valid = 0;
+    for (std::size_t j = 0; j < corners.size(); ++j) {
+      const int v = corners[j];
+      if (!Names(v, vertexCount)) continue;
+      const auto index = static_cast<unsigned>(positions_.size() / 3);
+      const Vector& p = frame.vertices[static_cast<std::size_t>(v)];
+      positions_.insert(positions_.end(), {p.x, p.y, p.z});
+      Vector n{0, 0, 1};
+      if (frame.hasNormals) {
+        const int k = Entry(frame.normals.faceNormalIndices, f, j);
+        if (Names(k, frame.normals.normals.size())) n = frame.normals.normals[k];
+      }
+      normals_.insert(normals_.end(), {n.x, n.y, n.z});
+      TwoDVect uv{0, 0};
+      if (frame.hasTextureCoords) {
+        const int k = Entry(frame.textureCoords.textureFaces, f, j);
+        if (Names(k, frame.textureCoords.textureCoords.size())) {
+          uv = frame.textureCoords.textureCoords[k];
+          uv.v = 1.0f - uv.v;
+        }
+      }
+      texCoords_.insert(texCoords_.end(), {uv.u, uv.v});
+      const fRGBA* vc = nullptr;
+      if (frame.hasVertexColors) {
+        const int k = Entry(frame.vertexColors.colorFaces, f, j);
+        if (Names(k, frame.vertexColors.vertexColors.size())) {
+          vc = &frame.vertexColors.vertexColors[k];
+        }
+      }
+      if (vc && smooth) {
+        colours_.insert(colours_.end(), {vc->r, vc->g, vc->b, vc->a * mat.alpha});
+      } else if (smooth) {
+        colours_.insert(colours_.end(), {1, 1, 1, mat.alpha});
+      } else if (vc) {
+        colours_.insert(colours_.end(), {vc->r, vc->g, vc->b, 1});
+      } else {
+        colours_.insert(colours_.end(), {1, 1, 1, 1});
+      }
+      if (valid == 0) first = index;
+      if (valid >= 2) indices_.insert(indices_.end(), {previous, index, first});
+      previous = index;
+      ++valid;
     }
-    if (vc && smooth) {
-      glColor4f(vc->r, vc->g, vc->b, vc->a * mat.alpha);
-    } else if (smooth) {
+  }
+}
+
+void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, int renderMode) {
+  const bool smooth = renderMode == 2;
+  const bool shared = SharedFan(frame);
+  if (!shared) CornerFan(frame, mat, smooth);
+  if (indices_.empty()) return;
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  if (shared) {
+    glVertexPointer(3, GL_FLOAT, sizeof(Vector), frame.vertices.data());
+    if (frame.hasNormals) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, sizeof(Vector), frame.normals.normals.data());
+    } else {
+      glNormal3f(0, 0, 1);
+    }
+    if (frame.hasTextureCoords) {
+      const std::vector<TwoDVect>& uv = frame.textureCoords.textureCoords;
+      texCoords_.resize(uv.size() * 2);
+      for (std::size_t i = 0; i < uv.size(); ++i) {
+        texCoords_[2 * i] = uv[i].u;
+        texCoords_[2 * i + 1] = 1.0f - uv[i].v;
+      }
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, 0, texCoords_.data());
+    } else {
+      glTexCoord2f(0, 0);
+    }
+    if (smooth) {
       glColor4f(1, 1, 1, mat.alpha);
-    } else if (vc) {
-      glColor4f(vc->r, vc->g, vc->b, 1);
     } else {
       glColor4f(1, 1, 1, 1);
     }
-    const Vector& p = frame.vertices[v];
-    glVertex3f(p.x, p.y, p.z);
+  } else {
+    glVertexPointer(3, GL_FLOAT, 0, positions_.data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, normals_.data());
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords_.data());
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, colours_.data());
   }
-  glEnd();
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT,
+                 indices_.data());
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 }  // namespace cme

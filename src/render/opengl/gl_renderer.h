@@ -1,4 +1,4 @@
-// GLRenderer: draws frames with fixed-function OpenGL 1.1 in immediate mode. It expects its
+// GLRenderer: draws frames with fixed-function OpenGL 1.1 from vertex arrays. It expects its
 // context to be current on every call; the widget that owns the context makes sure of that.
 //
 // The fixed state (lights, blending, texture environment) is set once per context by
@@ -48,9 +48,20 @@ class GLRenderer {
  private:
   void DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
                   const MaterialData& mat, const GLSettings& settings);
-  void DrawFace(const Frame& frame, std::size_t f, const MaterialData& mat, int renderMode);
+  // Draws faces_ from arrays.
+  void DrawFaces(const Frame& frame, const MaterialData& mat, int renderMode);
+  // The triangles of faces_ over the frame's own lists, when every corner's normal and texture
+  // coordinate are those of its vertex; false otherwise.
+  bool SharedFan(const Frame& frame);
+  // The arrays of faces_ corner by corner, and their triangles.
+  void CornerFan(const Frame& frame, const MaterialData& mat, bool smooth);
 
   std::vector<std::pair<float, std::size_t>> order_;  // translucent faces by depth
+  std::vector<std::size_t> faces_;                    // the faces to draw, in order
+  // The arrays of one draw: per corner, or only the texture coordinates (flipped) and the
+  // triangles when the frame's own lists can be drawn from.
+  std::vector<float> positions_, normals_, texCoords_, colours_;
+  std::vector<unsigned> indices_;
 };
 
 }  // namespace cme
