@@ -52,8 +52,12 @@ ChosenAxes chooseAxes(const aiScene& scene, const std::string& fileName, AxesCho
   }
   if (choice == AxesChoice::Auto) {
     // Models for 3D printing and scanning are Z up by custom; the other formats Y up, or
-    // turned to Y up by Assimp (COLLADA, 3DS).
+    // turned to Y up by Assimp (COLLADA, 3DS), or made right-handed by it (LightWave).
     const std::string ext = lowerExtension(fileName);
+    if (ext == ".lwo") {
+      return {ChangeFor(AxesChoice::YUp),
+              "right-handed Y up (LightWave's left-handed axes as Assimp turns them)"};
+    }
     choice = (ext == ".stl" || ext == ".ply") ? AxesChoice::ZUp : AxesChoice::YUp;
   }
   switch (choice) {

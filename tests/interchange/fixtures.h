@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,6 +152,61 @@ inline void Write3dsTriangle(const std::filesystem::path& path) {
       join({chunk(0x4110, vertices), chunk(0x4120, join({faces, chunk(0x4130, faceMaterial)}))}));
   const Bytes object = chunk(0x4000, join({text("tri"), mesh}));
   const Bytes file = chunk(0x4D4D, chunk(0x3D3D, join({material, object})));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// A LightWave object (big-endian IFF chunks): LightWave's own axes are left-handed and Y up,
+// with the front of a face turned clockwise, so the triangle is written as the game holds it.
+inline void WriteLwoTriangle(const std::filesystem::path& path) {
+  using Bytes = std::vector<std::uint8_t>;
+  const auto be16 = [](Bytes& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  };
+  const auto be32 = [](Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  const auto real = [&](Bytes& out, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    be32(out, bits);
+  };
+  const auto chunk = [&](const char* id, const Bytes& body) {
+    Bytes out(id, id + 4);
+    be32(out, static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2) out.push_back(0);
+    return out;
+  };
+  const Bytes tags = {'r', 'e', 'd', 0};
+  Bytes layer;
+  be16(layer, 0);
+  be16(layer, 0);
+  for (int i = 0; i < 3; ++i) real(layer, 0);
+  layer.insert(layer.end(), {0, 0});
+  Bytes points;
+  for (float v : {0.f, 0.f, -2.f, 1.f, 0.f, -2.f, 0.f, 1.f, -2.f}) real(points, v);
+  Bytes polygons = {'F', 'A', 'C', 'E'};
+  for (std::uint16_t v : {3, 0, 2, 1}) be16(polygons, v);
+  Bytes surfaceTags = {'S', 'U', 'R', 'F'};
+  be16(surfaceTags, 0);
+  be16(surfaceTags, 0);
+  Bytes colour;
+  for (float v : {1.f, 0.f, 0.f}) real(colour, v);
+  be16(colour, 0);
+  Bytes surface = {'r', 'e', 'd', 0, 0, 0};
+  surface.insert(surface.end(), {'C', 'O', 'L', 'R'});
+  be16(surface, static_cast<std::uint16_t>(colour.size()));
+  surface.insert(surface.end(), colour.begin(), colour.end());
+  Bytes form = {'L', 'W', 'O', '2'};
+  for (const Bytes& c :
+       {chunk("TAGS", tags), chunk("LAYR", layer), chunk("PNTS", points), chunk("POLS", polygons),
+        chunk("PTAG", surfaceTags), chunk("SURF", surface)}) {
+    form.insert(form.end(), c.begin(), c.end());
+  }
+  const Bytes file = chunk("FORM", form);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }

@@ -70,6 +70,7 @@ TEST(Import, TheTriangleFacesTheViewerInEveryFormat) {
       {"tri.stl", test::WriteStlTriangle},
       {"tri.3ds", test::Write3dsTriangle},
       {"tri.fbx", viaAssimp("fbxa")},
+      {"tri.lwo", test::WriteLwoTriangle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
