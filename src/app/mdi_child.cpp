@@ -8,9 +8,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -327,8 +329,16 @@ void TMDIChild::FileOpenXSI(const std::string& name) {
       Data.Modified = true;
       break;
   }
+  // The file stopped inside a block: what it held is read, but the user must know the model may
+  // lack its end, and that it differs from what a complete file would give.
+  if (result.ok() && result.endedInsideBlock) Data.Modified = true;
   ShowLoadedModel();
   showReport(name, report);
+  if (result.ok() && result.endedInsideBlock) {
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+      main->statusBar()->showMessage(
+          QString::fromStdString(name + " ended inside a block and may be incomplete"));
+  }
 }
 
 void TMDIChild::ShowLoadedModel() {

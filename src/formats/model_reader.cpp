@@ -15,9 +15,9 @@
 
 #include "formats/format_constants.h"
 #include "formats/text_source.h"
-#include "textures/texture_file.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 
@@ -105,6 +105,8 @@ class ModelReader {
       : in_(in), model_(model), folder_(std::move(folder)), loadTextures_(loadTextures) {}
 
   void readFile();
+  // The text ended while a frame or an animation set was still open.
+  bool endedInsideBlock() const { return endedInsideBlock_; }
 
  private:
   bool has(std::string_view keyword) const { return in_.contains(keyword); }
@@ -158,6 +160,7 @@ class ModelReader {
   // The frame that animation keys go to: at first the root; an address once a reference line
   // has named a frame; none when the reference named no frame (its keys are dropped).
   enum class Target { Root, Address, None } target_ = Target::Root;
+  bool endedInsideBlock_ = false;
   int targetDepth_ = 0;
   std::vector<int> targetPath_;
 };
@@ -266,6 +269,7 @@ void ModelReader::parseFrame(Frame& top, const FrameName& n, int nesting) {
     bool fresh = false;
     if (!childEnded) {
       if (in_.stopped()) {
+        endedInsideBlock_ = endedInsideBlock_ || in_.eof();
         endFrame(frame);
         open.pop_back();
         childEnded = true;
@@ -635,6 +639,7 @@ void ModelReader::readAnimationSet() {
     if (has("{")) skipBlock(true);
     if (has("}")) return;
   }
+  endedInsideBlock_ = endedInsideBlock_ || in_.eof();
 }
 
 LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) {
@@ -646,6 +651,8 @@ LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) 
     result.reason = in->failReason();
     result.caption = kEndedEarlyCaption;
     result.text = name + ", line " + std::to_string(result.line) + ": " + result.reason;
+  } else if (reader) {
+    result.endedInsideBlock = reader->endedInsideBlock();
   }
   return result;
 }

@@ -30,6 +30,9 @@ struct LoadResult {
   std::string caption;
   int line = 0;        // EndedEarly: the 1-based line where reading stopped
   std::string reason;  // EndedEarly: what went wrong there, e.g. "a number was expected"
+  // Loaded, but the file stopped inside a frame or animation set: what was there is read, and
+  // the model may be incomplete.
+  bool endedInsideBlock = false;
 
   bool ok() const { return status == LoadStatus::Loaded; }
 };

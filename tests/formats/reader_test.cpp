@@ -211,6 +211,27 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
   EXPECT_TRUE(referenced.root.children.empty()) << "nothing is read after the failure";
 }
 
+TEST(ModelReader, AFileThatStopsInsideABlockLoadsAndSaysSo) {
+  const std::string head = "xof 0302txt 0032\nFrame a {\n Frame b {\n";
+  const std::string mesh = "  Mesh m {\n   3;\n   0;0;0;,\n   1;0;0;,\n   0;1;0;;\n";
+  const std::string keys = "AnimationSet {\n Animation {\n  {frm-a}\n";
+  struct Case {
+    std::string text;
+    bool inside;
+  };
+  const Case cases[] = {
+      {head + " }\n}\n", false}, {head + " }\n}", false},  // no line feed after the last brace
+      {head + " }\n", true},     {head + mesh, true},     {head + " }\n}\n" + keys, true},
+  };
+  for (const Case& c : cases) {
+    LoadResult r;
+    const Model model = readText(c.text, &r);
+    EXPECT_EQ(r.status, LoadStatus::Loaded) << c.text;
+    EXPECT_EQ(r.endedInsideBlock, c.inside) << c.text;
+    EXPECT_EQ(model.root.children.size(), 1u) << c.text;
+  }
+}
+
 TEST(ModelReader, DeepNestingEndsTheLoadWithAValidModel) {
   std::string text = "xof 0302txt 0032\n";
   for (int i = 0; i < 5000; ++i) text += "Frame f {\n";

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -227,6 +228,20 @@ void ModelWindowTest::unreadableFilesAreReported() {
   TMDIChild* missing = e.open(dir.filePath("missing.xsi"));
   QCOMPARE(e.messages.shown.size(), std::size_t{1});
   QCOMPARE(missing->windowTitle(), dir.filePath("missing.xsi"));
+
+  // A file that stops inside a frame keeps what it holds, says so in the status bar and is no
+  // clean copy of the file.
+  const QString cut = dir.filePath("cut.x");
+  QFile c(cut);
+  c.open(QIODevice::WriteOnly);
+  c.write("xof 0302txt 0032\nFrame a {\n Frame b {\n }\n");
+  c.close();
+  TMDIChild* partial = e.open(cut);
+  QCOMPARE(e.messages.shown.size(), std::size_t{1});
+  QCOMPARE(partial->Data.root.children.size(), std::size_t{1});
+  QVERIFY(partial->Data.Modified);
+  QCOMPARE(e.form->statusBar()->currentMessage(),
+           cut + " ended inside a block and may be incomplete");
 }
 
 void ModelWindowTest::layoutQuarters_data() {
