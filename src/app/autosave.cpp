@@ -69,17 +69,24 @@ void Autosave::write(TMDIChild* child, int slot) {
   manifest.savedAt = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  if (session_.Write(slot, child->Data, manifest)) {
-    written_[slot] = true;
-  } else {
-    // Not a message box: it would come back at every tick.
-    form_.statusBar()->showMessage(
-        QString("Unable to write the recovery copy of %1").arg(child->windowTitle()));
-  }
+  written_[slot] = true;
+  const QString title = child->windowTitle();
+  writer_.Write(slot, static_cast<const Model&>(child->Data), std::move(manifest),
+                [this, title](bool written) {
+                  if (written) return;
+                  // Not a message box: it would come back at every tick.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, title] {
+                        form_.statusBar()->showMessage(
+                            QString("Unable to write the recovery copy of %1").arg(title));
+                      },
+                      Qt::QueuedConnection);
+                });
 }
 
 void Autosave::drop(int slot) {
-  if (written_.erase(slot)) session_.Remove(slot);
+  if (written_.erase(slot)) writer_.Remove(slot);
 }
 
 void Autosave::SaveNow() {
@@ -113,7 +120,7 @@ TMDIChild* Autosave::Restore(const LeftCopy& copy) {
   child->Data.Modified = true;
   child->ShowLoadedModel();
   write(child, slotOf(child));
-  if (written_.count(slotOf(child))) LeftCopies::Discard(copy);
+  writer_.Discard(copy);  // once this run's copy is written
   return child;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/ports.h"
 #include "recovery/recovery_folder.h"
+#include "recovery/recovery_writer.h"
 
 namespace cme {
 
@@ -31,8 +32,9 @@ class Autosave : public QObject {
   ~Autosave() override;
 
   // Writes the copy of every modified window, drops those of windows that are not modified any
-  // more. The timer calls it.
+  // more. The timer calls it. The files are written on a thread of their own (Flush waits).
   void SaveNow();
+  void Flush() { writer_.Flush(); }
 
   // Opens a left copy in a new model window, modified and under its original name, writes it
   // as this run's copy and deletes the left one. A copy that cannot be read is kept and the user
@@ -49,6 +51,7 @@ class Autosave : public QObject {
   TMainForm& form_;
   MessagePort& messages_;
   RecoverySession session_;
+  RecoveryWriter writer_{session_};  // after the session: it goes first
   QTimer timer_;
   std::map<const QObject*, int> slots_;
   std::map<int, bool> written_;

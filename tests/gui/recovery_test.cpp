@@ -84,12 +84,14 @@ void RecoveryTest::copiesFollowTheWindows() {
   e.trigger("FileNew1");
   TMDIChild* fresh = e.form->activeChild();
   autosave.SaveNow();
+  autosave.Flush();
   // Neither a loaded model nor an empty new one has anything to lose.
   QCOMPARE(Manifests(root_).size(), 0);
 
   scene->Data.RenameFrame(scene->Data.root.children[0], "crate");
   fresh->Data.AddFrame(fresh->Data.root, "");
   autosave.SaveNow();
+  autosave.Flush();
   const QStringList two = Manifests(root_);
   QCOMPARE(two.size(), 2);
   const RecoveryManifest sceneManifest = *ManifestAt(two[0]);
@@ -105,17 +107,19 @@ void RecoveryTest::copiesFollowTheWindows() {
   e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(scene->parentWidget()));
   e.files.answers = {std::nullopt};
   e.trigger("FileSave");
+  autosave.Flush();
   QCOMPARE(Manifests(root_).size(), 2);
   e.files.answers = {work_->filePath("scene.xsi").toStdString()};
   e.trigger("FileSave");
   QVERIFY(!scene->Data.Modified);
+  autosave.Flush();
   QCOMPARE(Manifests(root_), QStringList{two[1]});
 
   // Closing without saving too.
   e.messages.answers = {Answer::No};
   fresh->parentWidget()->close();
   QApplication::processEvents();
-  QTRY_COMPARE(Manifests(root_).size(), 0);
+  QTRY_VERIFY((autosave.Flush(), Manifests(root_).isEmpty()));
 }
 
 void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
@@ -147,6 +151,7 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
     QVERIFY(!restored->Data.Untitled);
     QCOMPARE(restored->Data.root.children[0].name, std::string("crate"));
     QVERIFY(Node(restored, "Frame frm-crate").isValid());
+    autosave.Flush();
     // It is this run's copy now, and no longer the dead run's.
     const QStringList ours = Manifests(QString::fromStdString(autosave.session().folder()));
     QCOMPARE(ours.size(), 1);
@@ -155,6 +160,7 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
 
     dialog.list()->setCurrentRow(0);  // "other"
     dialog.DiscardSelected();
+    autosave.Flush();
     QVERIFY(!std::filesystem::exists(deadFolder + "/2.xsi"));
     QCOMPARE(dialog.list()->count(), 1);
     QCOMPARE(e.form->children().size(), 1);
@@ -166,6 +172,7 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
     TRecoveryDialog dialog(left, autosave);
     dialog.RestoreAll();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    autosave.Flush();
   }
   TMDIChild* untitled = e.form->activeChild();
   QCOMPARE(untitled->windowTitle(), QString("Untitled 1"));

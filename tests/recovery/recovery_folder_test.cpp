@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "formats/model_reader.h"
+#include "recovery/recovery_writer.h"
 
 namespace {
 
@@ -179,6 +180,32 @@ TEST_F(RecoveryFolder, ACopyReadsBackWithTheTexturesBesideTheOriginal) {
   EXPECT_EQ(back.root.name, "renamed");
   ASSERT_EQ(back.materials.size(), 2u);
   EXPECT_EQ(back.materials[0].texture->texels[0], (Texel{255, 0, 0, 255}));
+}
+
+// The writer's thread does what it is asked in order: a copy removed right after a write never
+// survives it, and a write that fails says so.
+TEST_F(RecoveryFolder, TheWriterKeepsTheOrderOfWritesAndRemovals) {
+  RecoverySession run(root_);
+  std::vector<std::pair<int, bool>> told;  // read only after Flush
+  {
+    RecoveryWriter writer(run);
+    const Model box = Box();
+    for (int slot = 1; slot <= 3; ++slot) {
+      writer.Write(slot, box, Manifest("/m/" + std::to_string(slot) + ".x", slot),
+                   [&told, slot](bool written) { told.emplace_back(slot, written); });
+    }
+    writer.Remove(2);
+    writer.Flush();
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}}));
+    EXPECT_TRUE(fs::exists(fs::path(run.folder()) / "1.xsi"));
+    EXPECT_FALSE(fs::exists(fs::path(run.folder()) / "2.manifest"));
+    EXPECT_FALSE(fs::exists(fs::path(run.folder()) / "2.xsi"));
+
+    fs::remove_all(run.folder());  // nowhere to write to any more
+    writer.Write(4, box, Manifest("/m/4.x", 4),
+                 [&told](bool written) { told.emplace_back(4, written); });
+  }  // the writer finishes before it goes
+  EXPECT_EQ(told.back(), (std::pair<int, bool>{4, false}));
 }
 
 }  // namespace
