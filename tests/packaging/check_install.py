@@ -49,7 +49,9 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
         "tool": prefix / "bin/corvanta-model",
         "mime": share / "mime/packages/corvanta-model.xml",
         "thumbnailer": share / "thumbnailers/corvanta-model.thumbnailer",
-        "manual": share / "man/man1/corvanta-model.1",
+        "manual": next((p for p in (share / "man/man1/corvanta-model.1.gz",
+                                    share / "man/man1/corvanta-model.1") if p.exists()),
+                       share / "man/man1/corvanta-model.1.gz"),
         "completion": share / "bash-completion/completions/corvanta-model",
     }
     if variant == "gui":
