@@ -58,13 +58,18 @@ class SceneBuilder {
   std::unique_ptr<aiScene> build() {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = node(model_.root);
-    const std::size_t nMaterials = model_.materials.size() + 1;
+    // The default material, last, only for faces without one (or a model with none at all).
+    const std::size_t nMaterials =
+        model_.materials.size() + (usesDefault_ || model_.materials.empty() ? 1 : 0);
     scene->mNumMaterials = static_cast<unsigned>(nMaterials);
     scene->mMaterials = new aiMaterial*[nMaterials];
     for (std::size_t i = 0; i < model_.materials.size(); ++i) {
       scene->mMaterials[i] = makeMaterial(model_.materials[i], "material" + std::to_string(i));
+      textured = textured || model_.materials[i].hasTexture;
     }
-    scene->mMaterials[model_.materials.size()] = makeMaterial(MaterialData{}, "default");
+    if (nMaterials > model_.materials.size()) {
+      scene->mMaterials[model_.materials.size()] = makeMaterial(MaterialData{}, "default");
+    }
     scene->mNumMeshes = static_cast<unsigned>(meshes_.size());
     scene->mMeshes = new aiMesh*[std::max<std::size_t>(meshes_.size(), 1)];
     for (std::size_t i = 0; i < meshes_.size(); ++i) scene->mMeshes[i] = meshes_[i].release();
@@ -74,6 +79,7 @@ class SceneBuilder {
 
   std::size_t dropped = 0;
   std::size_t polygons = 0;
+  bool textured = false;
 
  private:
   aiNode* node(const Frame& f) {
@@ -114,6 +120,7 @@ class SceneBuilder {
       }
       auto mesh = std::make_unique<aiMesh>();
       mesh->mName = f.name;
+      usesDefault_ = usesDefault_ || material < 0;
       mesh->mMaterialIndex =
           material < 0 ? static_cast<unsigned>(model_.materials.size()) : unsigned(material);
       mesh->mNumVertices = static_cast<unsigned>(used.size());
@@ -165,6 +172,7 @@ class SceneBuilder {
   const Model& model_;
   AxisChange change_;
   std::vector<std::unique_ptr<aiMesh>> meshes_;
+  bool usesDefault_ = false;
 };
 
 ExportResult exportGltf(const Model& model, const std::string& fileName, bool binary) {
@@ -182,6 +190,11 @@ ExportResult exportGltf(const Model& model, const std::string& fileName, bool bi
   result.notes.push_back(
       "glTF keeps specular colour and power in the KHR_materials_pbrSpecularGlossiness "
       "extension, which not every tool reads; ambient colour and vertex order are not kept");
+  if (builder.textured) {
+    result.notes.push_back(
+        "textures are named as the model names them (TGA, BMP, PIC); glTF "
+        "viewers read PNG and JPEG images only");
+  }
   if (builder.polygons) {
     result.notes.push_back(std::to_string(builder.polygons) +
                            " faces of more than three corners were written as triangles");
