@@ -1,4 +1,4 @@
-// Writes a large DirectX text model for the reading and writing benchmarks: one frame holding a
+// Writes a large DirectX model for the reading and writing benchmarks: one frame holding a
 // grid mesh with normals, per-vertex texture coordinates and two materials.
 #pragma once
 
@@ -16,5 +16,8 @@ struct GeneratedModel {
 // A side x side grid of vertices, two triangles per cell. Returns what was written, or zero
 // counts when the file could not be written.
 GeneratedModel WriteGridModel(const std::string& path, int side);
+
+// The same grid model in the binary encoding ("xof 0302bin 0032"), for the complete reader.
+GeneratedModel WriteBinaryGridModel(const std::string& path, int side);
 
 }  // namespace cme::bench

@@ -1,5 +1,7 @@
-// Reading and writing a large model, side by side with Assimp's importer on the same file.
-// Each measurement runs in its own child process, so its peak memory is its own.
+// Reading and writing a large model, side by side with Assimp's importer on the same file; and
+// the complete DirectX reader on the same model as text and in the binary encoding, beside the
+// strict reader and Assimp. Each measurement runs in its own child process, so its peak memory
+// is its own.
 //
 //   formats_read_write [--side N] [--file MODEL.x] [--repeat N] [--keep]
 //
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "formats/model_reader.h"
+#include "formats/x_reader.h"
 #include "formats/xsi_writer.h"
 #include "formats_model_generator.h"
 
@@ -140,6 +143,36 @@ int main(int argc, char** argv) {
     if (!scene) std::fprintf(stderr, "assimp: %s\n", aiGetErrorString());
     return m;
   });
+  // The complete reader, on the text and on the binary form of the model.
+  const auto complete = [](const std::string& path) {
+    return inChild([path] {
+      cme::Model model;
+      cme::ImportReport report;
+      const auto t0 = std::chrono::steady_clock::now();
+      const auto r = cme::ReadXFile(path, model, report);
+      Measure m;
+      m.seconds = since(t0);
+      m.ok = r.ok() && !model.root.vertices.empty();
+      return m;
+    });
+  };
+  const auto assimpRead = [](const std::string& path) {
+    return inChild([path] {
+      const auto t0 = std::chrono::steady_clock::now();
+      const aiScene* scene = aiImportFile(path.c_str(), 0);
+      Measure m;
+      m.seconds = since(t0);
+      m.ok = scene && scene->mNumMeshes > 0;
+      return m;
+    });
+  };
+  const Measure completeText = complete(file);
+  const std::string binary = (dir / "grid-binary.x").string();
+  const bool haveBinary = cme::bench::WriteBinaryGridModel(binary, side).bytes > 0;
+  const double binaryBytes = haveBinary ? static_cast<double>(fs::file_size(binary)) : 0;
+  const Measure completeBinary = haveBinary ? complete(binary) : Measure{};
+  const Measure assimpBinary = haveBinary ? assimpRead(binary) : Measure{};
+
   const std::string out = (dir / "grid.xsi").string();
   const Measure writing = inChild([&] {
     cme::Model model;
@@ -172,6 +205,9 @@ int main(int argc, char** argv) {
   };
   row("read (ours)", ours, inputBytes);
   row("read (Assimp, flags 0)", assimp, inputBytes);
+  row("read, complete reader", completeText, inputBytes);
+  row("read binary, complete", completeBinary, binaryBytes);
+  row("read binary, Assimp", assimpBinary, binaryBytes);
   row("write .xsi (ours)", writing, writing.bytes);
   row("  text only, no file", formatting, writing.bytes);
   std::printf("(an idle child peaks at %.1f MiB)\n\n", idle.peakKiB / 1024.0);
@@ -184,9 +220,20 @@ int main(int argc, char** argv) {
   std::printf("write rate: %.0f MB/s to a file in %s (target at least 300 MB/s)\n", writeRate,
               dir.parent_path().string().c_str());
 
+  const double textVsStrict = completeText.seconds / ours.seconds;
+  const double textSpeedup = assimp.seconds / completeText.seconds;
+  const double binarySpeedup = assimpBinary.seconds / completeBinary.seconds;
+  std::printf("complete reader, text: %.2f times the strict reader's time (target at most 1)\n",
+              textVsStrict);
+  std::printf(
+      "complete reader speed-up over Assimp: text %.1fx, binary %.1fx (target at least 5x)\n",
+      textSpeedup, binarySpeedup);
+
   if (!keep) fs::remove_all(dir);
-  const bool met =
-      ours.ok && assimp.ok && writing.ok && speedup >= 8 && memory <= 0.5 && writeRate >= 300;
+  const bool completeMet = completeText.ok && completeBinary.ok && assimpBinary.ok &&
+                           textVsStrict <= 1 && textSpeedup >= 5 && binarySpeedup >= 5;
+  const bool met = ours.ok && assimp.ok && writing.ok && speedup >= 8 && memory <= 0.5 &&
+                   writeRate >= 300 && completeMet;
   std::printf("%s\n", met ? "all targets met" : "TARGETS MISSED");
   return met ? 0 : 1;
 }

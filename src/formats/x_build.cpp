@@ -143,7 +143,7 @@ class Builder {
   Builder(XFile& f, Model& model, std::string folder, bool loadTextures)
       : f_(f), model_(model), folder_(std::move(folder)), loadTextures_(loadTextures) {
     std::size_t geometry = 0;
-    for (const XMesh& m : f_.meshes) geometry += m.mesh.vertices.size() + m.mesh.faces.size();
+    for (const XMesh& m : f_.meshes) geometry += cost(m);
     // References may repeat objects, and objects that refer to others repeat those: a bound on
     // what all the copies together may hold, so that no file makes more than a few times its
     // own contents.
@@ -310,17 +310,22 @@ class Builder {
     return out;
   }
 
+  // What a copy of the mesh holds, for the budget of copies.
+  static std::size_t cost(const XMesh& m) {
+    return 1 + m.mesh.vertices.size() + m.mesh.faces.size() +
+           m.mesh.materialList.faceIndexes.size() + m.slots.size() +
+           static_cast<std::size_t>(std::max(m.declaredMaterials, 0));
+  }
+
   void attachMesh(Frame& to, XMesh& m, bool shared) {
     Frame& from = m.mesh;
-    const std::size_t size = from.vertices.size() + from.faces.size();
-    if (shared) {
-      if (size > geometryBudget_) {
-        f_.notes.add(NoteKind::PassedOver, NoteAt::Offset, m.pos,
-                     "a further copy of the mesh " + m.name + ": the file repeats too much");
-        return;
-      }
-      geometryBudget_ -= size;
+    const std::size_t size = cost(m);
+    if (size > geometryBudget_) {
+      f_.notes.add(NoteKind::PassedOver, NoteAt::Offset, m.pos,
+                   "a further copy of the mesh " + m.name + ": the file repeats too much");
+      return;
     }
+    geometryBudget_ -= size;
     const auto take = [shared](auto& a, auto& b) {
       if (shared) {
         a = b;
@@ -364,9 +369,8 @@ class Builder {
                    "the mesh " + m.name + " names " + std::to_string(m.declaredMaterials) +
                        " materials but gives " + std::to_string(given) +
                        ": default materials stand in for the rest");
-      for (int i = given; i < m.declaredMaterials; ++i) {
-        to.materialList.materials.push_back(addMaterial(MaterialData()));
-      }
+      const int standIn = addMaterial(MaterialData());
+      to.materialList.materials.resize(static_cast<std::size_t>(m.declaredMaterials), standIn);
     }
   }
 

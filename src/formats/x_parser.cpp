@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace cme::x {
 
@@ -27,6 +28,9 @@ constexpr std::array<std::string_view, 9> kKnownPassedOver = {
 std::string shortened(std::string_view name) {
   return name.size() <= 40 ? std::string(name) : std::string(name.substr(0, 40)) + "...";
 }
+
+// Values read alone before a long list is read on several threads.
+constexpr std::size_t kSample = 4096;
 
 // Deeper nesting ends the read: neither parsing nor building can then exhaust the stack.
 constexpr int kMaxDepth = 256;
@@ -219,14 +223,90 @@ class Parser {
   void records(std::vector<T>& out, int n) {
     static_assert(sizeof(T) == N * sizeof(float));
     out.resize(static_cast<std::size_t>(n));
-    const std::size_t got =
-        t_.readReals(reinterpret_cast<float*>(out.data()), static_cast<std::size_t>(n) * N);
+    float* to = reinterpret_cast<float*>(out.data());
+    const std::size_t want = static_cast<std::size_t>(n) * N;
+    std::size_t got = 0;
+    if (want > 2 * kSample) {
+      // A first part read alone sizes the shares of the rest.
+      const std::size_t from = t_.position();
+      got = t_.readReals(to, kSample);
+      // Rounds while they make headway: each sizes its shares by the text read so far, as
+      // numbers may grow longer along a list.
+      std::size_t from2 = from;
+      std::size_t base = 0;
+      while (got < want && got - base >= kSample) {
+        const double perValue =
+            static_cast<double>(t_.position() - from2) / static_cast<double>(got - base);
+        from2 = t_.position();
+        base = got;
+        got += t_.readRealsInParallel(
+            want - got, static_cast<std::size_t>(perValue * 1.02 * static_cast<double>(want - got)),
+            to + got);
+      }
+    }
+    if (got < want && !t_.failed()) got += t_.readReals(to + got, want - got);
     out.resize(got / N);  // a fault keeps the whole records before it
   }
 
   void faces(std::vector<FaceP>& out, int n) {
     out.reserve(static_cast<std::size_t>(n));
+    int i = 0;
+    if (n > static_cast<int>(kSample)) {
+      std::size_t from = t_.position();
+      faceRange(out, static_cast<int>(kSample) / 4);
+      i = static_cast<int>(out.size());
+      int last = i;
+      while (i < n && last >= static_cast<int>(kSample) / 4) {
+        const std::size_t bytes = t_.position() - from;
+        from = t_.position();
+        const int made = parallelFaces(out, n - i, bytes, last);
+        i += made;
+        last = made;
+      }
+    }
+    faceRange(out, n - i);
+  }
+
+  // Faces of a long list, their numbers read on several threads; returns how many were made.
+  int parallelFaces(std::vector<FaceP>& out, int n, std::size_t sampleBytes, int sampleFaces) {
+    const double perFace = static_cast<double>(sampleBytes) / sampleFaces;
+    const std::size_t want =
+        std::min<std::size_t>(static_cast<std::size_t>(n) * 4, t_.remaining() / 2 + 1);
+    ints_.resize(want);
+    const std::size_t got =
+        t_.readIntsInParallel(want, static_cast<std::size_t>(perFace * 1.02 * n), ints_.data());
+    // Whole faces of plain counts only; what is left goes back to the single reads.
+    std::size_t at = 0;
+    int made = 0;
+    while (made < n && at < got) {
+      const int corners = ints_[at];
+      if (corners < 0 || corners > 64 || got - at - 1 < static_cast<std::size_t>(corners)) break;
+      out.emplace_back(corners, ints_.data() + at + 1);
+      at += 1 + static_cast<std::size_t>(corners);
+      ++made;
+    }
+    if (got) t_.keepParallel(at);
+    return made;
+  }
+
+  void faceRange(std::vector<FaceP>& out, int n) {
     for (int i = 0; i < n; ++i) {
+      // Binary faces straight from their list while their counts are plain.
+      const Tokenizer::IntSpan span = t_.listInts();
+      if (span.count > 0) {
+        std::size_t at = 0;
+        int v[4];
+        while (i < n && at < span.count) {
+          std::memcpy(v, span.data + 4 * at, 4);
+          if (v[0] < 0 || v[0] > 3 || span.count - at - 1 < static_cast<std::size_t>(v[0])) break;
+          std::memcpy(v + 1, span.data + 4 * (at + 1), 4 * static_cast<std::size_t>(v[0]));
+          out.emplace_back(v[0], v + 1);
+          at += 1 + static_cast<std::size_t>(v[0]);
+          ++i;
+        }
+        t_.takeListInts(at);
+        if (i == n) return;
+      }
       int corners;
       if (!count(corners, 1, "corners")) return;
       if (corners <= 3) {
@@ -490,6 +570,7 @@ class Parser {
   bool endNoted_ = false;
   bool strayBraceNoted_ = false;
   std::vector<int> scratch_;
+  std::vector<int> ints_;
 };
 
 }  // namespace

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
+#include <unistd.h>
+#define CME_PREAD 1
+#endif
 
 #include "formats/format_constants.h"
 #include "formats/x_inflate.h"
@@ -20,6 +29,66 @@ std::string hexOffset(std::uint64_t offset) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(offset));
   return buf;
+}
+
+// The whole of an open file in memory, read with plain reads: a file cut short while it is read
+// gives fewer bytes, never a fault. Large files are read in slices on several threads, which
+// share the cost of copying the pages.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+FileBytes readWhole(std::FILE* file) {
+  FileBytes out;
+#ifdef CME_PREAD
+  struct stat info {};
+  const int fd = fileno(file);
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    out.data = std::make_unique_for_overwrite<char[]>(size);
+    const std::size_t slices =
+        std::clamp<std::size_t>(size >> 24, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t slice = (size + slices - 1) / slices;
+    std::vector<std::size_t> got(slices, 0);
+    const auto readSlice = [&](std::size_t k) {
+      const std::size_t begin = std::min(size, k * slice), end = std::min(size, begin + slice);
+      std::size_t at = begin;
+      while (at < end) {
+        const ssize_t n = pread(fd, out.data.get() + at, end - at, static_cast<off_t>(at));
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      got[k] = at - begin;
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < slices; ++k) {
+      try {
+        threads.emplace_back(readSlice, k);
+      } catch (...) {
+        readSlice(k);
+      }
+    }
+    readSlice(0);
+    for (std::thread& t : threads) t.join();
+    // The bytes up to the first slice that came short.
+    for (std::size_t k = 0; k < slices; ++k) {
+      out.size += got[k];
+      if (got[k] < std::min(size, (k + 1) * slice) - std::min(size, k * slice)) break;
+    }
+    return out;
+  }
+#endif
+  std::string data;
+  char buf[1 << 16];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, file);
+    data.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  out.data = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(data.size(), 1));
+  std::copy(data.begin(), data.end(), out.data.get());
+  out.size = data.size();
+  return out;
 }
 
 void markLoaded(Model& model) {
@@ -132,19 +201,10 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     markLoaded(model);
     return result;
   }
-  // The whole file in memory, read with plain reads: a file cut short while it is read gives
-  // fewer bytes, never a fault.
-  std::string data;
-  const std::uint64_t size = fs::file_size(path, ec);
-  if (!ec) data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1ull << 34)));
-  char buf[1 << 16];
-  for (;;) {
-    const std::size_t got = std::fread(buf, 1, sizeof buf, file);
-    data.append(buf, got);
-    if (got < sizeof buf) break;
-  }
+  const FileBytes bytes = readWhole(file);
   std::fclose(file);
-  return ReadXData(data, fileName, model, report, path.parent_path().string(), true);
+  return ReadXData(std::string_view(bytes.data.get(), bytes.size), fileName, model, report,
+                   path.parent_path().string(), true);
 }
 
 }  // namespace cme

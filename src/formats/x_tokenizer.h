@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cme::x {
 
@@ -98,6 +99,30 @@ class Tokenizer {
   // `n` reals into `out`: the number read, n unless a fault stopped the read.
   std::size_t readReals(float* out, std::size_t n);
   std::size_t readInts(int* out, std::size_t n);
+  // Long runs of text numbers read on several threads: up to `want` values into `out` (reals,
+  // or integers, which stop the run at the first real), exactly as the single reads would read
+  // them, with shares sized for about `regionBytes` of text. Returns how many were read; the
+  // caller reads on with the single reads. Binary data and short runs give 0.
+  std::size_t readRealsInParallel(std::size_t want, std::size_t regionBytes, float* out);
+  std::size_t readIntsInParallel(std::size_t want, std::size_t regionBytes, int* out);
+  // Of the values the last parallel read appended, keeps only the first `kept` as read: the
+  // position goes back to just after the last of them.
+  void keepParallel(std::size_t kept);
+  // The rest of a binary integer list being read, in place: `count` little-endian DWORDs at
+  // `data` (none when no such list is being read). takeListInts(n) consumes the first n.
+  struct IntSpan {
+    const char* data = nullptr;
+    std::size_t count = 0;
+  };
+  IntSpan listInts() const {
+    if (peeked_ || list_ != List::Ints) return {};
+    return {data_.data() + listPos_, listLeft_};
+  }
+  void takeListInts(std::size_t n) {
+    listPos_ += 4 * n;
+    listLeft_ -= static_cast<std::uint32_t>(n);
+    if (listLeft_ == 0) list_ = List::None;
+  }
   // A string (or a bare name where a string belongs), then its separator.
   bool readString(std::string_view& value);
   // Separators up to the next other token.
@@ -125,6 +150,18 @@ class Tokenizer {
   enum class List : std::uint8_t { None, Ints, Reals } list_ = List::None;
   std::size_t listPos_ = 0;
   std::uint32_t listLeft_ = 0;
+
+  template <class T>
+  std::size_t inParallel(std::size_t want, std::size_t regionBytes, T* out);
+  // The shares of the last parallel read, to find the end of any of its values: where each
+  // share's values start in the run and in the text, and the offsets after every 256th of them.
+  struct RunShare {
+    std::size_t base = 0;
+    std::size_t start = 0;
+    std::vector<std::size_t> marks;
+  };
+  std::vector<RunShare> run_;
+  bool runInts_ = false;
 
   bool failed_ = false;
   std::string reason_;

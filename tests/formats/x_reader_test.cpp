@@ -2,6 +2,8 @@
 // comments, references, meshes outside frames, animation keys, and what it notes.
 #include "formats/x_reader.h"
 
+#include "formats/model_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,6 +427,48 @@ TEST(XReader, OnlyDirectXHeadersAreRead) {
     const Read r = read(std::string(header) + kBoxBody);
     EXPECT_EQ(r.result.status, LoadStatus::NotValid) << header;
     EXPECT_EQ(r.result.caption, "Not a valid .X file");
+  }
+}
+
+}  // namespace
+}  // namespace cme
+
+namespace cme {
+namespace {
+
+// A mesh long enough for its lists to be read on several threads; `comment` goes into the
+// middle of the vertex list, where the threads must hand over to the single reads.
+std::string longMesh(int side, const std::string& comment) {
+  const int n = side * side;
+  std::string text = "xof 0302txt 0032\nFrame Grid {\n Mesh Grid {\n  " + std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) {
+    text += "  " + std::to_string(i % side) + "." + std::to_string(i % 7) + ";" +
+            std::to_string(i / side) + ".25;-1.5e-1;" + (i + 1 < n ? ",\n" : ";\n");
+    if (i == n / 2) text += comment;
+  }
+  const int faces = 2 * (side - 1) * (side - 1);
+  text += "  " + std::to_string(faces) + ";\n";
+  for (int k = 0; k < faces; ++k) {
+    const int cell = k / 2, a = cell / (side - 1) * side + cell % (side - 1);
+    text += k % 2 ? "  3;" + std::to_string(a + 1) + "," + std::to_string(a + side) + "," +
+                        std::to_string(a + side + 1) + ";"
+                  : "  4;" + std::to_string(a) + "," + std::to_string(a + side) + "," +
+                        std::to_string(a + 1) + ",0;";
+    text += k + 1 < faces ? ",\n" : ";\n";
+  }
+  return text + "  MeshNormals {\n   1; 0;1;0;;\n   1; 3;0,0,0;;\n  }\n }\n}\n";
+}
+
+TEST(XReader, LongListsReadOnSeveralThreadsGiveWhatOneThreadReads) {
+  for (const std::string comment : {"", "  // half way\n"}) {
+    const std::string text = longMesh(300, comment);
+    Model strict;
+    ASSERT_TRUE(
+        ReadModelText(comment.empty() ? text : longMesh(300, ""), "s.x", strict, "", false).ok());
+    const Read r = read(text);
+    ASSERT_TRUE(r.result.ok()) << r.result.text;
+    EXPECT_EQ(r.model.root.vertices.size(), 90000u);
+    EXPECT_TRUE(SameFrameData(r.model.root, strict.root)) << "comment: " << comment;
   }
 }
 
