@@ -369,8 +369,11 @@ class Builder {
                    "the mesh " + m.name + " names " + std::to_string(m.declaredMaterials) +
                        " materials but gives " + std::to_string(given) +
                        ": default materials stand in for the rest");
+      // Never more slots than the faces can name.
+      const std::size_t slots = std::min(static_cast<std::size_t>(m.declaredMaterials),
+                                         to.materialList.faceIndexes.size() + m.slots.size());
       const int standIn = addMaterial(MaterialData());
-      to.materialList.materials.resize(static_cast<std::size_t>(m.declaredMaterials), standIn);
+      to.materialList.materials.resize(std::max(slots, m.slots.size()), standIn);
     }
   }
 

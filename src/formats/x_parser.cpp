@@ -461,8 +461,9 @@ class Parser {
     std::string name;
     if (!open(id, name)) return;
     xm.hasMaterialList = true;
-    int n;
-    if (count(xm.declaredMaterials, 1, "materials") && count(n, 1, "face materials")) {
+    int n, declared;
+    if (count(declared, 1, "materials") && count(n, 1, "face materials")) {
+      xm.declaredMaterials = declared;
       auto& slots = xm.mesh.materialList.faceIndexes;
       slots.resize(static_cast<std::size_t>(n));
       slots.resize(t_.readInts(slots.data(), slots.size()));

@@ -505,8 +505,7 @@ Token Tokenizer::scanBinary() {
       float f = 0;
       listValue(&f, &i);
       t.kind = ints ? Tok::Int : Tok::Real;
-      t.integer = ints ? i : static_cast<std::int64_t>(std::clamp(f, -9.2e18f, 9.2e18f));
-      if (f != f) t.integer = 0;
+      t.integer = ints || f != f ? i : static_cast<std::int64_t>(std::clamp(f, -9.2e18f, 9.2e18f));
       t.real = f;
       return t;
     }
