@@ -223,8 +223,12 @@ class SceneImporter {
     }
     if (at < 0) {
       if (m.hasTexture) {
-        const std::string folder = textureFolder(m.textureFile);
-        LoadTexture(*m.texture, ResolveTextureName(folder, m.textureFile));
+        // A texture the file names in a folder of its own is read from there.
+        const auto inFolder = readableAt_.find(m.textureFile);
+        LoadTexture(*m.texture,
+                    inFolder != readableAt_.end()
+                        ? inFolder->second
+                        : ResolveTextureName(textureFolder(m.textureFile), m.textureFile));
       }
       model_.materials.push_back(m);
       at = static_cast<int>(model_.materials.size() - 1);
@@ -284,7 +288,14 @@ class SceneImporter {
     if (const std::size_t slash = base.find_last_of('/'); slash != std::string::npos) {
       base.erase(0, slash + 1);
     }
-    if (!embedded && GameReadsTexture(base)) return base;
+    if (!embedded && GameReadsTexture(base)) {
+      if (relative != base) {
+        if (auto found = FindFileIgnoringCase((fs::path(folder_) / relative).string())) {
+          readableAt_[base] = *found;
+        }
+      }
+      return base;
+    }
     const std::string label = embedded ? "embedded texture " + path : "texture " + base;
     if (!options_.texturesToTga) {
       report_.add(NoteKind::PassedOver, NoteAt::File, 0,
@@ -353,6 +364,7 @@ class SceneImporter {
   std::map<unsigned, int> materialOf_;
   std::map<std::string, std::string> textureNames_;
   std::set<std::string> converted_;
+  std::map<std::string, std::string> readableAt_;  // textures found below the model's folder
   std::vector<int> corners_;
   std::size_t droppedFaces_ = 0;
   unsigned bones_ = 0;

@@ -196,6 +196,23 @@ TEST(Import, TexturesAreConvertedToTgaOnRequest) {
 
 // An image embedded in a glTF file becomes a TGA file named after the model, or, when not
 // converted, leaves the material without a texture and a note.
+TEST(Import, TexturesTheGameReadsAreLoadedFromTheFolderTheFileNames) {
+  const fs::path dir = test::FreshFolder("subfolder");
+  test::WriteObjTriangle(dir / "tri.obj");
+  test::WriteFile(dir / "tri.mtl", "newmtl red\nKd 1 0 0\nmap_Kd maps/wood.tga\n");
+  fs::create_directories(dir / "maps");
+  std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20};
+  for (int i = 0; i < 3; ++i) tga.insert(tga.end(), {0, 0, 255});  // blue, green, red
+  test::WriteFile(dir / "maps" / "wood.tga", std::string(tga.begin(), tga.end()));
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report).ok());
+  const MaterialData& m = model.materials.at(0);
+  EXPECT_EQ(m.textureFile, "wood.tga");
+  EXPECT_EQ(m.texture->width, 3);
+  EXPECT_EQ(m.texture->at(0, 0), (Texel{255, 0, 0, 255}));
+}
+
 TEST(Import, EmbeddedImagesAreConvertedOrNamedInTheReport) {
   Image image(1, 2);
   image.at(0, 0) = 0xFF00FF00u;
