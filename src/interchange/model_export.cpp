@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "formats/format_constants.h"
 #include "formats/xsi_writer.h"
 #include "interchange/axes.h"
 #include "interchange/corner_mesh.h"
@@ -20,12 +21,6 @@ namespace cme {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowerExtension(const std::string& fileName) {
-  std::string ext = fs::path(fileName).extension().string();
-  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return ext;
-}
 
 aiMaterial* makeMaterial(const MaterialData& m, const std::string& name) {
   auto* out = new aiMaterial();
@@ -209,19 +204,19 @@ ExportResult exportGltf(const Model& model, const std::string& fileName, bool bi
 }  // namespace
 
 bool IsExportFile(const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  return ext == ".gltf" || ext == ".glb" || ext == ".obj" || ext == ".x" || ext == ".xsi";
+  const std::string ext = UpperExtension(fileName);
+  return ext == ".GLTF" || ext == ".GLB" || ext == ".OBJ" || ext == ".X" || ext == ".XSI";
 }
 
 ExportResult ExportModelFile(const Model& model, const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  if (ext == ".gltf" || ext == ".glb") return exportGltf(model, fileName, ext == ".glb");
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".GLTF" || ext == ".GLB") return exportGltf(model, fileName, ext == ".GLB");
   ExportResult result;
-  if (ext == ".obj") {
+  if (ext == ".OBJ") {
     result.ok = WriteObj(model, fileName, result.notes);
-  } else if (ext == ".x") {
+  } else if (ext == ".X") {
     result.ok = SaveFileX(model, fileName);
-  } else if (ext == ".xsi") {
+  } else if (ext == ".XSI") {
     result.ok = SaveFileXSI(model, fileName);
   } else {
     result.error = "not a format that is written: " + fileName;

@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerExtension(const std::string& fileName) {
-  std::string ext = fs::path(fileName).extension().string();
-  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return ext;
-}
-
 // The change of axes for the file, and the convention it was taken from, for the report.
 struct ChosenAxes {
   AxisChange change;
@@ -53,12 +47,12 @@ ChosenAxes chooseAxes(const aiScene& scene, const std::string& fileName, AxesCho
   if (choice == AxesChoice::Auto) {
     // Models for 3D printing and scanning are Z up by custom; the other formats Y up, or
     // turned to Y up by Assimp (COLLADA, 3DS), or made right-handed by it (LightWave).
-    const std::string ext = lowerExtension(fileName);
-    if (ext == ".lwo") {
+    const std::string ext = UpperExtension(fileName);
+    if (ext == ".LWO") {
       return {ChangeFor(AxesChoice::YUp),
               "right-handed Y up (LightWave's left-handed axes as Assimp turns them)"};
     }
-    choice = (ext == ".stl" || ext == ".ply") ? AxesChoice::ZUp : AxesChoice::YUp;
+    choice = (ext == ".STL" || ext == ".PLY") ? AxesChoice::ZUp : AxesChoice::YUp;
   }
   switch (choice) {
     case AxesChoice::ZUp:
@@ -429,16 +423,12 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
 
 }  // namespace
 
-const std::vector<std::string>& ForeignModelExtensions() {
-  static const std::vector<std::string> kExtensions = {".obj", ".gltf", ".glb", ".fbx", ".dae",
-                                                       ".3ds", ".ply",  ".stl", ".lwo"};
-  return kExtensions;
-}
-
 bool IsForeignModelFile(const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  const auto& all = ForeignModelExtensions();
-  return std::find(all.begin(), all.end(), ext) != all.end();
+  static const char* const kExtensions[] = {".OBJ", ".GLTF", ".GLB", ".FBX", ".DAE",
+                                            ".3DS", ".PLY",  ".STL", ".LWO"};
+  const std::string ext = UpperExtension(fileName);
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const char* e) { return ext == e; });
 }
 
 LoadResult ImportModelFile(const std::string& fileName, Model& model, ImportReport& report,

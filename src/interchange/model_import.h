@@ -25,8 +25,6 @@ struct ImportOptions {
 // True for the extensions that go to Assimp (any case): .obj .gltf .glb .fbx .dae .3ds .ply
 // .stl .lwo.
 bool IsForeignModelFile(const std::string& fileName);
-// Those extensions with their dots, lower case, for file dialogs.
-const std::vector<std::string>& ForeignModelExtensions();
 
 // Loads `fileName` into the fresh `model`. For a foreign file `report.reader` is "assimp" and the
 // notes say which change of axes was made and which textures were converted or cannot be read;

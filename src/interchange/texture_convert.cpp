@@ -1,5 +1,7 @@
 #include "interchange/texture_convert.h"
 
+#include "formats/format_constants.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -16,15 +18,6 @@ namespace cme {
 
 namespace {
 
-std::string lowerExtension(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return ext;
-}
-
 void put16(std::vector<std::uint8_t>& out, int value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
   out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -33,8 +26,8 @@ void put16(std::vector<std::uint8_t>& out, int value) {
 }  // namespace
 
 bool GameReadsTexture(const std::string& name) {
-  const std::string ext = lowerExtension(name);
-  return ext.empty() || ext == ".bmp" || ext == ".tga" || ext == ".pic";
+  const std::string ext = UpperExtension(name);
+  return ext.empty() || ext == ".BMP" || ext == ".TGA" || ext == ".PIC";
 }
 
 bool RgbaToTga(const std::vector<std::uint8_t>& rgba, int width, int height,
