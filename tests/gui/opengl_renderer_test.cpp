@@ -13,6 +13,7 @@
 
 #include "math/view_math.h"
 #include "render/opengl/gl_renderer.h"
+#include "render/view3d/drawing_normals.h"
 
 using namespace cme;
 
@@ -65,6 +66,8 @@ class OpenGLRendererTest : public QObject {
   void translucentFacesAreDrawnFarthestFirst();
   void cornerListsOfTheirOwnDrawAsSharedOnes_data();
   void cornerListsOfTheirOwnDrawAsSharedOnes();
+  void lightingFollowsTheSoftwareViewsRules_data();
+  void lightingFollowsTheSoftwareViewsRules();
 };
 
 void OpenGLRendererTest::textureRowsGoToOpenGLRowByRow() {
@@ -240,6 +243,79 @@ void OpenGLRendererTest::cornerListsOfTheirOwnDrawAsSharedOnes() {
   const QImage shared = draw(Pentagon(false));
   QVERIFY(shared.pixel(kSize / 2, kSize / 2) != qRgb(0, 0, 0));
   QCOMPARE(draw(Pentagon(true)), shared);
+}
+
+namespace {
+
+// A roof of two slopes of different steepness facing the eye, without normals, untextured.
+Frame Roof() {
+  Frame f;
+  f.hasMesh = f.hasMaterialList = true;
+  f.materialList.materials = {0};
+  f.vertices = {{-2, -2, -5}, {2, -2, -5}, {2, 1, -4}, {-2, 1, -4}, {2, 2, -5}, {-2, 2, -5}};
+  f.faces = {{0, 1, 2, 3}, {3, 2, 4, 5}};
+  f.materialList.faceIndexes = {0, 0};
+  return f;
+}
+
+}  // namespace
+
+void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("scaled");
+  QTest::newRow("flat, no normals") << 1 << false;
+  QTest::newRow("smooth, no normals") << 2 << false;
+  QTest::newRow("flat, scaled frame") << 1 << true;
+  QTest::newRow("smooth, scaled frame") << 2 << true;
+}
+
+void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
+  QFETCH(int, mode);
+  QFETCH(bool, scaled);
+  Context gl;
+  if (!gl.ok) QSKIP("no OpenGL context");
+  MaterialData m;
+  m.diffuse = {0.8f, 0.8f, 0.8f};
+  m.ambient = {0, 0, 0};
+  m.specular = {0, 0, 0};
+  m.power = 0;
+  std::vector<MaterialData> materials{m};
+  GLSettings settings;
+  settings.renderMode = mode;
+  const auto draw = [&](const Frame& f, const FrameTransformMatrix& mv) {
+    GLRenderer r;
+    r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+    r.BeginPicture(settings);
+    r.RenderFrame(f, mv, 0, materials, settings);
+    glFinish();
+    return gl.target->toImage();
+  };
+  const Frame bare = Roof();
+  Frame given = Roof();
+  given.hasNormals = true;
+  if (mode == 1) {
+    given.normals.normals = {FaceNormal(given, 0), FaceNormal(given, 1)};
+    given.normals.faceNormalIndices = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+  } else {
+    VertexNormals(given, given.normals.normals);
+    given.normals.faceNormalIndices = given.faces;
+  }
+  if (!scaled) {
+    // Lit by the normals its faces give it, as the software view does: never a silhouette.
+    const QImage picture = draw(bare, {});
+    QCOMPARE(picture, draw(given, {}));
+    QVERIFY(picture.pixel(kSize / 2, kSize / 4) != picture.pixel(kSize / 2, kSize * 3 / 4));
+    return;
+  }
+  // Scaled by 3 about the eye, the roof is three times the size three times as far away: the
+  // same picture, not a darker one.
+  FrameTransformMatrix big;
+  for (int i : {0, 5, 10}) big.m[i] = 3;
+  const QImage near = draw(given, {}), far = draw(given, big);
+  const QRgb a = near.pixel(kSize / 2, kSize / 4), b = far.pixel(kSize / 2, kSize / 4);
+  QVERIFY(qRed(a) > 60);
+  QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 2,
+           qPrintable(QString("unscaled %1, scaled %2").arg(qRed(a)).arg(qRed(b))));
 }
 
 QTEST_MAIN(OpenGLRendererTest)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "math/view_math.h"
+#include "render/view3d/drawing_normals.h"
 
 static_assert(sizeof(unsigned) == sizeof(GLuint), "the index arrays go to OpenGL as they are");
 
@@ -27,6 +28,9 @@ bool TextureHasAlpha(const MaterialData& mat) {
 void GLRenderer::InitState(int width, int height, const std::vector<MaterialData>& materials,
                            const GLSettings& settings, const Vector& lightDirection) {
   glEnable(GL_DEPTH_TEST);
+  // Normals of scaled frames (and files' unnormalised ones) would light too dark or too bright;
+  // the software view renormalises them as well.
+  glEnable(GL_NORMALIZE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -336,16 +340,21 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
     const IndexList& corners = frame.faces[f].indices;
     unsigned first = 0, previous = 0;
     int valid = 0;
+    // Without normals: the face's own in flat shading, its vertices' in smooth shading.
+    const Vector faceNormal = frame.hasNormals || smooth ? Vector{0, 0, 1} : FaceNormal(frame, f);
     for (std::size_t j = 0; j < corners.size(); ++j) {
       const int v = corners[j];
       if (!Names(v, vertexCount)) continue;
       const auto index = static_cast<unsigned>(positions_.size() / 3);
       const Vector& p = frame.vertices[static_cast<std::size_t>(v)];
       positions_.insert(positions_.end(), {p.x, p.y, p.z});
-      Vector n{0, 0, 1};
+      Vector n = faceNormal;
       if (frame.hasNormals) {
+        n = {0, 0, 1};
         const int k = Entry(frame.normals.faceNormalIndices, f, j);
         if (Names(k, frame.normals.normals.size())) n = frame.normals.normals[k];
+      } else if (smooth) {
+        n = vertexNormals_[static_cast<std::size_t>(v)];
       }
       normals_.insert(normals_.end(), {n.x, n.y, n.z});
       TwoDVect uv{0, 0};
@@ -383,19 +392,19 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
 
 void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, int renderMode) {
   const bool smooth = renderMode == 2;
-  const bool shared = SharedFan(frame);
+  // A mesh without normals is lit by the normals its faces give it (the software view's rule);
+  // per-face normals in flat shading need the corners apart.
+  if (!frame.hasNormals && smooth) VertexNormals(frame, vertexNormals_);
+  const bool shared = (frame.hasNormals || smooth) && SharedFan(frame);
   if (!shared) CornerFan(frame, mat, smooth);
   if (indices_.empty()) return;
 
   glEnableClientState(GL_VERTEX_ARRAY);
   if (shared) {
     glVertexPointer(3, GL_FLOAT, sizeof(Vector), frame.vertices.data());
-    if (frame.hasNormals) {
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, sizeof(Vector), frame.normals.normals.data());
-    } else {
-      glNormal3f(0, 0, 1);
-    }
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(Vector),
+                    frame.hasNormals ? frame.normals.normals.data() : vertexNormals_.data());
     if (frame.hasTextureCoords) {
       const std::vector<TwoDVect>& uv = frame.textureCoords.textureCoords;
       texCoords_.resize(uv.size() * 2);

@@ -62,6 +62,8 @@ class GLRenderer {
   // triangles when the frame's own lists can be drawn from.
   std::vector<float> positions_, normals_, texCoords_, colours_;
   std::vector<unsigned> indices_;
+  // A mesh without normals in smooth shading: its vertices' normals, worked out for this draw.
+  std::vector<Vector> vertexNormals_;
 };
 
 }  // namespace cme

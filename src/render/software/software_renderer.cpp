@@ -8,6 +8,7 @@
 
 #include "math/view_math.h"
 #include "render/canvas/canvas.h"
+#include "render/view3d/drawing_normals.h"
 
 namespace cme {
 
@@ -168,6 +169,12 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
       if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
       frame.worldNormals[i] = n;
     }
+    // A mesh without normals is lit per face in flat shading (loadPolygon) and, in smooth
+    // shading, by the normals its faces give each vertex; in the view cache only.
+    if (!frame.hasNormals && renderMode == 2) {
+      VertexNormals(frame, frame.worldNormals);
+      for (Vector& n : frame.worldNormals) n = Normalize(NormMatrix(n, modelView));
+    }
   }
   projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
@@ -228,8 +235,21 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face, bool projected)
     v.specular = 0;
   }
   if (!frame.hasNormals && renderMode != 0) {  // wireframe lights nothing
-    const Vector n = FacingNormal(clipBuffer);
-    for (vectd& v : clipBuffer) v.normal = n;
+    const Vector facing = FacingNormal(clipBuffer);
+    if (renderMode == 2 && frame.worldNormals.size() == frame.vertices.size()) {
+      // The vertices' normals, on the side of the face that is seen, as two-sided lighting
+      // turns them.
+      Vector sum;
+      for (std::size_t j = 0; j < n; ++j) {
+        const Vector& c = frame.worldNormals[static_cast<std::size_t>(corners[j])];
+        clipBuffer[j].normal = c;
+        sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+      }
+      if (dotproduct(sum, facing) < 0)
+        for (vectd& v : clipBuffer) v.normal = {-v.normal.x, -v.normal.y, -v.normal.z};
+    } else {
+      for (vectd& v : clipBuffer) v.normal = facing;
+    }
   }
   if (projected) {
     for (std::size_t j = 0; j < n; ++j) {
@@ -403,10 +423,11 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
     float fr = 0, fg = 0, fb = 0, fs = 0;
     for (std::size_t j = 0; j < n; ++j) {
       vectd& v = clipBuffer[j];
-      // Without normals every corner of a face shares the face's normal.
       const std::size_t key =
           normalCorners != nullptr ? static_cast<std::size_t>((*normalCorners)[j]) : constantNormal;
-      if (normalCorners == nullptr && j == 0) litStamp_[key] = 0;
+      // Without normals a face is lit once, or per corner where smooth shading gave each corner
+      // its vertex's normal.
+      if (normalCorners == nullptr && (j == 0 || renderMode == 2)) litStamp_[key] = 0;
       LitNormal& lit = litCache_[key];
       if (litStamp_[key] != litGeneration_) {
         const vectd shaded = LightVertex(v);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "render/software/render_fixtures.h"
+#include "render/view3d/drawing_normals.h"
 
 namespace cme::test {
 namespace {
@@ -323,6 +325,52 @@ TEST(SoftwarePipeline, FacingNormalOfMeshesWithoutNormals) {
   EXPECT_EQ(ColorFromPixel(Render(model, shot).at(32, 24)), 0u);
   model.materials[0].power = 0;  // no highlight: the diffuse colour shows
   EXPECT_EQ(ColorFromPixel(Render(model, shot).at(32, 24)), (255u << 16) | (63u << 8) | 127u);
+}
+
+TEST(SoftwarePipeline, MeshesWithoutNormalsAreLitByTheNormalsOfTheirFaces) {
+  // A roof of two slopes of different steepness facing the eye. Without normals it looks as it
+  // does with the normals its faces give it: each face its own in flat shading, the vertices the
+  // average of their faces' in smooth shading (the ridge is shared).
+  const auto roof = [] {
+    Model model = TiltedTriangle();
+    model.materials[0].specular = {0, 0, 0};
+    Frame& f = model.root;
+    f.hasNormals = false;
+    f.normals = {};
+    f.vertices = {{-2, -2, 0}, {2, -2, 0}, {2, 1, -1}, {-2, 1, -1}, {2, 2, 0}, {-2, 2, 0}};
+    f.faces = {{0, 3, 2, 1}, {3, 5, 4, 2}};
+    UseSlot(f, 0, 0);
+    return model;
+  };
+  for (int mode : {1, 2}) {
+    Model bare = roof(), given = roof();
+    Frame& f = given.root;
+    f.hasNormals = true;
+    if (mode == 1) {
+      f.normals.normals = {FaceNormal(f, 0), FaceNormal(f, 1)};
+      f.normals.faceNormalIndices = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+    } else {
+      VertexNormals(f, f.normals.normals);
+      f.normals.faceNormalIndices = f.faces;
+    }
+    Shot shot = Straight();
+    shot.renderMode = mode;
+    const Image a = Render(bare, shot), b = Render(given, shot);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        const std::uint32_t p = a.at(x, y), q = b.at(x, y);
+        for (int shift : {0, 8, 16}) {
+          const int d =
+              static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+          ASSERT_LE(std::abs(d), 1) << "mode " << mode << " at " << x << "," << y;
+        }
+        colours.insert(p & 0xFFFFFF);
+      }
+    }
+    // Background, two slopes and (smooth) what lies between them: never a silhouette.
+    EXPECT_GE(colours.size(), 3u) << mode;
+  }
 }
 
 }  // namespace
