@@ -24,6 +24,7 @@
 #include "app/two_d_image.h"
 #include "formats/model_open.h"
 #include "formats/model_reader.h"
+#include "platform/file_names.h"
 #include "scene/derived.h"
 
 namespace cme {
@@ -304,7 +305,7 @@ void TMDIChild::FileOpenXSI(const std::string& name) {
   LoadResult result = OpenModelFile(name, Data, report);
   // Undo and redo of a texture change reload the image by its stored name, which the model's
   // own folder resolves, as it did for the load.
-  Data.textureFolder = std::filesystem::path(name).parent_path().string();
+  Data.textureFolder = Utf8FromPath(PathFromUtf8(name).parent_path());
   if (!result.caption.empty() || !result.text.empty()) {
     app_.ports.messages.ShowMessage(result.text, result.caption);
   }

@@ -12,6 +12,7 @@
 #include "formats/format_constants.h"
 #include "formats/xsi_writer.h"
 #include "interchange/model_export.h"
+#include "platform/file_names.h"
 
 namespace cme::cli {
 
@@ -85,9 +86,10 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   if (files.empty()) return usage(err, "no input files");
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  fs::create_directories(PathFromUtf8(folder), ec);
   const BatchJob job = [&](std::size_t i, std::ostream& messages) {
-    const std::string out = (fs::path(folder) / fs::path(files[i]).stem()).string() + ".xsi";
+    const std::string out =
+        Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(files[i]).stem()) + ".xsi";
     return convertOne(files[i], out, options, messages);
   };
   const bool progress = &err == &std::cerr && StandardErrorIsTerminal();

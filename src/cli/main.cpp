@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void printHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  cme::UseBinaryStandardStreams();
+  std::vector<std::string> args = cme::CommandLineArguments(argc, argv);
   if (args.empty()) {
     printHelp(std::cerr);
     return cme::cli::kExitUsage;

@@ -15,6 +15,7 @@
 
 #include "formats/format_constants.h"
 #include "formats/text_source.h"
+#include "platform/file_names.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
 #include "textures/texture_file.h"
@@ -741,14 +742,14 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
   namespace fs = std::filesystem;
   LoadResult result;
   std::error_code ec;
-  const fs::path path(fileName);
+  const fs::path path = PathFromUtf8(fileName);
   const auto status = fs::status(path, ec);
   if (!fs::exists(status)) {
     result.status = LoadStatus::Missing;
     markLoaded(model);
     return result;
   }
-  std::FILE* file = fs::is_directory(status) ? nullptr : std::fopen(fileName.c_str(), "rb");
+  std::FILE* file = fs::is_directory(status) ? nullptr : OpenFile(path, "rb");
   if (!file) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
@@ -767,7 +768,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
       } else {
         TextSource in(text.substr(kHeaderLength));
         in.setDropBehind([&](std::size_t offset) { mapped.dropBefore(offset + kHeaderLength); });
-        ModelReader reader(in, model, path.parent_path().string(), true);
+        ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
         result = finish(&reader, &in, fileName);
       }
       std::fclose(file);
@@ -782,7 +783,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     result = notValid(fileName);
   } else {
     TextSource in(file, ec ? 0 : size, kHeaderLength);
-    ModelReader reader(in, model, path.parent_path().string(), true);
+    ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
     result = finish(&reader, &in, fileName);
   }
   std::fclose(file);

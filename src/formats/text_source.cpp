@@ -17,7 +17,6 @@ namespace cme {
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;
 // Line feeds in [p, e): byte counters that the compiler turns into vector code, emptied before
 // they can overflow.
 int countLineFeeds(const char* p, const char* e) {
@@ -46,9 +45,10 @@ const std::array<bool, 256> TextSource::kSpace = [] {
 TextSource::TextSource(std::string_view text)
     : data_(text.data()), end_(text.size()), fileEnd_(true), total_(text.size()) {}
 
-TextSource::TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t offset)
+TextSource::TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t offset,
+                       std::size_t blockBytes)
     : file_(file),
-      storage_(kBlock),
+      storage_(std::max<std::size_t>(blockBytes, 1)),
       data_(storage_.data()),
       fileEnd_(false),
       total_(totalBytes > offset ? totalBytes - offset : 0) {}

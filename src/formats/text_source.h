@@ -33,8 +33,11 @@ class TextSource {
 
   // Text already in memory; it must outlive the source.
   explicit TextSource(std::string_view text);
-  // The rest of an open file of `totalBytes` bytes, of which `offset` are already read.
-  TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t offset);
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // The rest of an open file of `totalBytes` bytes, of which `offset` are already read, in
+  // blocks of `blockBytes` (larger where a read needs more at once).
+  TextSource(std::FILE* file, std::uint64_t totalBytes, std::uint64_t offset,
+             std::size_t blockBytes = kBlockBytes);
 
   bool eof() const { return eof_; }
   bool failed() const { return failed_; }

@@ -9,6 +9,7 @@
 
 #include "formats/format_constants.h"
 #include "formats/real_format.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
@@ -467,7 +468,7 @@ std::string XsiText(const Model& model) {
 
 bool SaveFileXSI(const Model& model, const std::string& fileName) {
   namespace fs = std::filesystem;
-  const fs::path target(fileName);
+  const fs::path target = PathFromUtf8(fileName);
   fs::path folder = target.parent_path();
   std::error_code ec;
   if (fs::is_directory(target, ec)) return false;
@@ -479,10 +480,11 @@ bool SaveFileXSI(const Model& model, const std::string& fileName) {
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    std::string name = ".";
-    name.append(target.filename().string()).append(".").append(tag).append(".tmp");
+    fs::path name = ".";
+    name += target.filename();
+    name += std::string(".") + tag + ".tmp";
     temp = folder / name;
-    file = std::fopen(temp.string().c_str(), "wbx");
+    file = CreateNewFile(temp);
   }
   if (!file) return false;
   XsiWriter writer(toFile, file);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/file_names.h"
+
 namespace cme {
 
 namespace {
@@ -22,10 +24,10 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   std::error_code ec;
-  const fs::path wanted(path);
+  const fs::path wanted = PathFromUtf8(path);
   if (fs::is_regular_file(wanted, ec)) return path;
 
-  const std::string name = wanted.filename().string();
+  const std::string name = Utf8FromPath(wanted.filename());
   if (name.empty()) return std::nullopt;
   const fs::path folder = wanted.parent_path();
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
@@ -34,13 +36,13 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   std::optional<std::string> best;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    const std::string candidate = it->path().filename().string();
+    const std::string candidate = Utf8FromPath(it->path().filename());
     if (!EqualIgnoringCase(candidate, name) || (best && *best <= candidate)) continue;
     std::error_code statError;
     if (it->is_regular_file(statError)) best = candidate;
   }
   if (!best) return std::nullopt;
-  return (folder / *best).string();
+  return Utf8FromPath(folder / PathFromUtf8(*best));
 }
 
 }  // namespace cme

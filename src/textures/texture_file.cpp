@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "textures/bmp_decoder.h"
 #include "textures/file_lookup.h"
 #include "textures/pic_decoder.h"
@@ -30,7 +31,8 @@ std::string UpperExtension(const std::string& fileName) {
   return ext;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& name) {
+  const std::filesystem::path path = PathFromUtf8(name);
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::error_code ec;
@@ -124,7 +126,7 @@ Image TextureToBitmap(const Texture& texture) {
 
 std::string ResolveTextureName(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty()) return name;
-  const std::string beside = (std::filesystem::path(folder) / name).string();
+  const std::string beside = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
   return FindTextureFile(beside) ? beside : name;
 }
 

@@ -2,8 +2,6 @@
 // of `info --json`, and single and batch conversion.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "formats/model_reader.h"
+#include "platform/file_names.h"
+#include "support/run_tool.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -39,10 +39,8 @@ class Tool : public ::testing::Test {
 
   ToolRun run(const std::string& args) {
     const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    const std::string command =
-        std::string(CME_BINARY_DIR) + "/bin/corvanta-model " + args + " >" + out + " 2>" + err;
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    const int code = cme::test::RunTool(args, out, err);
+    return {code, slurp(out), slurp(err)};
   }
   static std::string slurp(const fs::path& p) {
     std::stringstream s;
@@ -383,6 +381,20 @@ TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
   const std::string screen = slurp(tty);
   EXPECT_NE(screen.find("\r\x1b[K16 of 16 files done"), std::string::npos) << screen;
   EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
+}
+
+TEST_F(Tool, WorksOnFilesInAFolderNamedWithLettersBeyondAscii) {
+  const std::string folder = cme::Utf8FromPath(dir_) + "/Mod\u00e8les \u00fc \u6a21\u578b";
+  fs::create_directories(cme::PathFromUtf8(folder));
+  fs::copy_file(model("x_form.x"), cme::PathFromUtf8(folder + "/Kiste.x"));
+  const std::string out = folder + "/Kiste \u00e4.xsi";
+  ToolRun r = run("convert \"" + folder + "/Kiste.x\" \"" + out + "\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(out, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 4u);
+  r = run("info \"" + out + "\"");
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 }  // namespace

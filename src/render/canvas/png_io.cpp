@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_names.h"
+
 // The only unit that compiles the stb codecs. They are kept static so that another unit of the
 // program may compile its own copy (for other image types) without clashing symbols.
 #define STB_IMAGE_WRITE_STATIC
@@ -51,7 +53,7 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
 bool WritePng(const Image& image, const std::string& path) {
   const std::vector<std::uint8_t> bytes = EncodePng(image);
   if (bytes.empty()) return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file.flush());
@@ -76,7 +78,7 @@ std::optional<Image> DecodePng(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<Image> ReadPng(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());

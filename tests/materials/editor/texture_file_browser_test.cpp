@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 class TextureFileBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(CME_BINARY_DIR) / "browser_scratch" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::absolute(fs::path(CME_BINARY_DIR) / "browser_scratch" /
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sub");
     fs::create_directories(dir_ / "Other");

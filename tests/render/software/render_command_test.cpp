@@ -2,8 +2,6 @@
 // model compared with a checked golden), the 2D planes, and its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "render/canvas/png_io.h"
 #include "support/golden.h"
+#include "support/run_tool.h"
 #include "support/scratch_folder.h"
 
 namespace cme::test {
@@ -31,13 +30,11 @@ class RenderCommand : public ::testing::Test {
   // Runs the tool; returns its exit code and keeps its standard error in err_.
   int run(const std::string& args) {
     const std::string errPath = (dir_ / "stderr").string();
-    const std::string command = std::string(CME_BINARY_DIR) + "/bin/corvanta-model render " + args +
-                                " >/dev/null 2>" + errPath;
-    const int status = std::system(command.c_str());
+    const int code = RunTool("render " + args, kNoOutput, errPath);
     std::stringstream s;
     s << std::ifstream(errPath).rdbuf();
     err_ = s.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
   std::string out(const char* name) const { return (dir_ / name).string(); }
   static std::string model(const std::string& name) {

@@ -1,0 +1,22 @@
+// File names in the core are UTF-8 strings on every system. This is the one place where such a
+// name becomes the system's own: on Windows a wide-character name for the wide file API (the
+// narrow one would read the bytes in the ANSI code page), elsewhere the same bytes.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cme {
+
+std::filesystem::path PathFromUtf8(std::string_view name);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// std::fopen for any name the path holds.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+// A file that did not exist before, opened for writing bytes; nullptr when the name is taken
+// or cannot be created. Two callers can never both get the same name.
+std::FILE* CreateNewFile(const std::filesystem::path& path);
+
+}  // namespace cme
