@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds corvanta-model.exe and the core's tests for 64-bit Windows with MinGW-w64, runs the
+# tests and the tool under Wine, and packs dist/corvanta-model-windows-x64.zip. The packed tool
+# must write the same bytes as the Linux build for the bundled example and the shared corpus.
+# Installs the Debian packages it needs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+jobs=${JOBS:-$(nproc)}
+corpus=${CME_CORPUS_DIR:-$root/../shared/corpus}
+triple=x86_64-w64-mingw32
+
+packages=(
+  cmake ninja-build g++ python3
+  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "== GoogleTest for the target, from Debian's sources"
+deps=$out/deps
+if [ ! -f "$deps/lib/libgtest.a" ]; then
+  cmake -S /usr/src/googletest -B "$out/googletest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  cmake --build "$out/googletest" --parallel "$jobs" >/dev/null
+  cmake --install "$out/googletest" >/dev/null
+fi
+# stb is only headers: Debian's serve the target too, without the rest of /usr/include.
+mkdir -p "$deps/include"
+ln -sfn /usr/include/stb "$deps/include/stb"
+
+echo "== build"
+cmake -S . -B "$out/cme" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCME_GUI=OFF -DCME_BENCH=OFF -DCME_CORPUS_DIR="$corpus" \
+  -DGTest_DIR="$deps/lib/cmake/GTest" -DCMAKE_CXX_FLAGS="-isystem $deps/include" \
+  -DZLIB_INCLUDE_DIR=/usr/$triple/include -DZLIB_LIBRARY=/usr/$triple/lib/libz.a >/dev/null
+cmake --build "$out/cme" --parallel "$jobs"
+
+# Wine in a prefix of its own; console programs need no display.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+"$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+# One server for every test, started before them, instead of one racing start per test.
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" cmd /c exit >/dev/null 2>&1
+
+echo "== core tests under Wine"
+ctest --test-dir "$out/cme" --output-on-failure --parallel "$jobs" --timeout 300
+
+echo "== package"
+exe=$out/cme/bin/corvanta-model.exe
+# Linked statically: nothing but Windows' own libraries may be imported.
+dlls=$($triple-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+for dll in $dlls; do
+  case "${dll,,}" in
+    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | api-ms-win-*) ;;
+    *) echo "corvanta-model.exe needs $dll, which Windows does not have" >&2 && exit 1 ;;
+  esac
+done
+rm -rf "$out/package" && mkdir -p "$out/package" "$root/dist"
+cp "$exe" "$out/package/corvanta-model.exe"
+zip=$root/dist/corvanta-model-windows-x64.zip
+rm -f "$zip"
+(cd "$out/package" && cmake -E tar cf "$zip" --format=zip corvanta-model.exe)
+
+echo "== the packed tool against the Linux build"
+cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCME_GUI=OFF -DCME_TESTS=OFF \
+  -DCME_BENCH=OFF >/dev/null
+cmake --build "$out/linux" --parallel "$jobs" --target corvanta-model >/dev/null
+unpacked=$out/unpacked
+rm -rf "$unpacked" && mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip")
+compare=$out/compare
+rm -rf "$compare" && mkdir -p "$compare/linux" "$compare/windows"
+run() {  # run SYSTEM NAME COMMAND ARGS...: output, errors and exit status into SYSTEM/NAME.*
+  local system=$1 name=$2 status=0
+  shift 2
+  if [ "$system" = windows ]; then
+    "$wine" "$unpacked/corvanta-model.exe" "$@" >"$compare/$system/$name.out" \
+      2>"$compare/$system/$name.err" || status=$?
+  else
+    "$out/linux/bin/corvanta-model" "$@" >"$compare/$system/$name.out" \
+      2>"$compare/$system/$name.err" || status=$?
+  fi
+  echo "$status" >"$compare/$system/$name.status"
+}
+models=("$root/examples/crate.x")
+if [ -d "$corpus" ]; then
+  while IFS= read -r -d '' f; do models+=("$f"); done < <(find "$corpus" -name '*.x' -print0 | sort -z)
+fi
+for model in "${models[@]}"; do
+  name=$(basename "$model" .x)
+  for system in linux windows; do
+    run "$system" "$name.info" info "$model"
+    run "$system" "$name.json" info --json "$model"
+    run "$system" "$name.convert" convert "$model" "$compare/$system/$name.xsi"
+    run "$system" "$name.render" render "$model" "$compare/$system/$name.png"
+    run "$system" "$name.wire" render "$model" "$compare/$system/$name-wire.png" --mode wire \
+      --angles 30,45,0
+  done
+done
+if ! diff -r "$compare/linux" "$compare/windows"; then
+  echo "The Windows tool wrote other bytes than the Linux one (see $compare)" >&2
+  exit 1
+fi
+[ "$(cat "$compare/windows/crate.convert.status")" = 0 ] &&
+  [ "$(cat "$compare/windows/crate.render.status")" = 0 ] &&
+  [ -s "$compare/windows/crate.xsi" ] && [ -s "$compare/windows/crate.png" ] ||
+  { echo "The smoke test of crate.x failed (see $compare)" >&2 && exit 1; }
+echo "${#models[@]} models: info, convert and render give the same bytes on Windows and Linux"
+echo "Done: $zip"
