@@ -61,7 +61,10 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" cmd /c exit >/dev/null 2>&1
 
 echo "== core tests under Wine"
-ctest --test-dir "$out/cme" --output-on-failure --parallel "$jobs" --timeout 300
+# Now and then Wine hangs starting one of many processes started at once: a test that runs out
+# of time (it takes seconds at most) gets a second run. A failed test fails.
+ctest --test-dir "$out/cme" --output-on-failure --parallel "$jobs" --timeout 120 \
+  --repeat after-timeout:2
 
 echo "== package"
 exe=$out/cme/bin/corvanta-model.exe

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "materials/editor/captions.h"
+#include "platform/file_names.h"
 #include "textures/texture_file.h"
 
 namespace cme {
@@ -218,7 +219,8 @@ bool TextureFileBrowser::EditAccepted(const std::string& rawText) {
     SetMask(text);
     return false;
   }
-  const fs::path named = fs::path(text).is_absolute() ? fs::path(text) : folder_ / text;
+  const fs::path typed = PathFromUtf8(text);
+  const fs::path named = typed.is_absolute() ? typed : folder_ / typed;
   if (isFolder(named)) {
     ChangeFolder(named);
     return false;
@@ -230,7 +232,7 @@ bool TextureFileBrowser::EditAccepted(const std::string& rawText) {
   }
   if (preview_ && fs::equivalent(named, selectedPath_, ec)) return true;
   if (named.parent_path().lexically_normal() != folder_) ChangeFolder(named.parent_path());
-  const std::string name = named.filename().string();
+  const std::string name = Utf8FromPath(named.filename());
   const auto it = std::find(files_.begin(), files_.end(), name);
   if (it != files_.end()) {
     LoadPreview(static_cast<int>(it - files_.begin()));
@@ -253,15 +255,15 @@ void TextureFileBrowser::LoadPreview(int index) {
 
 void TextureFileBrowser::previewFile(const fs::path& file) {
   auto texture = std::make_shared<Texture>();
-  LoadTexture(*texture, file.string());
+  LoadTexture(*texture, Utf8FromPath(file));
   preview_ = std::move(texture);
   previewImage_ = TextureToBitmap(*preview_);
   selectedPath_ = file;
-  editText_ = file.filename().string();
-  caption_ = Caption({"Load Texture - [", file.filename().string(), "]"});
+  editText_ = Utf8FromPath(file.filename());
+  caption_ = Caption({"Load Texture - [", Utf8FromPath(file.filename()), "]"});
 }
 
-std::string TextureFileBrowser::fileName() const { return selectedPath_.string(); }
+std::string TextureFileBrowser::fileName() const { return Utf8FromPath(selectedPath_); }
 
 Image TextureFileBrowser::PreviewArea(std::uint32_t background) const {
   Image area(kPreviewSize, kPreviewSize, background);
@@ -277,7 +279,7 @@ Image TextureFileBrowser::PreviewArea(std::uint32_t background) const {
 
 std::optional<ChosenTexture> TextureFileBrowser::TakePreview() {
   if (!preview_) return std::nullopt;
-  ChosenTexture chosen{std::move(preview_), selectedPath_.string()};
+  ChosenTexture chosen{std::move(preview_), Utf8FromPath(selectedPath_)};
   preview_.reset();
   return chosen;
 }
@@ -303,14 +305,14 @@ void TextureFileBrowser::readFolder() {
   std::reverse(chain.begin(), chain.end());
   int level = 0;
   for (const auto& p : chain) {
-    const std::string label = p.filename().empty() ? p.string() : p.filename().string();
+    const std::string label = Utf8FromPath(p.filename().empty() ? p : p.filename());
     folders_.push_back({label, p, level++, p == folder_});
   }
   std::vector<std::string> subfolders;
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8FromPath(it->path().filename());
     if (it->is_directory(typeError)) {
       if (!name.empty() && name[0] != '.') subfolders.push_back(name);
     } else if (it->is_regular_file(typeError) && MatchesMask(name, mask_)) {
