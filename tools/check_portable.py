@@ -17,7 +17,7 @@ if not m:
 shell = [d for d in m.group(1).split() if d != "platform/qt"]
 
 SYSTEM_HEADERS = re.compile(
-    r"(unistd|fcntl|dirent|pthread|dlfcn|pwd|grp|poll|termios|syslog|spawn|libgen|glob|fnmatch"
+    r"^(unistd|fcntl|dirent|pthread|dlfcn|pwd|grp|poll|termios|syslog|spawn|libgen|glob|fnmatch"
     r"|sys/.*|netinet/.*|arpa/.*|windows|winbase|shellapi|shlobj|io|direct|process)\.h$",
     re.IGNORECASE,
 )

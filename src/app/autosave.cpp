@@ -8,6 +8,7 @@
 
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
@@ -61,9 +62,10 @@ void Autosave::write(TMDIChild* child, int slot) {
   RecoveryManifest manifest;
   // The next start may run in another folder.
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(child->FileName, ec);
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(PathFromUtf8(child->FileName), ec);
   manifest.originalPath =
-      child->Data.Untitled || ec ? child->FileName : absolute.lexically_normal().string();
+      child->Data.Untitled || ec ? child->FileName : Utf8FromPath(absolute.lexically_normal());
   manifest.title = child->windowTitle().toStdString();
   manifest.untitled = child->Data.Untitled;
   manifest.savedAt = std::chrono::duration_cast<std::chrono::seconds>(
@@ -108,8 +110,7 @@ TMDIChild* Autosave::Restore(const LeftCopy& copy) {
   TMDIChild* child = form_.AddModelWindow(QString::fromStdString(copy.manifest.title));
   child->FileName = copy.manifest.originalPath;
   const LoadResult result = ReadLeftCopy(copy, child->Data);
-  child->Data.textureFolder =
-      std::filesystem::path(copy.manifest.originalPath).parent_path().string();
+  child->Data.textureFolder = Utf8FromPath(PathFromUtf8(copy.manifest.originalPath).parent_path());
   if (result.status != LoadStatus::Loaded) {
     messages_.ShowMessage(result.text, result.caption);
     child->Data.Untitled = true;

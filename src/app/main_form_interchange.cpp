@@ -7,6 +7,7 @@
 #include "formats/format_constants.h"
 #include "interchange/model_export.h"
 #include "interchange/model_import.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
@@ -33,7 +34,7 @@ void TMainForm::FileExportExecute() {
   TMDIChild* child = activeChild();
   if (!child) return;
   const std::string initial =
-      std::filesystem::path(child->FileName).replace_extension(kExportDefaultExt).string();
+      Utf8FromPath(PathFromUtf8(child->FileName).replace_extension(kExportDefaultExt));
   const std::optional<std::string> name =
       ports_.files.SaveFileName(kExportFilter, kExportDefaultExt, initial);
   if (!name) return;

@@ -7,12 +7,13 @@
 #include "app/mdi_child.h"
 #include "app/model_saving.h"
 #include "interchange/model_import.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
 void TMDIChild::ImportModel(const std::string& name, const ImportOptions& options) {
   ImportReport report;
-  const std::string folder = std::filesystem::path(name).parent_path().string();
+  const std::string folder = Utf8FromPath(PathFromUtf8(name).parent_path());
   LoadResult result = ImportModelFile(name, Data, report, options);
   Data.textureFolder = options.textureFolder.empty() ? folder : options.textureFolder;
   if (!result.caption.empty() || !result.text.empty()) {

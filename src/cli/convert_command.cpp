@@ -33,8 +33,8 @@ bool convertOne(const std::string& in, const std::string& out, ImportOptions opt
                 std::ostream& err) {
   Model model;
   // Converted textures go beside the output.
-  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
-  options.textureFolder = (folder.empty() ? std::filesystem::path(".") : folder).string();
+  const std::filesystem::path folder = PathFromUtf8(out).parent_path();
+  options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
   if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
   if (WritesXsi(out)) {
     if (SaveFileXSI(model, out)) return true;

@@ -17,6 +17,7 @@
 #include "formats/x_inflate.h"
 #include "formats/x_parser.h"
 #include "formats/x_tokenizer.h"
+#include "platform/file_names.h"
 #include "scene/frame_cursor.h"
 
 namespace cme {
@@ -186,14 +187,14 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
   report.reader = "complete";
   LoadResult result;
   std::error_code ec;
-  const fs::path path(fileName);
+  const fs::path path = PathFromUtf8(fileName);
   const auto status = fs::status(path, ec);
   if (!fs::exists(status)) {
     result.status = LoadStatus::Missing;
     markLoaded(model);
     return result;
   }
-  std::FILE* file = fs::is_directory(status) ? nullptr : std::fopen(fileName.c_str(), "rb");
+  std::FILE* file = fs::is_directory(status) ? nullptr : OpenFile(path, "rb");
   if (!file) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
@@ -204,7 +205,7 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
   const FileBytes bytes = readWhole(file);
   std::fclose(file);
   return ReadXData(std::string_view(bytes.data.get(), bytes.size), fileName, model, report,
-                   path.parent_path().string(), true);
+                   Utf8FromPath(path.parent_path()), true);
 }
 
 }  // namespace cme

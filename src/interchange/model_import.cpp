@@ -13,6 +13,7 @@
 #include "formats/format_constants.h"
 #include "interchange/frame_names.h"
 #include "interchange/texture_convert.h"
+#include "platform/file_names.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
 #include "textures/file_lookup.h"
@@ -73,8 +74,8 @@ class SceneImporter {
         report_(report),
         options_(options),
         change_(change),
-        folder_(fs::path(fileName).parent_path().string()),
-        stem_(fs::path(fileName).stem().string()) {}
+        folder_(Utf8FromPath(PathFromUtf8(fileName).parent_path())),
+        stem_(Utf8FromPath(PathFromUtf8(fileName).stem())) {}
 
   void run() {
     struct Pending {
@@ -304,11 +305,11 @@ class SceneImporter {
       n.erase(std::remove_if(n.begin(), n.end(), [](char ch) { return ch == '*'; }), n.end());
       tga = stem_ + "_" + SafeFileName(n) + ".tga";
     } else {
-      tga = fs::path(base).stem().string() + ".tga";
+      tga = Utf8FromPath(PathFromUtf8(base).stem()) + ".tga";
     }
-    const std::string out =
-        (fs::path(options_.textureFolder.empty() ? folder_ : options_.textureFolder) / tga)
-            .string();
+    const std::string out = Utf8FromPath(
+        PathFromUtf8(options_.textureFolder.empty() ? folder_ : options_.textureFolder) /
+        PathFromUtf8(tga));
     std::string error;
     bool ok = false;
     if (embedded && embedded->mHeight == 0) {
@@ -342,10 +343,11 @@ class SceneImporter {
   // The image a texture path names: as given relative to the model, else beside the model.
   std::string findSource(const std::string& relative, const std::string& base) const {
     for (const std::string& candidate :
-         {(fs::path(folder_) / relative).string(), (fs::path(folder_) / base).string()}) {
+         {Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(relative)),
+          Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(base))}) {
       if (auto found = FindFileIgnoringCase(candidate)) return *found;
     }
-    return (fs::path(folder_) / base).string();
+    return Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(base));
   }
 
   const aiScene& scene_;
@@ -376,10 +378,10 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   report.reader = "assimp";
   LoadResult result;
   std::error_code ec;
-  const auto status = fs::status(fileName, ec);
+  const auto status = fs::status(PathFromUtf8(fileName), ec);
   if (!fs::exists(status)) {
     result.status = LoadStatus::Missing;
-  } else if (fs::is_directory(status) || !std::ifstream(fileName, std::ios::binary)) {
+  } else if (fs::is_directory(status) || !std::ifstream(PathFromUtf8(fileName), std::ios::binary)) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
     result.caption = kUnableToOpen;

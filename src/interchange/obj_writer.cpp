@@ -7,6 +7,7 @@
 #include "interchange/axes.h"
 #include "interchange/corner_mesh.h"
 #include "math/view_math.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
@@ -127,7 +128,7 @@ std::string mtlText(const Model& model) {
 }
 
 bool writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return static_cast<bool>(out);
 }
@@ -136,9 +137,9 @@ bool writeText(const std::string& path, const std::string& text) {
 
 bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::string>& notes) {
   namespace fs = std::filesystem;
-  const fs::path mtl = fs::path(objPath).replace_extension(".mtl");
+  const fs::path mtl = PathFromUtf8(objPath).replace_extension(".mtl");
   ObjText text(model);
-  text.obj = "mtllib " + mtl.filename().string() + '\n';
+  text.obj = "mtllib " + Utf8FromPath(mtl.filename()) + '\n';
   text.frame(model.root, FrameTransformMatrix{});
   notes.push_back(
       "OBJ holds no frame tree or matrices: each frame with a mesh is an object with "
@@ -148,7 +149,7 @@ bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::s
     notes.push_back(std::to_string(text.dropped) +
                     " faces with fewer than three corners or a wrong index were left out");
   }
-  return writeText(objPath, text.obj) && writeText(mtl.string(), mtlText(model));
+  return writeText(objPath, text.obj) && writeText(Utf8FromPath(mtl), mtlText(model));
 }
 
 }  // namespace cme

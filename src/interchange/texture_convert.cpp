@@ -1,4 +1,5 @@
 #include "interchange/texture_convert.h"
+#include "platform/file_names.h"
 
 #include "formats/format_constants.h"
 
@@ -47,7 +48,7 @@ bool RgbaToTga(const std::vector<std::uint8_t>& rgba, int width, int height,
     const std::uint8_t* p = &rgba[i * 4];
     out.insert(out.end(), {p[2], p[1], p[0], p[3]});
   }
-  std::ofstream file(tgaPath, std::ios::binary | std::ios::trunc);
+  std::ofstream file(PathFromUtf8(tgaPath), std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   return static_cast<bool>(file);
 }
@@ -74,7 +75,7 @@ bool EncodedImageToTga(const std::uint8_t* bytes, std::size_t size, const std::s
 }
 
 bool ImageFileToTga(const std::string& imagePath, const std::string& tgaPath, std::string& error) {
-  std::ifstream file(imagePath, std::ios::binary);
+  std::ifstream file(PathFromUtf8(imagePath), std::ios::binary);
   if (!file) {
     error = "cannot open " + imagePath;
     return false;

@@ -7,6 +7,7 @@
 
 #include "formats/format_constants.h"
 #include "interchange/corner_mesh.h"
+#include "platform/file_names.h"
 
 namespace cme {
 
@@ -259,18 +260,20 @@ std::string DirectXText(const Model& model) { return XText(model).text(); }
 bool SaveFileX(const Model& model, const std::string& fileName) {
   namespace fs = std::filesystem;
   const std::string text = DirectXText(model);
-  const std::string temporary = fileName + ".tmp";
+  const fs::path target = PathFromUtf8(fileName);
+  fs::path temporary = target;
+  temporary += ".tmp";
+  std::error_code ec;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out) {
-      std::remove(temporary.c_str());
+      fs::remove(temporary, ec);
       return false;
     }
   }
-  std::error_code ec;
-  fs::rename(temporary, fileName, ec);
-  if (ec) std::remove(temporary.c_str());
+  fs::rename(temporary, target, ec);
+  if (ec) fs::remove(temporary, ec);
   return !ec;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "formats/xsi_writer.h"
+#include "platform/file_names.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -34,7 +35,7 @@ constexpr const char* kNewSuffix = ".new";  // a run's folder while it is being 
 int TryLock(const fs::path& path) {
 #ifdef _WIN32
   // No advisory locks here yet: every folder but this run's own counts as left behind.
-  return _open(path.string().c_str(), _O_CREAT | _O_RDWR, 0600);
+  return _wopen(path.c_str(), _O_CREAT | _O_RDWR, 0600);
 #else
   const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
@@ -127,20 +128,21 @@ bool WriteWhole(const fs::path& path, const std::string& text) {
 }
 
 fs::path ModelPath(const std::string& folder, int slot) {
-  return fs::path(folder) / (std::to_string(slot) + ".xsi");
+  return PathFromUtf8(folder) / (std::to_string(slot) + ".xsi");
 }
 fs::path ManifestPath(const std::string& folder, int slot) {
-  return fs::path(folder) / (std::to_string(slot) + ".manifest");
+  return PathFromUtf8(folder) / (std::to_string(slot) + ".manifest");
 }
 
 // Removes a run's folder when nothing but its lock file is left in it.
 void RemoveIfEmpty(const std::string& folder) {
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+  const fs::path path = PathFromUtf8(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(path, ec)) {
     if (entry.path().filename() != kLockName) return;
   }
-  fs::remove(fs::path(folder) / kLockName, ec);
-  fs::remove(folder, ec);
+  fs::remove(path / kLockName, ec);
+  fs::remove(path, ec);
 }
 
 }  // namespace
@@ -157,7 +159,7 @@ std::string DefaultRecoveryRoot() {
 #endif
     state = fs::path(home ? home : ".") / ".local" / "state";
   }
-  return (state / "corvanta-model-editor" / "recovery").string();
+  return Utf8FromPath(state / "corvanta-model-editor" / "recovery");
 }
 
 std::string ManifestText(const RecoveryManifest& m) {
@@ -207,14 +209,14 @@ RecoverySession::RecoverySession(const std::string& root) {
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
   const std::string name = std::to_string(ProcessId()) + "-" + std::to_string(now);
-  const fs::path setup = fs::path(root) / (name + kNewSuffix);
+  const fs::path setup = PathFromUtf8(root) / (name + kNewSuffix);
   std::error_code ec;
   fs::create_directories(setup, ec);
   if (ec) return;
   lockFd_ = TryLock(setup / kLockName);
   if (lockFd_ < 0) return;
   // Only a locked folder gets a name that others look at.
-  const fs::path ready = fs::path(root) / name;
+  const fs::path ready = PathFromUtf8(root) / name;
   fs::rename(setup, ready, ec);
   if (ec) {
     Unlock(lockFd_);
@@ -222,7 +224,7 @@ RecoverySession::RecoverySession(const std::string& root) {
     fs::remove_all(setup, ec);
     return;
   }
-  folder_ = ready.string();
+  folder_ = Utf8FromPath(ready);
 }
 
 RecoverySession::~RecoverySession() {
@@ -233,7 +235,7 @@ RecoverySession::~RecoverySession() {
 
 bool RecoverySession::Write(int slot, const Model& model, const RecoveryManifest& manifest) {
   if (!ok()) return false;
-  return SaveFileXSI(model, ModelPath(folder_, slot).string()) &&
+  return SaveFileXSI(model, Utf8FromPath(ModelPath(folder_, slot))) &&
          WriteWhole(ManifestPath(folder_, slot), ManifestText(manifest));
 }
 
@@ -247,12 +249,12 @@ void RecoverySession::Remove(int slot) {
 
 LeftCopies::LeftCopies(const std::string& root) {
   std::error_code ec;
-  for (const fs::directory_entry& run : fs::directory_iterator(root, ec)) {
-    const std::string name = run.path().filename().string();
+  for (const fs::directory_entry& run : fs::directory_iterator(PathFromUtf8(root), ec)) {
+    const std::string name = Utf8FromPath(run.path().filename());
     if (!run.is_directory(ec) || name.ends_with(kNewSuffix)) continue;
     const int fd = TryLock(run.path() / kLockName);
     if (fd < 0) continue;  // still going
-    claims_.push_back({run.path().string(), fd});
+    claims_.push_back({Utf8FromPath(run.path()), fd});
     std::vector<fs::path> kept{run.path() / kLockName};
     for (const fs::directory_entry& file : fs::directory_iterator(run.path(), ec)) {
       if (file.path().extension() != ".manifest") continue;
@@ -260,7 +262,7 @@ LeftCopies::LeftCopies(const std::string& root) {
       model.replace_extension(".xsi");
       std::optional<RecoveryManifest> manifest = ParseManifest(ReadWhole(file.path()));
       if (!manifest || !fs::is_regular_file(model, ec)) continue;
-      copies_.push_back({model.string(), file.path().string(), std::move(*manifest)});
+      copies_.push_back({Utf8FromPath(model), Utf8FromPath(file.path()), std::move(*manifest)});
       kept.push_back(model);
       kept.push_back(file.path());
     }
@@ -288,13 +290,13 @@ LeftCopies::~LeftCopies() {
 
 void LeftCopies::Discard(const LeftCopy& copy) {
   std::error_code ec;
-  fs::remove(copy.manifestPath, ec);
-  fs::remove(copy.modelPath, ec);
+  fs::remove(PathFromUtf8(copy.manifestPath), ec);
+  fs::remove(PathFromUtf8(copy.modelPath), ec);
 }
 
 LoadResult ReadLeftCopy(const LeftCopy& copy, Model& model) {
-  const std::string text = ReadWhole(copy.modelPath);
-  const std::string folder = fs::path(copy.manifest.originalPath).parent_path().string();
+  const std::string text = ReadWhole(PathFromUtf8(copy.modelPath));
+  const std::string folder = Utf8FromPath(PathFromUtf8(copy.manifest.originalPath).parent_path());
   return ReadModelText(text, copy.manifest.originalPath, model, folder);
 }
 
