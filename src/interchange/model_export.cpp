@@ -15,7 +15,6 @@
 #include "interchange/corner_mesh.h"
 #include "interchange/obj_writer.h"
 #include "interchange/x_writer.h"
-#include "platform/file_names.h"
 
 namespace cme {
 
