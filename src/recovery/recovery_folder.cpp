@@ -153,11 +153,13 @@ std::string DefaultRecoveryRoot() {
   if (xdg && fs::path(xdg).is_absolute()) {
     state = xdg;
   } else {
-    const char* home = std::getenv("HOME");
 #ifdef _WIN32
-    if (!home) home = std::getenv("LOCALAPPDATA");
-#endif
+    const char* local = std::getenv("LOCALAPPDATA");
+    state = fs::path(local ? local : ".");
+#else
+    const char* home = std::getenv("HOME");
     state = fs::path(home ? home : ".") / ".local" / "state";
+#endif
   }
   return Utf8FromPath(state / "corvanta-model-editor" / "recovery");
 }

@@ -16,7 +16,7 @@
 namespace cme {
 
 // <state home>/corvanta-model-editor/recovery, where the state home is $XDG_STATE_HOME, or
-// ~/.local/state when it is unset or not absolute.
+// when it is unset or not absolute ~/.local/state (on Windows %LOCALAPPDATA%).
 std::string DefaultRecoveryRoot();
 
 // What a copy stands for.
