@@ -6,7 +6,7 @@ Usage: check_install.py BUILD_DIR MODELS_DIR gui|nogui
 Every installed file is there and fits the others: the menu entry starts an installed program
 with the installed icon for the file types the MIME definitions declare, those definitions are
 accepted by update-mime-database and know the files by name and by their first bytes, the
-thumbnailer's command line makes a PNG of the asked size from a model, the manual page renders
+thumbnailer's command line makes a PNG of the asked size from a model, the manual pages render
 without warnings and the shell completion offers the commands and option values."""
 import configparser
 import os
@@ -45,13 +45,18 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
     subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)], check=True,
                    stdout=subprocess.DEVNULL)
     share = prefix / "share"
+
+    def manual(name):
+        """The installed page, compressed or not."""
+        pages = share / "man/man1"
+        return next((p for p in (pages / f"{name}.1.gz", pages / f"{name}.1") if p.exists()),
+                    pages / f"{name}.1.gz")
+
     expected = {
         "tool": prefix / "bin/corvanta-model",
         "mime": share / "mime/packages/corvanta-model.xml",
         "thumbnailer": share / "thumbnailers/corvanta-model.thumbnailer",
-        "manual": next((p for p in (share / "man/man1/corvanta-model.1.gz",
-                                    share / "man/man1/corvanta-model.1") if p.exists()),
-                       share / "man/man1/corvanta-model.1.gz"),
+        "manual": manual("corvanta-model"),
         "completion": share / "bash-completion/completions/corvanta-model",
     }
     if variant == "gui":
@@ -59,6 +64,7 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
             "editor": prefix / "bin/corvanta-model-editor",
             "desktop": share / "applications/corvanta-model-editor.desktop",
             "icon": share / "icons/hicolor/scalable/apps/corvanta-model-editor.svg",
+            "editor manual": manual("corvanta-model-editor"),
         })
     for what, path in expected.items():
         if not path.is_file():
@@ -134,11 +140,11 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
         elif png_size(out) != (size, size):
             fault(f"thumbnailer: {model} gave a picture of {png_size(out)}, not {size}x{size}")
 
-    if shutil.which("man"):
-        result = subprocess.run(["man", "--warnings", "-l", str(expected["manual"])],
+    for page in (k for k in ("manual", "editor manual") if k in expected and shutil.which("man")):
+        result = subprocess.run(["man", "--warnings", "-l", str(expected[page])],
                                 capture_output=True, text=True, env=dict(env, MANWIDTH="80"))
         if result.returncode != 0 or result.stderr.strip() or "corvanta-model" not in result.stdout:
-            fault(f"manual: {result.stderr.strip() or 'does not render'}")
+            fault(f"{page}: {result.stderr.strip() or 'does not render'}")
 
     def complete(*words):
         script = (f'source "{expected["completion"]}"; COMP_WORDS=({" ".join(words)}); '
