@@ -466,7 +466,21 @@ class Parser {
       xm.declaredMaterials = declared;
       auto& slots = xm.mesh.materialList.faceIndexes;
       slots.resize(static_cast<std::size_t>(n));
-      slots.resize(t_.readInts(slots.data(), slots.size()));
+      std::size_t got = 0;
+      if (slots.size() > 2 * kSample) {
+        const std::size_t from = t_.position();
+        got = t_.readInts(slots.data(), kSample);
+        if (got == kSample) {
+          const double perValue = static_cast<double>(t_.position() - from) / kSample;
+          got += t_.readIntsInParallel(
+              slots.size() - got,
+              static_cast<std::size_t>(perValue * 1.02 * static_cast<double>(slots.size() - got)),
+              slots.data() + got);
+        }
+      }
+      if (got < slots.size() && !t_.failed())
+        got += t_.readInts(slots.data() + got, slots.size() - got);
+      slots.resize(got);
     }
     body(
         id,

@@ -152,6 +152,18 @@ const char* runValue(const char* p, const char* e, const char* stop, T& value) {
     ++p;
   }
   if (p >= stop || p >= e) return nullptr;
+  if constexpr (std::is_same_v<T, int>) {
+    // Plain integers of up to nine digits straight away.
+    const char* q = p + (*p == '-');
+    int v = 0;
+    const char* digits = q;
+    while (q < e && isDigit(*q) && q - digits < 9) v = v * 10 + (*q++ - '0');
+    if (q > digits && (q == e || (!isDigit(*q) && *q != '.' && *q != 'e' && *q != 'E')) &&
+        endsToken(q, e)) {
+      value = *p == '-' ? -v : v;
+      return q;
+    }
+  }
   bool isInt;
   std::int64_t integer;
   float real;
