@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <thread>
 
 namespace cme::x {
 
@@ -34,6 +35,44 @@ constexpr std::size_t kSample = 4096;
 
 // Deeper nesting ends the read: neither parsing nor building can then exhaust the stack.
 constexpr int kMaxDepth = 256;
+
+// Faces of three corners each, the commonest list, made on several threads from `n` records
+// of four integers (3 and the corners) at `ints`: only while every count is 3 does each face
+// start where the threads expect it. Returns how many leading faces were made (appended to
+// `out`); the caller reads the rest one by one.
+template <class Get>
+std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
+  if (n < (std::size_t{1} << 16)) return 0;
+  const std::size_t base = out.size();
+  out.resize(base + n);
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+  std::vector<std::size_t> firstOther(threads, n);
+  const auto work = [&](std::size_t k) {
+    const std::size_t begin = n / threads * k, end = k + 1 == threads ? n : n / threads * (k + 1);
+    for (std::size_t i = begin; i < end; ++i) {
+      int v[4];
+      get(4 * i, v);
+      if (v[0] != 3) {
+        firstOther[k] = i;
+        return;
+      }
+      out[base + i] = FaceP(3, v + 1);
+    }
+  };
+  std::vector<std::thread> running;
+  for (std::size_t k = 1; k < threads; ++k) {
+    try {
+      running.emplace_back(work, k);
+    } catch (...) {
+      work(k);
+    }
+  }
+  work(0);
+  for (std::thread& t : running) t.join();
+  const std::size_t made = *std::min_element(firstOther.begin(), firstOther.end());
+  out.resize(base + made);
+  return made;
+}
 
 class Parser {
  public:
@@ -276,8 +315,11 @@ class Parser {
     const std::size_t got =
         t_.readIntsInParallel(want, static_cast<std::size_t>(perFace * 1.02 * n), ints_.data());
     // Whole faces of plain counts only; what is left goes back to the single reads.
-    std::size_t at = 0;
-    int made = 0;
+    const std::size_t threes = triangles(
+        [&](std::size_t at, int* v) { std::memcpy(v, ints_.data() + at, 4 * sizeof(int)); },
+        std::min<std::size_t>(got / 4, static_cast<std::size_t>(n)), out);
+    std::size_t at = 4 * threes;
+    int made = static_cast<int>(threes);
     while (made < n && at < got) {
       const int corners = ints_[at];
       if (corners < 0 || corners > 64 || got - at - 1 < static_cast<std::size_t>(corners)) break;
@@ -294,7 +336,11 @@ class Parser {
       // Binary faces straight from their list while their counts are plain.
       const Tokenizer::IntSpan span = t_.listInts();
       if (span.count > 0) {
-        std::size_t at = 0;
+        const std::size_t threes = triangles(
+            [&](std::size_t at, int* v) { std::memcpy(v, span.data + 4 * at, 4 * sizeof(int)); },
+            std::min<std::size_t>(span.count / 4, static_cast<std::size_t>(n - i)), out);
+        i += static_cast<int>(threes);
+        std::size_t at = 4 * threes;
         int v[4];
         while (i < n && at < span.count) {
           std::memcpy(v, span.data + 4 * at, 4);

@@ -449,11 +449,12 @@ std::string longMesh(int side, const std::string& comment) {
   const int faces = 2 * (side - 1) * (side - 1);
   text += "  " + std::to_string(faces) + ";\n";
   for (int k = 0; k < faces; ++k) {
+    // Triangles, and one quad half way, where the threads' guess of where faces start fails.
     const int cell = k / 2, a = cell / (side - 1) * side + cell % (side - 1);
-    text += k % 2 ? "  3;" + std::to_string(a + 1) + "," + std::to_string(a + side) + "," +
-                        std::to_string(a + side + 1) + ";"
-                  : "  4;" + std::to_string(a) + "," + std::to_string(a + side) + "," +
-                        std::to_string(a + 1) + ",0;";
+    const std::string b = std::to_string(a + 1), d = std::to_string(a + side);
+    text += k == faces / 2 ? "  4;" + std::to_string(a) + "," + d + "," + b + ",0;"
+            : k % 2        ? "  3;" + b + "," + d + "," + std::to_string(a + side + 1) + ";"
+                           : "  3;" + std::to_string(a) + "," + d + "," + b + ";";
     text += k + 1 < faces ? ",\n" : ";\n";
   }
   return text + "  MeshNormals {\n   1; 0;1;0;;\n   1; 3;0,0,0;;\n  }\n }\n}\n";
@@ -470,6 +471,23 @@ TEST(XReader, LongListsReadOnSeveralThreadsGiveWhatOneThreadReads) {
     EXPECT_EQ(r.model.root.vertices.size(), 90000u);
     EXPECT_TRUE(SameFrameData(r.model.root, strict.root)) << "comment: " << comment;
   }
+  // The same mesh in the binary encoding.
+  Model strict;
+  ReadModelText(longMesh(300, ""), "s.x", strict, "", false);
+  std::vector<double> xyz;
+  for (const Vector& v : strict.root.vertices) xyz.insert(xyz.end(), {v.x, v.y, v.z});
+  std::vector<int> faces{static_cast<int>(strict.root.faces.size())};
+  for (const FaceP& f : strict.root.faces) {
+    faces.push_back(static_cast<int>(f.indices.size()));
+    faces.insert(faces.end(), f.indices.begin(), f.indices.end());
+  }
+  BinaryX b;
+  b.object("Frame", "Grid").object("Mesh", "Grid");
+  b.ints({static_cast<int>(strict.root.vertices.size())}).reals(xyz).ints(faces).close().close();
+  const Read r = read(b.bytes);
+  ASSERT_TRUE(r.result.ok()) << r.result.text;
+  EXPECT_EQ(r.model.root.vertices, strict.root.vertices);
+  EXPECT_EQ(r.model.root.faces, strict.root.faces);
 }
 
 }  // namespace

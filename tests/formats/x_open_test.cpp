@@ -1,0 +1,94 @@
+// Which reader's model OpenModelFile keeps: the strict reader's when it read a mesh, the
+// complete reader's when the strict one refused the file, ended early or found no mesh in a file
+// that holds one; --strict's way (strictOnly) keeps the strict reader's answer always.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/model_open.h"
+#include "x_test_files.h"
+
+namespace cme {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cme-open-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  fs::path dir_;
+};
+
+const char* const kTriangle = "{\n 3;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;;\n 1;\n 3;0,1,2;;\n}\n";
+
+TEST_F(OpenModel, EachFileGoesToTheReaderThatReadsIt) {
+  test::BinaryX binary;
+  binary.object("Mesh", "Tri").ints({3}).reals({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  binary.ints({1, 3, 0, 1, 2}).close();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LoadStatus status;
+    const char* reader;
+    bool mesh;
+  };
+  const Case cases[] = {
+      {"strict.x", std::string("xof 0302txt 0032\nFrame a {\nMesh m ") + kTriangle + "}\n",
+       LoadStatus::Loaded, "strict", true},
+      {"binary.x", binary.bytes, LoadStatus::Loaded, "complete", true},
+      {"version.x", std::string("xof 0303txt 0032\nMesh m ") + kTriangle, LoadStatus::Loaded,
+       "complete", true},
+      {"comment.x",
+       std::string("xof 0302txt 0032\nFrame a {\nMesh m {\n 3; // count\n") +
+           " 0;0;0;, 1;0;0;, 0;1;0;;\n 1; 3;0,1,2;;\n}\n}\n",
+       LoadStatus::Loaded, "complete", true},
+      {"toplevel.x", std::string("xof 0302txt 0032\nMesh m ") + kTriangle, LoadStatus::Loaded,
+       "complete", true},
+      {"empty.x", "xof 0302txt 0032\nFrame a {\n}\n", LoadStatus::Loaded, "strict", false},
+      {"foreign.xsi", "not a model file", LoadStatus::NotValid, "strict", false},
+  };
+  for (const Case& c : cases) {
+    Model model;
+    ImportReport report;
+    const LoadResult r = OpenModelFile(write(c.name, c.bytes), model, report);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.text;
+    EXPECT_EQ(report.reader, c.reader) << c.name;
+    EXPECT_EQ(
+        model.root.hasMesh || (!model.root.children.empty() && model.root.children[0].hasMesh),
+        c.mesh)
+        << c.name;
+    EXPECT_EQ(model.root.selectState, 1) << c.name;
+  }
+}
+
+TEST_F(OpenModel, StrictOnlyKeepsTheStrictReadersAnswer) {
+  test::BinaryX binary;
+  binary.object("Frame", "a").close();
+  Model model;
+  ImportReport report;
+  const LoadResult r =
+      OpenModelFile(write("binary.x", binary.bytes), model, report, OpenOptions{true});
+  EXPECT_EQ(r.status, LoadStatus::NotValid);
+  EXPECT_EQ(report.reader, "strict");
+  EXPECT_TRUE(report.notes.empty());
+
+  ImportReport missing;
+  EXPECT_EQ(OpenModelFile((dir_ / "no_such.x").string(), model, missing).status,
+            LoadStatus::Missing);
+  EXPECT_EQ(missing.reader, "strict");
+}
+
+}  // namespace
+}  // namespace cme
