@@ -50,7 +50,7 @@ std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
   const auto work = [&](std::size_t k) {
     const std::size_t begin = n / threads * k, end = k + 1 == threads ? n : n / threads * (k + 1);
     for (std::size_t i = begin; i < end; ++i) {
-      int v[4];
+      int v[8];  // room beyond the four read: the compiler cannot see the count is 3
       get(4 * i, v);
       if (v[0] != 3) {
         firstOther[k] = i;
@@ -341,7 +341,7 @@ class Parser {
             std::min<std::size_t>(span.count / 4, static_cast<std::size_t>(n - i)), out);
         i += static_cast<int>(threes);
         std::size_t at = 4 * threes;
-        int v[4];
+        int v[8];  // room beyond the four read: the compiler cannot see the count is at most 3
         while (i < n && at < span.count) {
           std::memcpy(v, span.data + 4 * at, 4);
           if (v[0] < 0 || v[0] > 3 || span.count - at - 1 < static_cast<std::size_t>(v[0])) break;
