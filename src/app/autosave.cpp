@@ -13,7 +13,8 @@
 namespace cme {
 
 int AutosaveInterval(QStringList& arguments) {
-  const QSettings settings("corvanta-model-editor", "corvanta-model-editor");
+  // The editor's one settings file, shared with its other settings.
+  const QSettings settings("Corvanta", "Corvanta Model Editor");
   int seconds = settings.value("autosave/interval", kDefaultAutosaveSeconds).toInt();
   const qsizetype at = arguments.indexOf("--autosave-interval");
   if (at >= 0) {

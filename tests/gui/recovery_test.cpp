@@ -183,7 +183,7 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
 }
 
 void RecoveryTest::intervalComesFromTheSettingOrTheCommandLine() {
-  QSettings settings("corvanta-model-editor", "corvanta-model-editor");
+  QSettings settings("Corvanta", "Corvanta Model Editor");
   settings.remove("autosave/interval");
   settings.sync();
   QStringList none = {"a.x"};
