@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "formats/model_reader.h"
 #include "recovery/recovery_writer.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -60,14 +62,12 @@ TEST(RecoveryRoot, FollowsTheStateHome) {
 class RecoveryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cme-recovery-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    scratch_ = std::make_unique<cme::test::ScratchFolder>();
+    dir_ = scratch_->path();
     fs::create_directories(dir_ / "models");
     root_ = (dir_ / "recovery").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
 
   // The two-material box, as read from the test data.
   static Model Box() {
@@ -87,6 +87,7 @@ class RecoveryFolder : public ::testing::Test {
     return n;
   }
 
+  std::unique_ptr<cme::test::ScratchFolder> scratch_;
   fs::path dir_;
   std::string root_;
 };
