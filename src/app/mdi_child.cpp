@@ -362,9 +362,15 @@ void TMDIChild::fitViewsWhenSized() {
   render3d();
 }
 
+SavePorts TMDIChild::savePorts() {
+  return SavePorts{app_.ports.files, app_.ports.messages, [this](const std::string& text) {
+                     if (auto* main = qobject_cast<QMainWindow*>(window()))
+                       main->statusBar()->showMessage(QString::fromStdString(text));
+                   }};
+}
+
 bool TMDIChild::FileSaveExecute() {
-  const SaveOutcome outcome =
-      SaveModel(Data, FileName, SavePorts{app_.ports.files, app_.ports.messages});
+  const SaveOutcome outcome = SaveModel(Data, FileName, savePorts());
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
     emit saved();
@@ -373,8 +379,8 @@ bool TMDIChild::FileSaveExecute() {
 }
 
 bool TMDIChild::FileSaveAsExecute() {
-  const SaveOutcome outcome = SaveModelAs(Data, FileName, ProposedSaveName(Data, FileName),
-                                          SavePorts{app_.ports.files, app_.ports.messages});
+  const SaveOutcome outcome =
+      SaveModelAs(Data, FileName, ProposedSaveName(Data, FileName), savePorts());
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
     emit saved();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_services.h"
+#include "app/model_saving.h"
 #include "edit/data_handler.h"
 #include "render/plane2d/two_d_win_control.h"
 #include "render/tools/two_d_tools.h"
@@ -135,6 +136,7 @@ class TMDIChild : public QWidget {
   void setTool(int mode);
   void fitViewsWhenSized();
   FrameMatrixRecorder matrixRecorder();
+  SavePorts savePorts();
   // The status-bar line and the report dialog of a load that was not the strict reader's or
   // had notes.
   void showReport(const std::string& name, const ImportReport& report);

@@ -1,9 +1,15 @@
 // Save and Save As of a model window, without the window: which name is written, what the user is
 // told, and when the Untitled and Modified flags change. Only .xsi files are ever written, and a
 // save that did not complete changes no flag, so no change is dropped silently.
+//
+// A saved model names each texture by its bare file name, which the reader looks up beside the
+// model; the images it needs are therefore copied beside the saved file (never over a different
+// file of that name: a copy then takes a free name, which the model names instead).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "edit/data_handler.h"
 #include "platform/ports.h"
@@ -33,7 +39,17 @@ std::string ProposedSaveName(const DataHandler& data, const std::string& fileNam
 struct SavePorts {
   FileDialogPort& files;
   MessagePort& messages;
+  // The status bar: told which textures were copied beside the saved model.
+  std::function<void(const std::string&)> status = {};
 };
+
+// Makes every texture the model names reachable from `folder` by a bare name: copies each image
+// found (beside the model's textureFolder, or by its own path) into `folder` unless the same file
+// or an equal one is there, then names it by its bare name. Images not found keep their names.
+// Returns the copies made ("a.tga", or "a.tga as a-2.tga"); the materials' old names go to
+// `previous` so that a failed save can put them back.
+std::vector<std::string> GatherTextures(DataHandler& data, const std::string& folder,
+                                        std::vector<std::string>* previous = nullptr);
 
 // Save: an untitled model goes to Save As; a name other than .xsi goes to Save As preset to the
 // same name with ".xsi"; otherwise the model is written to `fileName`.

@@ -2,6 +2,7 @@
 // written, and nothing is cleared unless the save completed), reading errors, the four-quarter
 // layout and the 2D visibility switch.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QMdiArea>
@@ -16,6 +17,7 @@
 #include "app/two_d_image.h"
 #include "formats/model_reader.h"
 #include "gui_support.h"
+#include "textures/texture_file.h"
 
 using namespace cme;
 using namespace cme::test;
@@ -37,6 +39,7 @@ class ModelWindowTest : public QObject {
   void hidingThe2DViewsGivesTheAreaTo3D();
   void startsOnTheToolsPage();
   void undoneTextureChangeFindsTheImageBesideTheModel();
+  void texturesAreCopiedBesideTheSavedModel();
 };
 
 void ModelWindowTest::closingUnchangedModelAsksNothing() {
@@ -328,6 +331,57 @@ void ModelWindowTest::undoneTextureChangeFindsTheImageBesideTheModel() {
   data.Undo();
   QCOMPARE(data.materials[textured].textureFile, std::string("crate.tga"));
   QCOMPARE(data.materials[textured].texture->width, 64);
+}
+
+void ModelWindowTest::texturesAreCopiedBesideTheSavedModel() {
+  // The crate in folder a, a second texture chosen from folder c, saved into folder b, where a
+  // different crate.tga is already.
+  QTemporaryDir dir;
+  const QString examples = QString(CME_GUI_TEST_DATA) + "/../../../examples/";
+  for (const char* sub : {"a", "b", "c"}) QVERIFY(QDir(dir.path()).mkdir(sub));
+  QVERIFY(QFile::copy(examples + "crate.x", dir.filePath("a/crate.x")));
+  QVERIFY(QFile::copy(examples + "crate.tga", dir.filePath("a/crate.tga")));
+  QVERIFY(QFile::copy(examples + "crate.tga", dir.filePath("c/stone.tga")));
+  QFile other(dir.filePath("b/crate.tga"));
+  QVERIFY(other.open(QIODevice::WriteOnly));
+  other.write("another image");
+  other.close();
+
+  Editor e;
+  TMDIChild* child = e.open(dir.filePath("a/crate.x"));
+  DataHandler& data = child->Data;
+  QVERIFY(data.materials[0].hasTexture);
+  data.SetHasTexture(1, true);
+  Texture stone;
+  LoadTexture(stone, dir.filePath("c/stone.tga").toStdString());
+  data.SetTextureFile(1, dir.filePath("c/stone.tga").toStdString(), stone);
+
+  const QString saved = dir.filePath("b/crate.xsi");
+  e.files.answers.push_back(saved.toStdString());
+  QVERIFY(child->FileSaveAsExecute());
+  QCOMPARE(e.form->statusBar()->currentMessage(),
+           QString("Textures copied beside the model: crate.tga as crate-2.tga, stone.tga"));
+  QFile kept(dir.filePath("b/crate.tga"));
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), QByteArray("another image"));
+  QFile text(saved);
+  QVERIFY(text.open(QIODevice::ReadOnly));
+  const QByteArray written = text.readAll();
+  QVERIFY(written.contains("\"crate-2.tga\""));
+  QVERIFY(written.contains("\"stone.tga\""));
+  QVERIFY(!written.contains(dir.path().toUtf8()));
+
+  DataHandler again;
+  QVERIFY(ReadModelFile(saved.toStdString(), again).ok());
+  QCOMPARE(again.materials[0].texture->width, 64);
+  QCOMPARE(again.materials[1].texture->width, 64);
+
+  // Saved again where it is: nothing more to copy.
+  e.form->statusBar()->clearMessage();
+  data.AddMaterial();
+  QVERIFY(child->FileSaveExecute());
+  QVERIFY(e.form->statusBar()->currentMessage().isEmpty());
+  QCOMPARE(QDir(dir.filePath("b")).entryList(QDir::Files).size(), 4);
 }
 
 QTEST_MAIN(ModelWindowTest)
