@@ -43,9 +43,10 @@ void PaintPlane(benchmark::State& state) {
   state.counters["triangles"] = triangles;
   state.counters["paints/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
-// 224 x 224 vertices make 99 458 triangles, 708 x 708 almost a million.
+// 224 x 224 vertices make 99 458 triangles, 708 x 708 almost a million, 1000 x 1000 (a million
+// vertices) almost two million.
 BENCHMARK(PaintPlane)
-    ->ArgsProduct({{224, 708}, {kPlaneXY, kPlaneXZ, kPlaneZY}})
+    ->ArgsProduct({{224, 708, 1000}, {kPlaneXY, kPlaneXZ, kPlaneZY}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

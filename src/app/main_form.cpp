@@ -18,6 +18,7 @@
 #include "app/color_options_dialog.h"
 #include "app/frame_options_dialog.h"
 #include "app/mdi_child.h"
+#include "app/model_loading.h"
 #include "app/rename_frame_dialog.h"
 #include "app/three_d_win_frame.h"
 #include "materials/ui/load_texture_dialog.h"
@@ -55,6 +56,7 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   buildMenus();
   buildToolBar();
   statusBar()->setObjectName("StatusBar");
+  loading_ = new ModelLoading(*this);
 
   // The Load Texture dialog first: the material editor is handed it at construction.
   loadTexture_ = new TOKBottomDlg(this);
@@ -76,6 +78,7 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
 
 TMainForm::~TMainForm() {
   disconnect(idleConnection_);
+  delete loading_;  // before the windows it would open
   // Model windows go first: they refer to the dialogs and the services.
   for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
 }

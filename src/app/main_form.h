@@ -25,6 +25,7 @@ class TColorOptions;
 class TMaterial;
 class TOKBottomDlg;
 class ImportDialog;
+class ModelLoading;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -34,6 +35,10 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   TMDIChild* OpenModelWindow(const QString& name);
+  // Opens a model window for `name`: a model file is read on a worker thread first (the window
+  // appears once it is read), any other name opens an empty model at once.
+  void OpenModelWindowLater(const QString& name);
+  ModelLoading& loading() const { return *loading_; }
   // A new model window captioned and named `name`, with an empty document.
   TMDIChild* AddModelWindow(const QString& name);
   TMDIChild* activeChild() const;
@@ -108,6 +113,7 @@ class TMainForm : public QMainWindow {
   TframeF* frameOptions_ = nullptr;
   TColorOptions* colorOptions_ = nullptr;
   ImportDialog* import_ = nullptr;
+  ModelLoading* loading_ = nullptr;
   std::unique_ptr<AppServices> services_;
   QMetaObject::Connection idleConnection_;
 };

@@ -7,6 +7,7 @@
 #include "app/color_options_dialog.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/model_loading.h"
 #include "app/three_d_win_frame.h"
 #include "formats/format_constants.h"
 
@@ -34,13 +35,21 @@ TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
   return child;
 }
 
+void TMainForm::OpenModelWindowLater(const QString& name) {
+  if (ReaderPathFor(name.toStdString()) == ReaderPath::Model) {
+    loading_->open(name);
+  } else {
+    OpenModelWindow(name);
+  }
+}
+
 void TMainForm::FileNew1Execute() {
   OpenModelWindow(QString("Untitled %1").arg(mdi_->subWindowList().size() + 1));
 }
 
 void TMainForm::FileOpen1Execute() {
   if (std::optional<std::string> name = ports_.files.OpenFileName(kOpenFilter, "")) {
-    OpenModelWindow(QString::fromStdString(*name));
+    OpenModelWindowLater(QString::fromStdString(*name));
   }
 }
 

@@ -302,7 +302,19 @@ void TMDIChild::ApplyColours(const ColorSettings& c) {
 
 void TMDIChild::FileOpenXSI(const std::string& name) {
   ImportReport report;
-  LoadResult result = OpenModelFile(name, Data, report);
+  const LoadResult result = OpenModelFile(name, Data, report);
+  showOpenedFile(name, result, report);
+}
+
+void TMDIChild::ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
+                               const ImportReport& report) {
+  Data.root = std::move(loaded.root);
+  Data.materials = std::move(loaded.materials);
+  showOpenedFile(name, result, report);
+}
+
+void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result,
+                               const ImportReport& report) {
   // Undo and redo of a texture change reload the image by its stored name, which the model's
   // own folder resolves, as it did for the load.
   Data.textureFolder = Utf8FromPath(PathFromUtf8(name).parent_path());

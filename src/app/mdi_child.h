@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "app/model_saving.h"
 #include "edit/data_handler.h"
+#include "formats/model_open.h"
 #include "render/plane2d/two_d_win_control.h"
 #include "render/tools/two_d_tools.h"
 #include "scene/view_state.h"
@@ -58,6 +59,10 @@ class TMDIChild : public QWidget {
   void layoutViews();
 
   void FileOpenXSI(const std::string& name);
+  // Takes over a model read from `name` (by OpenModelFile, on any thread) and shows it with the
+  // reader's messages and report, as FileOpenXSI does once it has read the file.
+  void ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
+                      const ImportReport& report);
   // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
   // one: Save asks for an .xsi name, and the file read is never written.
   void ImportModel(const std::string& name, const ImportOptions& options);
@@ -140,6 +145,9 @@ class TMDIChild : public QWidget {
   // The status-bar line and the report dialog of a load that was not the strict reader's or
   // had notes.
   void showReport(const std::string& name, const ImportReport& report);
+  // The messages, flags and views of a model just read into Data.
+  void showOpenedFile(const std::string& name, const LoadResult& result,
+                      const ImportReport& report);
 
   AppServices& app_;
   bool closeApproved_ = false;

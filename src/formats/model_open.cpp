@@ -18,6 +18,7 @@ bool holdsMesh(const Frame& f) {
 
 LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport& report,
                          const OpenOptions& options) {
+  const ScopedLoadProgress progress(options.progress);
   report = {};
   report.reader = "strict";
   LoadResult strict = ReadModelFile(fileName, model);

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "formats/import_report.h"
+#include "formats/load_progress.h"
 #include "formats/model_reader.h"
 
 namespace cme {
 
 struct OpenOptions {
-  bool strictOnly = false;  // today's reader alone, for scripts that rely on its messages
+  bool strictOnly = false;           // today's reader alone, for scripts that rely on its messages
+  LoadProgress* progress = nullptr;  // told how much of the file is read, from this thread
 };
 
 // Loads `fileName` into the fresh `model`. `report.reader` says which reader's model was kept

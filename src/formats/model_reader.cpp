@@ -14,6 +14,7 @@
 #endif
 
 #include "formats/format_constants.h"
+#include "formats/load_progress.h"
 #include "formats/text_source.h"
 #include "platform/file_names.h"
 #include "scene/derived.h"
@@ -767,7 +768,10 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
         result = notValid(fileName);
       } else {
         TextSource in(text.substr(kHeaderLength));
-        in.setDropBehind([&](std::size_t offset) { mapped.dropBefore(offset + kHeaderLength); });
+        in.setDropBehind([&](std::size_t offset) {
+          mapped.dropBefore(offset + kHeaderLength);
+          ReportLoadProgress(offset + kHeaderLength, text.size());
+        });
         ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
         result = finish(&reader, &in, fileName);
       }

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -14,6 +15,7 @@
 
 #include "app/about_box.h"
 #include "app/color_options_dialog.h"
+#include "app/model_loading.h"
 #include "app/three_d_win_frame.h"
 #include "gui_support.h"
 #include "platform/qt/qt_message_port.h"
@@ -26,6 +28,9 @@ using namespace cme::test;
 class MainWindowTest : public QObject {
   Q_OBJECT
  private slots:
+  void openReadsInTheBackgroundAndEscDropsTheRead();
+  void openInTheBackgroundGivesTheSameMessages_data();
+  void openInTheBackgroundGivesTheSameMessages();
   void commandsWithoutWindow();
   void commandsWithOneWindow();
   void checkMarksFollowTheActiveWindow();
@@ -235,8 +240,8 @@ void MainWindowTest::openReadsOnlyModelNames() {
   Editor e;
   e.files.answers.push_back(dir.filePath(name).toStdString());
   e.form->FileOpen1Execute();
+  QTRY_VERIFY(e.form->activeChild());  // a model file is read on a worker thread first
   TMDIChild* child = e.form->activeChild();
-  QVERIFY(child);
   QCOMPARE(child->windowTitle(), dir.filePath(name));
   QCOMPARE(child->Data.root.children.size(), read ? std::size_t{2} : std::size_t{0});
   QCOMPARE(child->Data.Untitled, !read);
@@ -389,6 +394,66 @@ void MainWindowTest::shortcuts() {
   e.idle();
   QTest::keyClick(c->tree(), Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(c->Data.root.children.size(), std::size_t{1});
+}
+
+void MainWindowTest::openReadsInTheBackgroundAndEscDropsTheRead() {
+  Editor e;
+  e.form->activateWindow();  // Esc reaches the active window
+  QVERIFY(QTest::qWaitForWindowActive(e.form.get()));
+  e.files.answers.push_back(Fixture("scene.x").toStdString());
+  e.form->FileOpen1Execute();
+  // Being read: no window yet, a progress bar in the status bar.
+  QCOMPARE(e.form->children().size(), 0);
+  auto* bar = e.form->findChild<QProgressBar*>("LoadProgress");
+  QVERIFY(bar && bar->isVisible());
+  QVERIFY(e.form->loading().busy());
+  QTest::keyClick(e.form.get(), Qt::Key_Escape);
+  QVERIFY(!bar->isVisible());
+  QTRY_VERIFY(!e.form->loading().busy());
+  QApplication::processEvents();
+  QCOMPARE(e.form->children().size(), 0);  // nothing opens
+
+  // Read to the end, the same file opens its window with the model.
+  e.files.answers.push_back(Fixture("scene.x").toStdString());
+  e.form->FileOpen1Execute();
+  QTRY_COMPARE(e.form->children().size(), 1);
+  QCOMPARE(e.form->activeChild()->Data.root.children.size(), std::size_t{2});
+  QCOMPARE(e.form->activeChild()->Data.Modified, false);
+  QVERIFY(!bar->isVisible());
+  QVERIFY(e.messages.shown.empty());
+}
+
+void MainWindowTest::openInTheBackgroundGivesTheSameMessages_data() {
+  QTest::addColumn<QString>("content");
+  QTest::newRow("missing") << QString();
+  QTest::newRow("not a model") << QString("xof 0302txt 0032 but not really\n");
+  QTest::newRow("ended early") << QString("xof 0302txt 0064\nFrame a {\nMesh {\n3;\n1.0;\n");
+}
+
+void MainWindowTest::openInTheBackgroundGivesTheSameMessages() {
+  QFETCH(QString, content);
+  QTemporaryDir dir;
+  const QString name = dir.filePath("model.x");
+  if (!content.isEmpty()) {
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content.toUtf8());
+  }
+  Editor now, later;
+  TMDIChild* direct = now.open(name);
+  later.files.answers.push_back(name.toStdString());
+  later.form->FileOpen1Execute();
+  QTRY_COMPARE(later.form->children().size(), 1);
+  TMDIChild* read = later.form->activeChild();
+  QCOMPARE(later.messages.shown.size(), now.messages.shown.size());
+  for (std::size_t i = 0; i < now.messages.shown.size(); ++i) {
+    QCOMPARE(later.messages.shown[i].text, now.messages.shown[i].text);
+    QCOMPARE(later.messages.shown[i].caption, now.messages.shown[i].caption);
+  }
+  QCOMPARE(read->windowTitle(), direct->windowTitle());
+  QCOMPARE(read->Data.Untitled, direct->Data.Untitled);
+  QCOMPARE(read->Data.Modified, direct->Data.Modified);
+  QVERIFY(SameFrameData(read->Data.root, direct->Data.root));
 }
 
 QTEST_MAIN(MainWindowTest)

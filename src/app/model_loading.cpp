@@ -1,0 +1,120 @@
+#include "app/model_loading.h"
+
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <atomic>
+#include <thread>
+
+#include "app/main_form.h"
+#include "app/mdi_child.h"
+#include "formats/model_open.h"
+
+namespace cme {
+
+struct ModelLoading::Job {
+  QString name;
+  Model model;
+  ImportReport report;
+  LoadResult result;
+  LoadProgress progress;
+  std::atomic<bool> done{false};
+  bool cancelled = false;
+  std::thread thread;
+};
+
+ModelLoading::ModelLoading(TMainForm& form) : QObject(&form), form_(form) {
+  // The bar joins the status bar only while a file is read, so that it leaves the status bar's
+  // layout alone otherwise.
+  bar_ = new QProgressBar(&form_);
+  bar_->setObjectName("LoadProgress");
+  bar_->setRange(0, 1000);
+  bar_->setMaximumWidth(240);
+  bar_->hide();
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form_);
+  escape_->setContext(Qt::ApplicationShortcut);  // also from a tool window of the editor
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, &ModelLoading::cancel);
+  timer_.setInterval(50);
+  connect(&timer_, &QTimer::timeout, this, &ModelLoading::poll);
+}
+
+ModelLoading::~ModelLoading() {
+  if (job_ && job_->thread.joinable()) job_->thread.join();
+}
+
+void ModelLoading::open(const QString& name) {
+  waiting_.push_back(name);
+  if (!job_) startNext();
+}
+
+void ModelLoading::cancel() {
+  waiting_.clear();
+  if (job_) job_->cancelled = true;
+  poll();
+}
+
+void ModelLoading::startNext() {
+  if (waiting_.empty()) {
+    timer_.stop();
+    showBar(false);
+    form_.statusBar()->clearMessage();
+    return;
+  }
+  job_ = std::make_unique<Job>();
+  job_->name = waiting_.front();
+  waiting_.pop_front();
+  Job* job = job_.get();
+  job->thread = std::thread([job, this] {
+    OpenOptions options;
+    options.progress = &job->progress;
+    job->result = OpenModelFile(job->name.toStdString(), job->model, job->report, options);
+    job->done.store(true, std::memory_order_release);
+    // The destructor joins this thread before the object goes, and a call queued to an object
+    // that is gone is dropped.
+    QMetaObject::invokeMethod(this, &ModelLoading::poll, Qt::QueuedConnection);
+  });
+  bar_->setValue(0);
+  showBar(true);
+  form_.statusBar()->showMessage(tr("Reading %1 (Esc cancels)").arg(job->name));
+  timer_.start();
+}
+
+void ModelLoading::showBar(bool on) {
+  escape_->setEnabled(on);
+  if (on == bar_->isVisible()) return;
+  if (on) {
+    form_.statusBar()->addPermanentWidget(bar_);
+    bar_->show();
+  } else {
+    form_.statusBar()->removeWidget(bar_);
+    bar_->hide();
+  }
+}
+
+void ModelLoading::poll() {
+  if (!job_) return;
+  bar_->setValue(static_cast<int>(job_->progress.fraction() * 1000));
+  if (job_->cancelled) {
+    // The read runs on to its end, but nothing opens for it; the next one waits for it.
+    showBar(false);
+    form_.statusBar()->clearMessage();
+  }
+  if (!job_->done.load(std::memory_order_acquire)) return;
+  finishJob();
+}
+
+void ModelLoading::finishJob() {
+  job_->thread.join();
+  const std::unique_ptr<Job> job = std::move(job_);
+  if (!job->cancelled) {
+    form_.statusBar()->clearMessage();
+    TMDIChild* child = form_.AddModelWindow(job->name);
+    child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report);
+    child->render3d();
+  }
+  startNext();
+  emit settled();
+}
+
+}  // namespace cme
