@@ -646,99 +646,43 @@ bool Tokenizer::readReal(float& value) {
   return slowNumber(&value, nullptr);
 }
 
-std::size_t Tokenizer::readReals(float* out, std::size_t n) {
-  std::size_t i = 0;
-  if (encoding_ == Encoding::Binary) {
-    while (i < n) {
-      if (!peeked_ && list_ == List::Reals && floatBits_ == 32) {
-        const std::size_t take = std::min<std::size_t>(n - i, listLeft_);
-        std::memcpy(out + i, data_.data() + listPos_, take * 4);
-        i += take;
-        listPos_ += take * 4;
-        listLeft_ -= static_cast<std::uint32_t>(take);
-        if (listLeft_ == 0) list_ = List::None;
-        continue;
-      }
-      if (!readReal(out[i])) return i;
-      ++i;
-    }
-    return i;
-  }
+template <class T>
+std::size_t Tokenizer::readValues(T* out, std::size_t n) {
+  constexpr bool ints = std::is_same_v<T, int>;
   const char* b = data_.data();
   const char* e = b + data_.size();
+  std::size_t i = 0;
   while (i < n) {
-    if (!peeked_) {
-      const char* p = b + pos_;
-      while (p < e &&
-             (kClass[static_cast<unsigned char>(*p)] == kSpaceChar || *p == ';' || *p == ',')) {
-        ++p;
-      }
-      pos_ = static_cast<std::size_t>(p - b);
-      bool isInt;
-      std::int64_t integer;
-      float real;
-      const char* q = p < e ? parseDecimal(p, e, isInt, integer, real) : nullptr;
-      if (q && endsToken(q, e)) {
-        out[i++] = real;
+    if (!peeked_ && encoding_ == Encoding::Binary && list_ == (ints ? List::Ints : List::Reals) &&
+        (ints || floatBits_ == 32)) {
+      // A binary list of the very kind: copied as it is.
+      const std::size_t take = std::min<std::size_t>(n - i, listLeft_);
+      std::memcpy(out + i, data_.data() + listPos_, take * 4);
+      i += take;
+      takeListInts(take);
+      continue;
+    }
+    if (!peeked_ && encoding_ == Encoding::Text) {
+      if (const char* q = runValue(b + pos_, e, e, out[i])) {
         pos_ = static_cast<std::size_t>(q - b);
+        ++i;
         continue;
       }
     }
-    if (!readReal(out[i])) return i;
+    bool ok;
+    if constexpr (ints) {
+      ok = readInt(out[i]);
+    } else {
+      ok = readReal(out[i]);
+    }
+    if (!ok) return i;
     ++i;
   }
   return i;
 }
 
-std::size_t Tokenizer::readInts(int* out, std::size_t n) {
-  std::size_t i = 0;
-  if (encoding_ == Encoding::Binary) {
-    while (i < n) {
-      if (!peeked_ && list_ == List::Ints) {
-        const std::size_t take = std::min<std::size_t>(n - i, listLeft_);
-        std::memcpy(out + i, data_.data() + listPos_, take * 4);
-        i += take;
-        listPos_ += take * 4;
-        listLeft_ -= static_cast<std::uint32_t>(take);
-        if (listLeft_ == 0) list_ = List::None;
-        continue;
-      }
-      if (!readInt(out[i])) return i;
-      ++i;
-    }
-    return i;
-  }
-  const char* b = data_.data();
-  const char* e = b + data_.size();
-  while (i < n) {
-    if (!peeked_) {
-      const char* p = b + pos_;
-      while (p < e &&
-             (kClass[static_cast<unsigned char>(*p)] == kSpaceChar || *p == ';' || *p == ',')) {
-        ++p;
-      }
-      pos_ = static_cast<std::size_t>(p - b);
-      // Plain short integers straight away; anything else the careful way.
-      const char* q = p;
-      const bool negative = q < e && *q == '-';
-      if (negative) ++q;
-      int v = 0, digits = 0;
-      while (q < e && isDigit(*q) && digits < 9) {
-        v = v * 10 + (*q++ - '0');
-        ++digits;
-      }
-      if (digits > 0 && (q == e || (!isDigit(*q) && *q != '.' && *q != 'e' && *q != 'E')) &&
-          endsToken(q, e)) {
-        out[i++] = negative ? -v : v;
-        pos_ = static_cast<std::size_t>(q - b);
-        continue;
-      }
-    }
-    if (!readInt(out[i])) return i;
-    ++i;
-  }
-  return i;
-}
+std::size_t Tokenizer::readReals(float* out, std::size_t n) { return readValues(out, n); }
+std::size_t Tokenizer::readInts(int* out, std::size_t n) { return readValues(out, n); }
 
 bool Tokenizer::readString(std::string_view& value) {
   skipSeparators();

@@ -118,7 +118,7 @@ class Tokenizer {
     if (peeked_ || list_ != List::Ints) return {};
     return {data_.data() + listPos_, listLeft_};
   }
-  void takeListInts(std::size_t n) {
+  void takeListInts(std::size_t n) {  // of a binary list of either kind, 4-byte values
     listPos_ += 4 * n;
     listLeft_ -= static_cast<std::uint32_t>(n);
     if (listLeft_ == 0) list_ = List::None;
@@ -151,6 +151,8 @@ class Tokenizer {
   std::size_t listPos_ = 0;
   std::uint32_t listLeft_ = 0;
 
+  template <class T>
+  std::size_t readValues(T* out, std::size_t n);
   template <class T>
   std::size_t inParallel(std::size_t want, std::size_t regionBytes, T* out);
   // The shares of the last parallel read, to find the end of any of its values: where each
