@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #define CME_PREAD 1
@@ -35,10 +37,27 @@ std::string hexOffset(std::uint64_t offset) {
 // The whole of an open file in memory, read with plain reads: a file cut short while it is read
 // gives fewer bytes, never a fault. Large files are read in slices on several threads, which
 // share the cost of copying the pages.
+struct FreeBytes {
+  void operator()(char* p) const { std::free(p); }
+};
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  std::unique_ptr<char[], FreeBytes> data;
   std::size_t size = 0;
 };
+// Room for `size` bytes; large ones in huge pages where the system has them, which saves most
+// of the page faults of filling them.
+std::unique_ptr<char[], FreeBytes> room(std::size_t size) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (size < 8 * kHuge)
+    return std::unique_ptr<char[], FreeBytes>(
+        static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
+  const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+  char* p = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
+#ifdef MADV_HUGEPAGE
+  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return std::unique_ptr<char[], FreeBytes>(p);
+}
 FileBytes readWhole(std::FILE* file) {
   FileBytes out;
 #ifdef CME_PREAD
@@ -46,7 +65,8 @@ FileBytes readWhole(std::FILE* file) {
   const int fd = fileno(file);
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    out.data = std::make_unique_for_overwrite<char[]>(size);
+    out.data = room(size);
+    if (!out.data) return out;
     const std::size_t slices =
         std::clamp<std::size_t>(size >> 24, 1, std::max(1u, std::thread::hardware_concurrency()));
     const std::size_t slice = (size + slices - 1) / slices;
@@ -86,7 +106,8 @@ FileBytes readWhole(std::FILE* file) {
     data.append(buf, n);
     if (n < sizeof buf) break;
   }
-  out.data = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(data.size(), 1));
+  out.data = room(data.size());
+  if (!out.data) return out;
   std::copy(data.begin(), data.end(), out.data.get());
   out.size = data.size();
   return out;

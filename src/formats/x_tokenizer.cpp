@@ -66,6 +66,34 @@ bool safeToFloat(double d) {
 // exponent set isInt.
 const char* parseDecimal(const char* p, const char* e, bool& isInt, std::int64_t& integer,
                          float& real) {
+  {
+    // The plain form first: sign, up to 18 digits with an optional point, no exponent.
+    const char* q = p;
+    const bool negative = q < e && *q == '-';
+    if (negative || (q < e && *q == '+')) ++q;
+    std::uint64_t m = 0;
+    const char* digits = q;
+    while (q < e && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+    const std::ptrdiff_t whole = q - digits;
+    std::ptrdiff_t fraction = 0;
+    const bool point = q < e && *q == '.';
+    if (point) {
+      const char* f = ++q;
+      while (q < e && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+      fraction = q - f;
+    }
+    if (whole + fraction > 0 && whole + fraction <= 18 && m <= (std::uint64_t{1} << 53) &&
+        (q == e || (*q != 'e' && *q != 'E'))) {
+      isInt = !point;
+      const auto sm = static_cast<std::int64_t>(m);
+      integer = negative ? -sm : sm;
+      const double d = static_cast<double>(m) / kPow10[fraction];
+      if (isInt || m == 0 || safeToFloat(d)) {
+        real = static_cast<float>(negative ? -d : d);
+        return q;
+      }
+    }
+  }
   const char* const start = p;
   bool negative = false;
   if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
@@ -207,21 +235,36 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
   }
   const std::size_t shares = bounds.size();
   bounds.push_back(end);
+  // The shares' values go into lists kept from one run to the next, whose memory is then
+  // already mapped.
+  auto& pool = [this]() -> std::vector<std::vector<T>>& {
+    if constexpr (std::is_same_v<T, int>) {
+      return intPool_;
+    } else {
+      return realPool_;
+    }
+  }();
+  if (pool.size() < shares) pool.resize(shares);
   struct Share {
-    std::vector<T> values;
+    std::vector<T>* valueList = nullptr;
     std::vector<const char*> marks;
     const char* after = nullptr;  // after its last value
     bool complete = false;        // it read up to the next share
   };
   std::vector<Share> parts(shares);
+  for (std::size_t k = 0; k < shares; ++k) {
+    parts[k].valueList = &pool[k];
+    pool[k].clear();
+  }
   const auto parse = [&](std::size_t k) {
     Share& s = parts[k];
+    std::vector<T>& values = *s.valueList;
     try {
-      s.values.reserve(static_cast<std::size_t>(bounds[k + 1] - bounds[k]) / 4 + 16);
+      values.reserve(static_cast<std::size_t>(bounds[k + 1] - bounds[k]) / 4 + 16);
       const char* p = bounds[k];
       s.after = p;
       T v;
-      while (s.values.size() < want) {
+      while (values.size() < want) {
         const char* q = runValue(p, e, bounds[k + 1], v);
         if (!q) {
           // Up to the next share's start there was only white space and separators.
@@ -232,13 +275,15 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
           s.complete = p >= bounds[k + 1] && k + 1 < shares;
           break;
         }
-        s.values.push_back(v);
-        if (s.values.size() % kMarkEvery == 0) s.marks.push_back(q);
+        values.push_back(v);
+        if (values.size() % kMarkEvery == 0) s.marks.push_back(q);
         s.after = q;
         p = q;
       }
     } catch (...) {  // out of memory: the single reads go on from the share before
-      s = Share{};
+      values.clear();
+      s.marks.clear();
+      s.complete = false;
       s.after = bounds[k];
     }
   };
@@ -260,16 +305,17 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
   const char* after = start;
   for (std::size_t k = 0; k < started && taken < want; ++k) {
     Share& s = parts[k];
-    const std::size_t n = std::min(s.values.size(), want - taken);
+    const std::vector<T>& values = *s.valueList;
+    const std::size_t n = std::min(values.size(), want - taken);
     if (n == 0 && !s.complete) break;
-    if (n) std::memcpy(out + taken, s.values.data(), n * sizeof(T));
+    if (n) std::memcpy(out + taken, values.data(), n * sizeof(T));
     RunShare& r = run_.emplace_back();
     r.base = taken;
     r.start = static_cast<std::size_t>(bounds[k] - b);
     r.marks.reserve(s.marks.size());
     for (const char* m : s.marks) r.marks.push_back(static_cast<std::size_t>(m - b));
     taken += n;
-    if (n < s.values.size()) {
+    if (n < values.size()) {
       after = nullptr;  // found from the marks
       break;
     }

@@ -163,6 +163,8 @@ class Tokenizer {
     std::vector<std::size_t> marks;
   };
   std::vector<RunShare> run_;
+  std::vector<std::vector<float>> realPool_;
+  std::vector<std::vector<int>> intPool_;
   bool runInts_ = false;
 
   bool failed_ = false;
