@@ -173,8 +173,68 @@ int toInt(std::int64_t v) {
 
 // One plain value of a numeric run at p, after white space and separators: its end, or null
 // when something else comes (a comment, a name, a brace) or the value would start at `stop`.
+// White space and separators, the bytes a run of values passes over.
+constexpr std::array<bool, 256> makeSkips() {
+  std::array<bool, 256> c{};
+  for (int i = 0; i <= 0x20; ++i) c[static_cast<std::size_t>(i)] = true;
+  c[';'] = c[','] = true;
+  return c;
+}
+constexpr std::array<bool, 256> kSkip = makeSkips();
+
+// The plain form of a value at p, with at least 64 bytes readable from p, so that no end needs
+// testing: an integer of up to nine digits, or a real of up to 18 digits without exponent,
+// followed by white space or punctuation. Null for anything else.
+template <class T>
+const char* plainValue(const char* p, T& value) {
+  const bool negative = *p == '-';
+  const char* q = p + negative;
+  std::uint64_t m = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
+  if (m > 9) return nullptr;
+  ++q;
+  int digits = 1;
+  for (unsigned d;
+       (d = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) <= 9 && digits < 18;
+       ++q, ++digits) {
+    m = m * 10 + d;
+  }
+  int fraction = 0;
+  if (*q == '.') {
+    ++q;
+    for (unsigned d;
+         (d = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) <= 9 && digits < 18;
+         ++q, ++digits, ++fraction) {
+      m = m * 10 + d;
+    }
+    if constexpr (std::is_same_v<T, int>) return nullptr;
+  }
+  if (isDigit(*q) || *q == '.' || *q == 'e' || *q == 'E' ||
+      kClass[static_cast<unsigned char>(*q)] == kNameChar) {
+    return nullptr;
+  }
+  if constexpr (std::is_same_v<T, int>) {
+    if (digits > 9) return nullptr;
+    value =
+        static_cast<int>(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
+  } else {
+    if (m > (std::uint64_t{1} << 53)) return nullptr;
+    const double d = static_cast<double>(m) / kPow10[fraction];
+    if (m != 0 && fraction != 0 && !safeToFloat(d)) return nullptr;
+    value = static_cast<float>(negative ? -d : d);
+  }
+  return q;
+}
+
 template <class T>
 const char* runValue(const char* p, const char* e, const char* stop, T& value) {
+  if (e - p > 128) {
+    const char* safe = e - 64;
+    while (p < safe && kSkip[static_cast<unsigned char>(*p)]) ++p;
+    if (p < safe) {
+      if (p >= stop) return nullptr;
+      if (const char* q = plainValue(p, value)) return q;
+    }
+  }
   while (p < e &&
          (kClass[static_cast<unsigned char>(*p)] == kSpaceChar || *p == ';' || *p == ',')) {
     ++p;
