@@ -109,15 +109,22 @@ void ThreeDView::dragCamera(int X, int Y) {
 }
 
 bool ThreeDView::mouseMove(int X, int Y) {
+  const float x = angleX, y = angleY, d = cameraDistance != nullptr ? *cameraDistance : 0.0f;
   dragCamera(X, Y);
-  return dragButtons != 0;
+  return dragButtons != 0 && cameraChanged(x, y, d);
 }
 
 bool ThreeDView::mouseUp(ThreeDButton /*button*/, int X, int Y) {
+  const float x = angleX, y = angleY, d = cameraDistance != nullptr ? *cameraDistance : 0.0f;
   dragCamera(X, Y);
   if (dragButtons == 0) return false;
   dragButtons = 0;
-  return true;
+  return cameraChanged(x, y, d);
+}
+
+bool ThreeDView::cameraChanged(float x, float y, float distance) const {
+  const float now = cameraDistance != nullptr ? *cameraDistance : 0.0f;
+  return angleX != x || angleY != y || now != distance;
 }
 
 }  // namespace cme

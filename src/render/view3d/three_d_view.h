@@ -19,8 +19,8 @@
 // - Everything runs on the user-interface thread; nothing here shows anything.
 #pragma once
 
-#include "render/canvas/image.h"
 #include "math/view_math.h"
+#include "render/canvas/image.h"
 #include "scene/frame_cursor.h"
 #include "scene/model.h"
 #include "scene/view_state.h"
@@ -86,8 +86,9 @@ class ThreeDView {
   // and draws.
   void FrameResize(int clientWidth, int clientHeight);
 
-  // Mouse orbit (left drag) and zoom (right drag). Each returns true when the camera may have
-  // changed and the caller must redraw and repaint; nothing is drawn here.
+  // Mouse orbit (left drag) and zoom (right drag). Each returns true when the camera changed and
+  // the caller must redraw and repaint (a release where the last move left the camera asks for
+  // no picture more); nothing is drawn here.
   void mouseDown(ThreeDButton button, int X, int Y);
   bool mouseMove(int X, int Y);
   bool mouseUp(ThreeDButton button, int X, int Y);
@@ -132,6 +133,7 @@ class ThreeDView {
 
  private:
   void dragCamera(int X, int Y);
+  bool cameraChanged(float angleX, float angleY, float distance) const;
 
   ThreeDRenderer* renderer_ = nullptr;
 };

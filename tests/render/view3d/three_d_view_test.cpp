@@ -191,6 +191,11 @@ TEST(ThreeDView, RightDragZoomsAndNeverGoesNegative) {
   EXPECT_EQ(f.state.cameraDistance, 0.0f);
   EXPECT_TRUE(f.view.mouseUp(ThreeDButton::Right, 10, 10));
   EXPECT_FLOAT_EQ(f.state.cameraDistance, 5);
+  // Released where the last move was: the picture of that move stands.
+  f.view.mouseDown(ThreeDButton::Right, 10, 10);
+  EXPECT_TRUE(f.view.mouseMove(10, 30));
+  EXPECT_FALSE(f.view.mouseUp(ThreeDButton::Right, 10, 30));
+  EXPECT_EQ(f.view.dragButtons, 0);
 }
 
 TEST(ThreeDView, MiddleOrBothButtonsDoNothing) {
@@ -202,7 +207,7 @@ TEST(ThreeDView, MiddleOrBothButtonsDoNothing) {
   EXPECT_FALSE(f.view.mouseUp(ThreeDButton::Middle, 50, 50));
   f.view.mouseDown(ThreeDButton::Left, 10, 10);
   f.view.mouseDown(ThreeDButton::Right, 10, 10);
-  EXPECT_TRUE(f.view.mouseMove(50, 50));  // still asks for a redraw, but nothing moved
+  EXPECT_FALSE(f.view.mouseMove(50, 50));  // nothing moves, so no redraw
   EXPECT_EQ(f.view.angleX, x);
   EXPECT_EQ(f.view.angleY, y);
   EXPECT_EQ(f.state.cameraDistance, d);
