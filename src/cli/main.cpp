@@ -22,13 +22,16 @@ constexpr const char* kVersion = "0.1.0";
 
 void printHelp(std::ostream& out) {
   out << "Usage: corvanta-model COMMAND [ARGS]\n\n"
-         "Works on Corvanta models: DirectX text .x and dotXSI text .xsi files.\n\n"
+         "Works on Corvanta models: DirectX .x (text, binary or compressed) and dotXSI .xsi\n"
+         "files. Reads the models of other 3D tools too, by their extension: OBJ, glTF, FBX,\n"
+         "COLLADA, 3DS, PLY, STL, LightWave. Messages about files go to standard error.\n\n"
          "Commands:\n";
   for (const Command& c : kCommands) {
     out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
   }
   out << "\nOptions:\n  --help     show this help\n  --version  show the version\n"
-         "\nExit status: 0 done, 1 a file was refused or could not be written, 2 usage error.\n";
+         "\nExit status:\n  0  done\n  1  a file was refused, ended early or could not be written\n"
+         "  2  the command line was wrong\n";
 }
 
 }  // namespace
