@@ -55,6 +55,17 @@ void AddSquare(Frame& f, float z, float u) {
   f.materialList.faceIndexes.push_back(0);
 }
 
+// One picture of the frame's opaque pass by a fresh renderer, lit from the eye.
+QImage DrawOpaque(Context& gl, const Frame& f, const FrameTransformMatrix& mv,
+                  const std::vector<MaterialData>& materials, const GLSettings& settings) {
+  GLRenderer r;
+  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.BeginPicture(settings);
+  r.RenderFrame(f, mv, 0, materials, settings);
+  glFinish();
+  return gl.target->toImage();
+}
+
 }  // namespace
 
 class OpenGLRendererTest : public QObject {
@@ -232,14 +243,7 @@ void OpenGLRendererTest::cornerListsOfTheirOwnDrawAsSharedOnes() {
   std::vector<MaterialData> materials{m};
   GLSettings settings;
   settings.renderMode = mode;
-  const auto draw = [&](const Frame& f) {
-    GLRenderer r;
-    r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
-    r.BeginPicture(settings);
-    r.RenderFrame(f, FrameTransformMatrix{}, 0, materials, settings);
-    glFinish();
-    return gl.target->toImage();
-  };
+  const auto draw = [&](const Frame& f) { return DrawOpaque(gl, f, {}, materials, settings); };
   const QImage shared = draw(Pentagon(false));
   QVERIFY(shared.pixel(kSize / 2, kSize / 2) != qRgb(0, 0, 0));
   QCOMPARE(draw(Pentagon(true)), shared);
@@ -283,12 +287,7 @@ void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
   GLSettings settings;
   settings.renderMode = mode;
   const auto draw = [&](const Frame& f, const FrameTransformMatrix& mv) {
-    GLRenderer r;
-    r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
-    r.BeginPicture(settings);
-    r.RenderFrame(f, mv, 0, materials, settings);
-    glFinish();
-    return gl.target->toImage();
+    return DrawOpaque(gl, f, mv, materials, settings);
   };
   const Frame bare = Roof();
   Frame given = Roof();
