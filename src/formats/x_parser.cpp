@@ -287,23 +287,45 @@ class Parser {
     out.resize(got / N);  // a fault keeps the whole records before it
   }
 
-  void faces(std::vector<FaceP>& out, int n) {
+  // `n` faces whose corners index a list of `targets` entries.
+  void faces(std::vector<FaceP>& out, int n, std::size_t targets) {
     out.reserve(static_cast<std::size_t>(n));
     int i = 0;
     if (n > static_cast<int>(kSample)) {
       std::size_t from = t_.position();
       faceRange(out, static_cast<int>(kSample) / 4);
       i = static_cast<int>(out.size());
+      // Indices grow along a list: the first faces' text is shorter than the average by about
+      // the digits their indices lack.
+      int highest = 0;
+      for (const FaceP& f : out) {
+        for (int v : f.indices) highest = std::max(highest, v);
+      }
+      double growth =
+          (digitCount(targets) + 2.0) / (digitCount(static_cast<std::size_t>(highest)) + 2.0);
       int last = i;
       while (i < n && last >= static_cast<int>(kSample) / 4) {
         const std::size_t bytes = t_.position() - from;
         from = t_.position();
-        const int made = parallelFaces(out, n - i, bytes, last);
+        const int made = parallelFaces(
+            out, n - i,
+            static_cast<std::size_t>(static_cast<double>(bytes) * std::clamp(growth, 1.0, 2.0)),
+            last);
+        growth = 1;
         i += made;
         last = made;
       }
     }
     faceRange(out, n - i);
+  }
+
+  static int digitCount(std::size_t v) {
+    int d = 1;
+    while (v >= 10) {
+      v /= 10;
+      ++d;
+    }
+    return d;
   }
 
   // Faces of a long list, their numbers read on several threads; returns how many were made.
@@ -423,7 +445,7 @@ class Parser {
     int n;
     if (count(n, 3, "vertices")) {
       records<3>(m.vertices, n);
-      if (!t_.failed() && count(n, 2, "faces")) faces(m.faces, n);
+      if (!t_.failed() && count(n, 2, "faces")) faces(m.faces, n, m.vertices.size());
     }
     if (!t_.failed()) {
       body(id, [&](const Token& inner) {
@@ -451,7 +473,8 @@ class Parser {
     int n;
     if (count(n, 3, "normals")) {
       records<3>(m.normals.normals, n);
-      if (!t_.failed() && count(n, 2, "normal faces")) faces(m.normals.faceNormalIndices, n);
+      if (!t_.failed() && count(n, 2, "normal faces"))
+        faces(m.normals.faceNormalIndices, n, m.normals.normals.size());
     }
     body(id);
   }
