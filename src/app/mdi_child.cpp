@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/model_loading.h"
 #include "app/model_saving.h"
 #include "app/structure_tree_model.h"
 #include "app/three_d_win_frame.h"
@@ -375,9 +376,17 @@ void TMDIChild::fitViewsWhenSized() {
 }
 
 SavePorts TMDIChild::savePorts() {
-  return SavePorts{app_.ports.files, app_.ports.messages, [this](const std::string& text) {
+  return SavePorts{app_.ports.files, app_.ports.messages,
+                   [this](const std::string& text) {
                      if (auto* main = qobject_cast<QMainWindow*>(window()))
                        main->statusBar()->showMessage(QString::fromStdString(text));
+                   },
+                   [this](const std::string& target, const std::function<bool()>& write) {
+                     saving_ = true;  // the window stays while its model is written
+                     const bool written = RunShowingProgress(qobject_cast<QMainWindow*>(window()),
+                                                             QString::fromStdString(target), write);
+                     saving_ = false;
+                     return written;
                    }};
 }
 
@@ -415,6 +424,10 @@ bool TMDIChild::FormCanClose() {
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
+  if (saving_) {
+    event->ignore();
+    return;
+  }
   if (!closeApproved_ && !FormCanClose()) {
     event->ignore();
     return;

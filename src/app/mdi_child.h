@@ -151,6 +151,7 @@ class TMDIChild : public QWidget {
 
   AppServices& app_;
   bool closeApproved_ = false;
+  bool saving_ = false;   // a worker thread is writing the model
   bool closing_ = false;  // the scene is gone: redraws and layout do nothing
   bool planesPending_ = false;
   bool fitPending_ = false;  // a load asked for the views to be fitted to the model

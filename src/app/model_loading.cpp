@@ -1,5 +1,6 @@
 #include "app/model_loading.h"
 
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -11,6 +12,34 @@
 #include "formats/model_open.h"
 
 namespace cme {
+
+bool RunShowingProgress(QMainWindow* window, const QString& what,
+                        const std::function<bool()>& job) {
+  if (window == nullptr) return job();
+  QStatusBar* status = window->statusBar();
+  auto* bar = new QProgressBar;
+  bar->setObjectName("SaveProgress");
+  bar->setRange(0, 0);  // busy: the writer does not say how far it has got
+  bar->setMaximumWidth(240);
+  status->addPermanentWidget(bar);
+  bar->show();
+  status->showMessage(QObject::tr("Writing %1").arg(what));
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  bool result = false;
+  std::thread worker([&] {
+    result = job();
+    done.store(true, std::memory_order_release);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  // A quit queued before exec starts would be lost to an earlier event loop: check first.
+  while (!done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  status->removeWidget(bar);
+  delete bar;
+  status->clearMessage();
+  return result;
+}
 
 struct ModelLoading::Job {
   QString name;

@@ -95,7 +95,8 @@ SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& f
   const std::string folder = fs::absolute(fs::path(target)).parent_path().string();
   const std::vector<std::string> copies = GatherTextures(data, folder, &previousNames);
   data.textureFolder = folder;
-  if (!SaveFileXSI(data, target)) {
+  const auto write = [&data, &target] { return SaveFileXSI(data, target); };
+  if (!(ports.writing ? ports.writing(target, write) : write())) {
     for (std::size_t i = 0; i < data.materials.size(); ++i)
       data.materials[i].textureFile = previousNames[i];
     data.textureFolder = previousFolder;

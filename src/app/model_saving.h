@@ -41,6 +41,9 @@ struct SavePorts {
   MessagePort& messages;
   // The status bar: told which textures were copied beside the saved model.
   std::function<void(const std::string&)> status = {};
+  // Runs the writing of `target` and returns its result; the editor writes on a worker thread
+  // and shows that it is busy meanwhile. Without it the file is written at once.
+  std::function<bool(const std::string& target, const std::function<bool()>& write)> writing = {};
 };
 
 // Makes every texture the model names reachable from `folder` by a bare name: copies each image
