@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/model_loading.h"
@@ -79,10 +80,10 @@ void TMDIChild::buildLayout() {
 
   pages_ = new QTabWidget(splitter_);
   pages_->setObjectName("PageControl1");
-  pages_->setMinimumWidth(178);
   pages_->addTab(buildStructurePage(), "Structure");
   pages_->addTab(buildToolsPage(), "Tools");
   pages_->setCurrentIndex(1);
+  pages_->setMinimumWidth(std::max(178, pages_->minimumSizeHint().width()));
   splitter_->addWidget(pages_);
 
   viewArea_ = new QWidget(splitter_);
@@ -92,7 +93,7 @@ void TMDIChild::buildLayout() {
   splitter_->addWidget(viewArea_);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({178, 800});
+  splitter_->setSizes({pages_->minimumWidth(), 800});
 
   const char* names[4] = {"XYPanel", "XZPanel", "ZYPanel", "ThreeDPanel"};
   for (int i = 0; i < 4; ++i) {
@@ -150,6 +151,15 @@ QWidget* TMDIChild::buildStructurePage() {
   grid->addWidget(addButton_, 1, 1);
   // Narrow padding, so the captions fit the page at its narrowest.
   panel->setStyleSheet("QPushButton { padding: 3px 2px; }");
+  // Wide enough for the longest pair of captions, "Rename Frame" beside "Add Material", so that
+  // neither is cut short when a material is selected.
+  addButton_->setText("Add Material");
+  for (QPushButton* b : {renameButton_, deleteButton_, editButton_, addButton_})
+    b->ensurePolished();
+  const QMargins m = grid->contentsMargins();
+  panel->setMinimumWidth(renameButton_->sizeHint().width() + addButton_->sizeHint().width() +
+                         grid->horizontalSpacing() + m.left() + m.right());
+  addButton_->setText("Add");
   connect(renameButton_, &QPushButton::clicked, this, &TMDIChild::RenameButtonClick);
   connect(deleteButton_, &QPushButton::clicked, this, &TMDIChild::Deletebuttonclick);
   connect(editButton_, &QPushButton::clicked, this, &TMDIChild::EditButtonClick);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 #include <functional>
 
@@ -128,6 +129,14 @@ void StructureTreeTest::buttonsByKind() {
   c->tree()->setCurrentIndex(node);
   QCOMPARE(ButtonsOf(c), (Buttons{rename, del, edit, add, addCaption}));
   QCOMPARE(c->Data.selected.kind, c->SelectedNode.kind);
+  // Whatever the Add button says, no caption is cut short at the page's narrowest.
+  c->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+  QApplication::processEvents();
+  for (QPushButton* b : {c->renameButton(), c->deleteButton(), c->editButton(), c->addButton()}) {
+    QVERIFY2(b->width() >= b->sizeHint().width(),
+             qPrintable(
+                 QString("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
+  }
 }
 
 void StructureTreeTest::selectionMarksMoveWithTheFrame() {
