@@ -77,17 +77,30 @@ click "$main" 84 175  # Frame frm-lid: red in the views, the others blue
 grab "$main" editor
 convert "$scratch/editor.png" -resize 1000x -strip -colors 256 "$out/editor.png"
 
-# 2. The view area with each view's plane and the directions of its axes.
+# 2. The view area with each view's plane and the directions of its axes. The Tools page is
+# grey below its boxes, so the first white pixel of a row low in the window is the XY view's
+# and the first white pixel of a column there is the XZ view's: the view area is found in the
+# picture, wherever the layout puts it.
+click "$main" 106 71  # the Tools tab
 grab "$main" views
 views=$scratch/views.png
-convert "$views" -crop 1097x720+183+58 +repage "$views"
+firstWhite() {  # the "x,y" of the first white pixel in a crop of the picture
+  convert "$views" -crop "$1" +repage txt:"$scratch/pixels.txt"
+  awk -F: 'toupper($0) ~ /#FFFFFF/ { print $1; exit }' "$scratch/pixels.txt"
+}
+read -r width height < <(identify -format '%w %h\n' "$views")
+left=$(($(firstWhite "${width}x1+0+$((height - 100))" | cut -d, -f1) - 2))
+top=$(($(firstWhite "1x${height}+$((left + 12))+0" | cut -d, -f2) - 2))
+convert "$views" -crop "$((width - left))x$((height - top - 24))+$left+$top" +repage "$views"
+read -r width height < <(identify -format '%w %h\n' "$views")
 label "$views" 8 22 'XZ view:  +x to the left,  +z up'
-label "$views" 556 22 '3D view'
-label "$views" 8 382 'XY view:  +x to the left,  +y up'
-label "$views" 556 382 'ZY view:  +z to the right,  +y up'
+label "$views" $((width / 2 + 8)) 22 '3D view'
+label "$views" 8 $((height / 2 + 22)) 'XY view:  +x to the left,  +y up'
+label "$views" $((width / 2 + 8)) $((height / 2 + 22)) 'ZY view:  +z to the right,  +y up'
 convert "$views" -resize 900x -strip -colors 256 "$out/views.png"
 
 # 3. The material editor on the body's material, face 1 selected, zoomed in once.
+click "$main" 40 71    # the Structure tab
 click "$main" 130 147  # Material 1 under the body's MeshMaterialList
 click "$main" 52 758   # Edit
 editor=$(xdotool search --sync --onlyvisible --name 'Material Editor' | head -1)
