@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "formats/x_parser.h"
 #include "scene/derived.h"
@@ -387,12 +388,32 @@ class Builder {
     return d;
   }
 
-  // The merge rule of the strict reader: an equal earlier material is shared.
+  // The fields the merge rule compares, hashed alike for equal materials (zeros of either
+  // sign alike), so that a file of many materials is not compared pair by pair.
+  static std::size_t mergeKey(const MaterialData& m) {
+    std::size_t h = std::hash<bool>()(m.hasTexture);
+    const auto mix = [&h](float v) { h = h * 1000003u ^ std::hash<float>()(v == 0.0f ? 0.0f : v); };
+    for (const Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) {
+      mix(c->x);
+      mix(c->y);
+      mix(c->z);
+    }
+    mix(m.alpha);
+    mix(m.power);
+    if (m.hasTexture) h = h * 1000003u ^ std::hash<std::string>()(m.textureFile);
+    return h;
+  }
+
+  // The merge rule of the strict reader: an equal earlier material is shared. Equal materials
+  // never both enter the list, so the one found is the first.
   int addMaterial(MaterialData m) {
     auto& list = model_.materials;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-      if (list[k] == m) return static_cast<int>(k);
+    const std::size_t key = mergeKey(m);
+    const auto [first, last] = materialIndex_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      if (list[it->second] == m) return static_cast<int>(it->second);
     }
+    materialIndex_.emplace(key, list.size());
     m.texture = std::make_shared<Texture>();
     list.push_back(std::move(m));
     MaterialData& added = list.back();
@@ -457,6 +478,7 @@ class Builder {
   bool loadTextures_;
   std::map<std::string, std::size_t> materialByName_, meshByName_, frameByName_;
   std::vector<std::size_t> building_;
+  std::unordered_multimap<std::size_t, std::size_t> materialIndex_;
   std::size_t frameBudget_ = 0;
   std::size_t geometryBudget_ = 0;
 };
