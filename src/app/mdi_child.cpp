@@ -410,8 +410,7 @@ bool TMDIChild::FileSaveExecute() {
 }
 
 bool TMDIChild::FileSaveAsExecute() {
-  const SaveOutcome outcome =
-      SaveModelAs(Data, FileName, ProposedSaveName(Data, FileName), savePorts());
+  const SaveOutcome outcome = SaveModelAs(Data, FileName, ProposedSaveName(FileName), savePorts());
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
     emit saved();

@@ -116,13 +116,15 @@ SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& f
 
 }  // namespace
 
-std::string ProposedSaveName(const DataHandler& data, const std::string& fileName) {
-  return data.Untitled || WritesXsi(fileName) ? fileName : WithXsiExtension(fileName);
+std::string ProposedSaveName(const std::string& fileName) {
+  // A new model's "Untitled 3" has no extension and stays as it is.
+  return UpperExtension(fileName).empty() || WritesXsi(fileName) ? fileName
+                                                                 : WithXsiExtension(fileName);
 }
 
 SaveOutcome SaveModel(DataHandler& data, std::string& fileName, SavePorts ports) {
   if (data.Untitled || !WritesXsi(fileName))
-    return SaveModelAs(data, fileName, ProposedSaveName(data, fileName), ports);
+    return SaveModelAs(data, fileName, ProposedSaveName(fileName), ports);
   return WriteTo(data, fileName, fileName, ports);
 }
 

@@ -33,8 +33,8 @@ enum class SaveOutcome {
 std::string WithXsiExtension(const std::string& name);
 
 // The name Save and Save As propose: the model's own name, with ".xsi" for a model read from
-// another format (only .xsi is written).
-std::string ProposedSaveName(const DataHandler& data, const std::string& fileName);
+// another format (only .xsi is written), also when it was read only in part.
+std::string ProposedSaveName(const std::string& fileName);
 
 struct SavePorts {
   FileDialogPort& files;

@@ -168,6 +168,14 @@ void ModelWindowTest::saveOfAnXModelAsksForAnXsiName() {
   e.form->ChildSaveAs();  // proposes the same
   QCOMPARE(e.files.saves.size(), std::size_t{2});
   QCOMPARE(e.files.saves[1].initialName, dir.filePath("scene.xsi").toStdString());
+  // Also for a model read only in part, or from another tool's format; a new model's name and
+  // an .xsi name stay as they are.
+  const std::pair<std::string, std::string> proposals[] = {{"/m/cut.x", "/m/cut.xsi"},
+                                                           {"/m/ship.obj", "/m/ship.xsi"},
+                                                           {"/m/crate.xsi", "/m/crate.xsi"},
+                                                           {"Untitled 2", "Untitled 2"},
+                                                           {"/m.d/model", "/m.d/model"}};
+  for (const auto& [name, proposed] : proposals) QCOMPARE(ProposedSaveName(name), proposed);
 
   e.files.answers.push_back(dir.filePath("scene.xsi").toStdString());
   e.form->ChildSave();
