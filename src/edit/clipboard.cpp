@@ -102,7 +102,10 @@ PasteResult DataHandler::Paste() {
   // Nothing is changed until the block is decoded and the lists that grow have their room, so
   // running out of memory on the way refuses the paste as a whole.
   try {
-    ClipboardParse parsed = ParseClipboardBlock(clipboard_->GetBytes(clipboardFormat));
+    ClipboardParse parsed;
+    clipboard_->ReadBytes(clipboardFormat, [&parsed](std::span<const std::uint8_t> bytes) {
+      parsed = ParseClipboardBlock(bytes);
+    });
     if (!parsed.block) return PasteResult{false, parsed.error};
     ClipboardBlock& block = *parsed.block;
     if (!fits(block.type)) return {};  // the clipboard changed since it was asked

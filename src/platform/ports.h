@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ class ClipboardPort {
   // The block under the format; empty when there is none. Between processes this is a whole
   // transfer, so callers fetch a block only to use all of it.
   virtual std::vector<std::uint8_t> GetBytes(unsigned format) = 0;
+  // One fetch of the block, handed to `use` (empty when there is none); the bytes live only
+  // during the call, so a port may lend its own buffer instead of copying the block.
+  virtual void ReadBytes(unsigned format,
+                         const std::function<void(std::span<const std::uint8_t>)>& use) {
+    const std::vector<std::uint8_t> bytes = GetBytes(format);
+    use(bytes);
+  }
   // The first `count` bytes of the block under the format (all of it when it is shorter, empty
   // when there is none). Read once per clipboard change and kept, so asking again is free.
   virtual std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) = 0;

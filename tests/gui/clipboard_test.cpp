@@ -77,6 +77,10 @@ void ClipboardTest::blockTypeIsReadOncePerClipboardChange() {
   QCOMPARE(second->fetches, 1);
   QCOMPARE(port.GetBytes(format).size(), std::size_t{1001});
   QCOMPARE(second->fetches, 2);
+  std::size_t lent = 0;
+  port.ReadBytes(format, [&lent](std::span<const std::uint8_t> bytes) { lent = bytes.size(); });
+  QCOMPARE(lent, std::size_t{1001});
+  QCOMPARE(second->fetches, 3);
 }
 
 void ClipboardTest::frameTravelsBetweenTwoEditors() {

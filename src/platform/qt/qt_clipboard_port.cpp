@@ -92,6 +92,13 @@ std::vector<std::uint8_t> QtClipboardPort::GetBytes(unsigned format) {
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+void QtClipboardPort::ReadBytes(unsigned format,
+                                const std::function<void(std::span<const std::uint8_t>)>& use) {
+  const QByteArray bytes = fetch(format);
+  use(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size())));
+}
+
 void QtClipboardPort::SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) {
   const std::string* mime = mimeOf(format);
   if (!mime) return;

@@ -31,6 +31,9 @@ class QtClipboardPort : public ClipboardPort {
   unsigned RegisterFormat(const std::string& name) override;
   bool HasFormat(unsigned format) override;
   std::vector<std::uint8_t> GetBytes(unsigned format) override;
+  // Lends Qt's own buffer: the block is not copied once more.
+  void ReadBytes(unsigned format,
+                 const std::function<void(std::span<const std::uint8_t>)>& use) override;
   std::vector<std::uint8_t> PeekBytes(unsigned format, std::size_t count) override;
   void SetBytes(unsigned format, const std::vector<std::uint8_t>& bytes) override;
 
