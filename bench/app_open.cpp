@@ -35,8 +35,12 @@ double OpenInEditor(cme::test::Editor& editor, const std::string& file) {
     return false;
   };
   while (!shown()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  const double read = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
-  return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+  const double all = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+  std::printf("  %s: window after %.3f s, painted and idle after %.3f s\n",
+              fs::path(file).filename().string().c_str(), read, all);
+  return all;
 }
 
 }  // namespace

@@ -250,7 +250,10 @@ void TMDIChild::layoutViews() {
       panels_[plane]->show();
       // The image fills its panel inside the bevel.
       const QRect inner = panels_[plane]->contentsRect().marginsRemoved(QMargins(1, 1, 1, 1));
-      TwoDWins[plane]->ResizePlane(inner.width(), inner.height());
+      // Painted with the next paint of the views: a window being laid out changes its sizes
+      // several times in one go, and a large model's plane takes a while to draw.
+      TwoDWins[plane]->SetPlaneSize(inner.width(), inner.height());
+      planesPending_ = true;
       images[plane]->update();
     }
     fitViewsWhenSized();

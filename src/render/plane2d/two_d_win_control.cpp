@@ -23,12 +23,16 @@ TwoDWinControl::TwoDWinControl(Model& data, ViewState& view, int imageHeight, in
   bitmap.Resize(width, height, PixelFromColor(TwoDWinColor));
 }
 
-const Image& TwoDWinControl::ResizePlane(int newWidth, int newHeight) {
+void TwoDWinControl::SetPlaneSize(int newWidth, int newHeight) {
   width = std::max(newWidth, 0);
   height = std::max(newHeight, 0);
   halfW = width / 2;
   halfH = height / 2;
   bitmap.Resize(width, height);
+}
+
+const Image& TwoDWinControl::ResizePlane(int newWidth, int newHeight) {
+  SetPlaneSize(newWidth, newHeight);
   return PaintPlane();
 }
 

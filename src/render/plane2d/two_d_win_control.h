@@ -27,7 +27,10 @@ class TwoDWinControl : public AdditionalMath {
  public:
   TwoDWinControl(Model& data, ViewState& view, int imageHeight, int imageWidth, int plane);
 
-  // Stores the new size (negative sizes count as 0), resizes the bitmap and repaints it.
+  // Stores the new size (negative sizes count as 0) and resizes the bitmap, whose picture is
+  // then stale until the next PaintPlane.
+  void SetPlaneSize(int newWidth, int newHeight);
+  // SetPlaneSize, then repaints the bitmap.
   const Image& ResizePlane(int newWidth, int newHeight);
   // Draws background, world axes, the selected frame's axes, the orbit-centre marker and every
   // visible frame's outline.
