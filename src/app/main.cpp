@@ -1,5 +1,6 @@
 // The editor's entry point: the platform ports, the main window, the event loop.
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Corvanta Model Editor");
   QApplication::setApplicationDisplayName("Corvanta Model Editor");
+  // Desktops match the windows to the installed menu entry, and take its icon, by this name.
+  QGuiApplication::setDesktopFileName("corvanta-model-editor");
+  QApplication::setWindowIcon(QIcon::fromTheme("corvanta-model-editor"));
   cme::QtMessagePort messages;
   cme::QtClipboardPort clipboard;
   cme::QtColorPort colors;

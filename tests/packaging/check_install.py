@@ -118,6 +118,11 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
         if sorted(filter(None, entry.get("MimeType", "").split(";"))) != sorted(want):
             fault(f"desktop: MimeType={entry.get('MimeType')} is not {sorted(want)}")
         ET.parse(expected["icon"])  # well-formed SVG
+        # Desktops that draw no SVG look for the fixed sizes, 48 by 48 at least.
+        for size in (16, 32, 48, 64, 128, 256):
+            png = share / f"icons/hicolor/{size}x{size}/apps/corvanta-model-editor.png"
+            if png_size(png) != (size, size) if png.exists() else True:
+                fault(f"icon: no {size}x{size} PNG at {png.relative_to(prefix)}")
 
     # The thumbnailer, run as a file manager runs it.
     thumb = desktop_file(expected["thumbnailer"], "Thumbnailer Entry")
