@@ -5,8 +5,10 @@ if(CME_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Fuzz builds instrument every library for coverage and memory errors.
+# Fuzz builds instrument every library for coverage and memory errors; every report is fatal,
+# so that the fuzzer stops and keeps the input that caused it.
 if(CME_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -95,7 +95,11 @@ void TMDIChild::Addbuttonclick() {
   switch (SelectedNode.kind) {
     case NodeKind::Frame:
       if (!SelectedNode.frame) return;
-      Data.AddFrame(*SelectedNode.frame, "");
+      if (!Data.AddFrame(*SelectedNode.frame, "")) {
+        app_.ports.messages.ShowMessage(
+            "A frame can lie at most " + std::to_string(kMaxFrameDepth) + " levels deep.", "Add");
+        return;
+      }
       break;
     case NodeKind::MeshMaterialList:
     case NodeKind::MeshMaterial:

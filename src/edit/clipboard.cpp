@@ -112,6 +112,11 @@ PasteResult DataHandler::Paste() {
     undoList.reserve(static_cast<std::size_t>(undoPos + 2));
     materials.reserve(materials.size() + block.materials.size());
     if (block.type == kFrameBlock) {
+      const FrameAddress parent = addressOf(*selected.frame);
+      if (parent.depth >= 0 && parent.depth + 1 + SubtreeHeight(block.frame) > kMaxFrameDepth) {
+        return PasteResult{false, "The frame would lie deeper than " +
+                                      std::to_string(kMaxFrameDepth) + " levels."};
+      }
       selected.frame->children.reserve(selected.frame->children.size() + 1);
       PasteFrame(*selected.frame, std::move(block));
     } else if (selected.kind == NodeKind::MeshMaterialList ||

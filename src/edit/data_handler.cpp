@@ -291,9 +291,10 @@ void DataHandler::RenameFrame(Frame& frame, const std::string& name) {
   frame.name = name;
 }
 
-void DataHandler::AddFrame(Frame& parent, const std::string& name) {
+bool DataHandler::AddFrame(Frame& parent, const std::string& name) {
   const FrameAddress parentAddress = addressOf(parent);
-  if (parentAddress.depth < 0) return;
+  if (parentAddress.depth < 0) return true;
+  if (parentAddress.depth >= kMaxFrameDepth) return false;
   beginEdit();
   SelectionAnchor anchor = anchorSelection();
   AddFrameRecord r;
@@ -311,6 +312,7 @@ void DataHandler::AddFrame(Frame& parent, const std::string& name) {
   RefreshFrameAddresses(root);
   SelectFrame(root, parent.children.back());
   settleSelection(anchor);
+  return true;
 }
 
 void DataHandler::DeleteFrame(Frame& frame) {

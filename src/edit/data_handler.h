@@ -87,7 +87,8 @@ class DataHandler : public Model {
   void SetFrameMatrix(Frame& frame, const FrameTransformMatrix& before,
                       const FrameTransformMatrix& now);  // the view already moved the frame
   void RenameFrame(Frame& frame, const std::string& name);
-  void AddFrame(Frame& parent, const std::string& name);
+  // False, with nothing changed, when the new child would lie deeper than kMaxFrameDepth.
+  bool AddFrame(Frame& parent, const std::string& name);
   void DeleteFrame(Frame& frame);                                   // never the root
   void RecordFrameOptions(Frame& frame, const FrameFlags& before);  // the dialog already changed it
 

@@ -5,13 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define CME_MAPPED_FILES 1
-#endif
+#include <unordered_map>
 
 #include "formats/format_constants.h"
 #include "formats/load_progress.h"
@@ -19,6 +13,7 @@
 #include "platform/file_names.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
+#include "textures/mapped_file.h"
 #include "textures/texture_file.h"
 
 namespace cme {
@@ -33,14 +28,25 @@ struct FrameName {
   bool emissive = false, renderBackwards = false, animated = false, gFlag = false;
 };
 
+// "frm-" right before `i` and nothing of a name after it: the writer's form of an empty name.
+bool emptyNameAt(std::string_view line, std::size_t i, char end) {
+  if (i < 4 || line.substr(i - 4, 4) != "frm-") return false;
+  return line[i] == end || line.substr(i, 2) == "__";
+}
+
 FrameName frameNameFromLine(std::string_view line) {
   FrameName n;
   const std::size_t p = line.find("frame");
   std::size_t i = p + (line.find("frm-") != std::string_view::npos ? 10 : 6);
   if (i >= line.size()) return n;
-  n.name += line[i++];  // the first character is taken whatever it is
   bool suffix = false;
-  for (; i < line.size(); ++i) {
+  if (emptyNameAt(line, i, ' ')) {
+    suffix = line[i] == '_';
+    i += suffix ? 2 : 0;
+  } else {
+    n.name += line[i++];  // the first character is taken whatever it is
+  }
+  for (; !suffix && i < line.size(); ++i) {
     const char c = line[i];
     if (c == ' ' || c == '{') break;
     if (c == '_' && i + 1 < line.size() && line[i + 1] == '_') {
@@ -76,7 +82,7 @@ FrameName frameNameFromLine(std::string_view line) {
 std::string referenceName(std::string_view line) {
   std::size_t i = line.find("frm-") + 4;
   std::string name;
-  if (i >= line.size()) return name;
+  if (i >= line.size() || emptyNameAt(line, i, '}') || line[i] == ' ') return name;
   name += line[i++];
   for (; i < line.size(); ++i) {
     const char c = line[i];
@@ -101,10 +107,50 @@ bool isMaterialReference(std::string_view line) {
   return !inner.empty() && inner.find_first_of("{};,\"") == std::string_view::npos;
 }
 
+// Every keyword by which the reader recognises a block.
+constexpr std::string_view kBlockKeywords[] = {"template",
+                                               "frame",
+                                               "frametransformmatrix",
+                                               "mesh",
+                                               "meshmateriallist",
+                                               "material",
+                                               "si_material",
+                                               "si_texture2d",
+                                               "texturefilename",
+                                               "meshnormals",
+                                               "si_meshnormals",
+                                               "meshtexturecoords",
+                                               "si_meshtexturecoords",
+                                               "si_meshvertexcolors",
+                                               "animationset",
+                                               "animation",
+                                               "animationkey",
+                                               "si_animationkey"};
+
+// The word a line starts with: letters, digits and underscores after leading blanks.
+std::string_view firstWord(std::string_view line) {
+  std::size_t b = 0;
+  while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+  std::size_t e = b;
+  while (e < line.size() && ((line[e] >= 'a' && line[e] <= 'z') ||
+                             (line[e] >= '0' && line[e] <= '9') || line[e] == '_')) {
+    ++e;
+  }
+  return line.substr(b, e - b);
+}
+
+bool isBlockKeyword(std::string_view word) {
+  return std::find(std::begin(kBlockKeywords), std::end(kBlockKeywords), word) !=
+         std::end(kBlockKeywords);
+}
+
 class ModelReader {
  public:
   ModelReader(TextSource& in, Model& model, std::string folder, bool loadTextures)
-      : in_(in), model_(model), folder_(std::move(folder)), loadTextures_(loadTextures) {}
+      : in_(in), model_(model), folder_(std::move(folder)), loadTextures_(loadTextures) {
+    for (std::size_t i = 0; i < model_.materials.size(); ++i)
+      materialIndex_.emplace(MergeHash(model_.materials[i]), static_cast<int>(i));
+  }
 
   void readFile();
   // The text ended while a frame or an animation set was still open.
@@ -112,6 +158,16 @@ class ModelReader {
 
  private:
   bool has(std::string_view keyword) const { return in_.contains(keyword); }
+  // Whether the line starts the block of `keyword`. A line that starts with a block keyword is
+  // that block, whatever names follow ("Mesh frame01 {" is a mesh); on other lines the keyword
+  // may stand anywhere.
+  bool opens(std::string_view keyword) const {
+    const std::string_view word = firstWord(in_.line());
+    if (!isBlockKeyword(word)) return has(keyword);
+    return !in_.failed() && word.find(keyword) != std::string_view::npos;
+  }
+  // A template declaration is only a line that starts with the word.
+  bool opensTemplate() const { return !in_.failed() && firstWord(in_.line()) == "template"; }
   int readInt() { return in_.readInt(); }
   float readReal() { return in_.readReal(); }
   void sep() { in_.readSeparator(); }
@@ -120,8 +176,13 @@ class ModelReader {
   void reserveFor(List& list, int count, std::size_t minBytes) {
     if (count <= 0) return;
     const std::uint64_t fit = in_.remaining() / minBytes + 1;
-    list.reserve(list.size() + static_cast<std::size_t>(std::min<std::uint64_t>(
-                                   static_cast<std::uint64_t>(count), fit)));
+    grow(list, list.size() + static_cast<std::size_t>(
+                                 std::min<std::uint64_t>(static_cast<std::uint64_t>(count), fit)));
+  }
+  // Room for `size` elements; a list that many blocks add to grows by doubling.
+  template <class List>
+  static void grow(List& list, std::size_t size) {
+    if (size > list.capacity()) list.reserve(std::max(size, 2 * list.capacity()));
   }
 
   void parseFrame(Frame& frame, const FrameName& n, int nesting);
@@ -132,7 +193,7 @@ class ModelReader {
   void readIndexedFaces(std::vector<FaceP>& faces);
   void readFaceIndices(FaceP& face, int count);
   void readNormals(Frame& frame);
-  void readTextureCoords(Frame& frame, bool xForm);
+  void readTextureCoords(Frame& frame, bool xForm, bool& meshFacesTaken);
   void readVertexColors(Frame& frame);
   void readMaterialList(Frame& frame);
   Vector readColour(const Frame& frame);
@@ -158,6 +219,16 @@ class ModelReader {
   Model& model_;
   std::string folder_;
   bool loadTextures_;
+  // The materials of the model by their merge hash, so that merging costs no scan.
+  std::unordered_multimap<std::size_t, int> materialIndex_;
+  // Frame names to the address of the first frame of that name in traversal order; built when an
+  // animation first names a frame, dropped when the tree changes.
+  struct Address {
+    int depth;
+    std::vector<int> path;
+  };
+  std::unordered_map<std::string, Address> frameIndex_;
+  bool frameIndexValid_ = false;
 
   // The frame that animation keys go to: at first the root; an address once a reference line
   // has named a frame; none when the reference named no frame (its keys are dropped).
@@ -171,13 +242,14 @@ void ModelReader::readFile() {
   int topFrames = 0;
   while (!in_.stopped()) {
     in_.readLine();
-    if (has("template")) {
+    if (opensTemplate()) {
       skipTemplate();
       continue;
     }
-    if (has("frame")) {
+    if (opens("frame")) {
       const FrameName n = frameNameFromLine(in_.line());
       ++topFrames;
+      frameIndexValid_ = false;
       if (topFrames == 1) {
         model_.root.name = n.name;
         parseFrame(model_.root, n, 0);
@@ -196,7 +268,7 @@ void ModelReader::readFile() {
         parseFrame(model_.root.children.back(), n, 1);
       }
     }
-    if (has("animationset")) readAnimationSet();
+    if (opens("animationset")) readAnimationSet();
   }
 }
 
@@ -279,14 +351,14 @@ void ModelReader::parseFrame(Frame& top, const FrameName& n, int nesting) {
       }
       in_.readLine();
       fresh = true;
-      if (has("frametransformmatrix")) {
+      if (opens("frametransformmatrix")) {
         readMatrix(frame.frameMatrix);
         in_.readUntil('}');
         fresh = false;
       }
-      if (has("frame")) {
-        if (open.back().nesting >= kMaxFrameNesting) {
-          in_.failLine("frames nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
+      if (opens("frame")) {
+        if (open.back().nesting >= kMaxFrameDepth) {
+          in_.failLine("frames nested deeper than " + std::to_string(kMaxFrameDepth) + " levels");
           endFrame(frame);
           open.pop_back();
           childEnded = true;
@@ -300,7 +372,7 @@ void ModelReader::parseFrame(Frame& top, const FrameName& n, int nesting) {
       }
     }
     childEnded = false;
-    if (has("mesh")) {
+    if (opens("mesh")) {
       readMesh(frame);
       fresh = false;
     }
@@ -347,17 +419,18 @@ void ModelReader::readMesh(Frame& frame) {
   in_.readFaces(frame.faces, nFaces, false, false, true);
 
   int depth = 1;
+  bool meshFacesTaken = false;
   while (!in_.stopped()) {
     in_.readLine();
-    if (has("meshmateriallist")) {
+    if (opens("meshmateriallist")) {
       readMaterialList(frame);
-    } else if (has("meshnormals")) {
+    } else if (opens("meshnormals")) {
       readNormals(frame);
-    } else if (has("si_meshtexturecoords")) {
-      readTextureCoords(frame, false);
-    } else if (has("meshtexturecoords")) {
-      readTextureCoords(frame, true);
-    } else if (has("si_meshvertexcolors")) {
+    } else if (opens("si_meshtexturecoords")) {
+      readTextureCoords(frame, false, meshFacesTaken);
+    } else if (opens("meshtexturecoords")) {
+      readTextureCoords(frame, true, meshFacesTaken);
+    } else if (opens("si_meshvertexcolors")) {
       readVertexColors(frame);
     } else {
       countBraces(depth);
@@ -385,7 +458,7 @@ void ModelReader::readIndexedFaces(std::vector<FaceP>& faces) {
     readFaceIndices(face, count);
     if (in_.stopped()) faces.pop_back();
   }
-  in_.readFaces(faces, n - 1, true, leadingIndex, false);
+  in_.readFaces(faces, n > 0 ? n - 1 : 0, true, leadingIndex, false);
 }
 
 void ModelReader::readNormals(Frame& frame) {
@@ -398,7 +471,7 @@ void ModelReader::readNormals(Frame& frame) {
   readLinesUntilClose();
 }
 
-void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
+void ModelReader::readTextureCoords(Frame& frame, bool xForm, bool& meshFacesTaken) {
   frame.hasTextureCoords = true;
   auto& coords = frame.textureCoords.textureCoords;
   const int n = readInt();
@@ -409,9 +482,14 @@ void ModelReader::readTextureCoords(Frame& frame, bool xForm) {
   });
   auto& faces = frame.textureCoords.textureFaces;
   if (xForm) {
-    faces.reserve(faces.size() + frame.faces.size());
-    TextSource::prepareRoom(faces);
-    faces.insert(faces.end(), frame.faces.begin(), frame.faces.end());
+    // Per-vertex coordinates take the mesh's own faces, once per mesh however many blocks
+    // follow, so that a small file cannot copy a large face list over and over.
+    if (!meshFacesTaken) {
+      grow(faces, faces.size() + frame.faces.size());
+      TextSource::prepareRoom(faces);
+      faces.insert(faces.end(), frame.faces.begin(), frame.faces.end());
+      meshFacesTaken = true;
+    }
   } else {
     readIndexedFaces(faces);
   }
@@ -449,8 +527,8 @@ void ModelReader::readMaterialList(Frame& frame) {
         in_.failLine("materials given by reference (a name in braces) are not supported");
         return;
       }
-      if (has("si_material")) readXsiMaterial(frame);
-      if (has("material")) readXMaterial(frame);
+      if (opens("si_material")) readXsiMaterial(frame);
+      if (opens("material")) readXMaterial(frame);
       countBraces(depth);
       if (depth == 0) break;
     }
@@ -503,8 +581,8 @@ void ModelReader::readXsiMaterial(Frame& frame) {
   int depth = 1;
   while (!in_.stopped()) {
     in_.readLine();
-    if (has("si_texture2d")) takeTextureName(m, "si_texture2d");
-    if (has("texturefilename")) takeTextureName(m, "texturefilename");
+    if (opens("si_texture2d")) takeTextureName(m, "si_texture2d");
+    if (opens("texturefilename")) takeTextureName(m, "texturefilename");
     countBraces(depth);
     if (depth == 0) break;
   }
@@ -516,7 +594,7 @@ void ModelReader::readXMaterial(Frame& frame) {
   int depth = 1;
   while (!in_.stopped()) {
     in_.readLine();
-    if (has("texturefilename")) takeTextureName(m, "texturefilename");
+    if (opens("texturefilename")) takeTextureName(m, "texturefilename");
     countBraces(depth);
     if (depth == 0) break;
   }
@@ -551,13 +629,21 @@ void ModelReader::takeTextureName(MaterialData& material, std::string_view keywo
 void ModelReader::finishMaterial(Frame& frame) {
   auto& materials = model_.materials;
   const MaterialData& added = materials.back();
-  for (std::size_t k = 0; k + 1 < materials.size(); ++k) {
-    if (materials[k] == added) {
-      materials.pop_back();
-      frame.materialList.materials.back() = static_cast<int>(k);
-      return;
+  const std::size_t hash = MergeHash(added);
+  // The first equal material in index order, as a scan of the list would find it.
+  int equal = -1;
+  for (auto [it, end] = materialIndex_.equal_range(hash); it != end; ++it) {
+    if (materials[static_cast<std::size_t>(it->second)] == added &&
+        (equal < 0 || it->second < equal)) {
+      equal = it->second;
     }
   }
+  if (equal >= 0) {
+    materials.pop_back();
+    frame.materialList.materials.back() = equal;
+    return;
+  }
+  materialIndex_.emplace(hash, static_cast<int>(materials.size() - 1));
   if (added.hasTexture && loadTextures_) {
     LoadTexture(*materials.back().texture, ResolveTextureName(folder_, added.textureFile));
   }
@@ -576,17 +662,23 @@ Frame* ModelReader::animationTarget() {
 }
 
 void ModelReader::findAnimationTarget(const std::string& name) {
-  FrameCursor cursor(model_.root);
-  cursor.ResetRenderList();
-  do {
-    if (cursor.GetFramePtr().name == name) {
-      target_ = Target::Address;
-      targetDepth_ = cursor.depth;
-      targetPath_ = cursor.Address();
-      return;
-    }
-  } while (cursor.IncRenderList());
-  target_ = Target::None;
+  if (!frameIndexValid_) {
+    frameIndex_.clear();
+    FrameCursor cursor(model_.root);
+    cursor.ResetRenderList();
+    do {
+      frameIndex_.try_emplace(cursor.GetFramePtr().name, Address{cursor.depth, cursor.Address()});
+    } while (cursor.IncRenderList());
+    frameIndexValid_ = true;
+  }
+  const auto found = frameIndex_.find(name);
+  if (found == frameIndex_.end()) {
+    target_ = Target::None;
+    return;
+  }
+  target_ = Target::Address;
+  targetDepth_ = found->second.depth;
+  targetPath_ = found->second.path;
 }
 
 void ModelReader::readAnimationKey(Frame* target) {
@@ -619,14 +711,14 @@ void ModelReader::readAnimationKey(Frame* target) {
 void ModelReader::readAnimationSet() {
   while (!in_.stopped()) {
     in_.readLine();
-    if (has("animation")) {
+    if (opens("animation")) {
       while (!in_.stopped()) {
         in_.readLine();
         if (has("frm-")) {
           findAnimationTarget(referenceName(in_.line()));
           in_.readLine();
         }
-        if (has("animationkey")) {
+        if (opens("animationkey")) {
           readAnimationKey(animationTarget());
           readLinesUntilClose();
           in_.overwriteInLine('}', '0');
@@ -672,49 +764,6 @@ void markLoaded(Model& model) {
   SetSubtreeSelection(model.root, 2);
 }
 
-#ifdef CME_MAPPED_FILES
-// The file mapped into memory: the reader then parses it in place, with no copy. Pages already
-// parsed are handed back as it goes, so the mapping does not add the file's size to the
-// reader's memory.
-class MappedFile {
- public:
-  explicit MappedFile(std::FILE* file) {
-    // The size of the file that is open, not of whatever the name means by now.
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > std::numeric_limits<std::size_t>::max()) return;
-    void* p =
-        mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file), 0);
-    if (p == MAP_FAILED) return;
-    data_ = static_cast<const char*>(p);
-    size_ = static_cast<std::size_t>(size);
-    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (data_) munmap(const_cast<char*>(data_), size_);
-  }
-  bool ok() const { return data_ != nullptr; }
-  std::string_view text() const { return {data_, size_}; }
-  // The bytes before `offset` are not needed again (and are read back from the file if they
-  // are after all).
-  void dropBefore(std::size_t offset) {
-    const std::size_t end = offset / page_ * page_;
-    if (end <= dropped_) return;
-    madvise(const_cast<char*>(data_) + dropped_, end - dropped_, MADV_DONTNEED);
-    dropped_ = end;
-  }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t page_ = 4096;
-  std::size_t dropped_ = 0;
-};
-#endif
-
 LoadResult notValid(const std::string& fileName) {
   LoadResult r;
   r.status = LoadStatus::NotValid;
@@ -744,53 +793,41 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
   LoadResult result;
   std::error_code ec;
   const fs::path path = PathFromUtf8(fileName);
-  const auto status = fs::status(path, ec);
-  if (!fs::exists(status)) {
+  // Only a name that leads nowhere is a missing file; a folder that may not be searched, or
+  // anything else that stops the lookup, is a file that cannot be opened.
+  if (fs::status(path, ec).type() == fs::file_type::not_found) {
     result.status = LoadStatus::Missing;
     markLoaded(model);
     return result;
   }
-  std::FILE* file = fs::is_directory(status) ? nullptr : OpenFile(path, "rb");
-  if (!file) {
+  MappedFile file(fileName);
+  if (!file.ok()) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
     result.caption = kUnableToOpen;
     markLoaded(model);
     return result;
   }
-  const std::uint64_t size = fs::file_size(path, ec);
-#ifdef CME_MAPPED_FILES
-  {
-    MappedFile mapped(file);
-    if (mapped.ok()) {
-      const std::string_view text = mapped.text();
-      if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
-        result = notValid(fileName);
-      } else {
-        TextSource in(text.substr(kHeaderLength));
-        in.setDropBehind([&](std::size_t offset) {
-          mapped.dropBefore(offset + kHeaderLength);
-          ReportLoadProgress(offset + kHeaderLength, text.size());
-        });
-        ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
-        result = finish(&reader, &in, fileName);
-      }
-      std::fclose(file);
-      markLoaded(model);
-      return result;
-    }
-  }
-#endif
-  char header[kHeaderLength];
-  const std::size_t got = std::fread(header, 1, kHeaderLength, file);
-  if (!headerMatches(std::string_view(header, got))) {
+  const std::string_view text = file.text();
+  if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
     result = notValid(fileName);
   } else {
-    TextSource in(file, ec ? 0 : size, kHeaderLength);
+    TextSource in(text.substr(kHeaderLength));
+    in.setDropBehind([&](std::size_t offset) {
+      file.dropBefore(offset + kHeaderLength);
+      ReportLoadProgress(offset + kHeaderLength, text.size());
+    });
     ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
     result = finish(&reader, &in, fileName);
+    if (file.truncated()) {
+      // Another program shortened the file while it was read: what came before stays.
+      result.status = LoadStatus::EndedEarly;
+      result.caption = kEndedEarlyCaption;
+      result.reason = "the file was shortened while it was read";
+      result.line = in.failed() ? in.failLine() : 0;
+      result.text = fileName + ": " + result.reason;
+    }
   }
-  std::fclose(file);
   markLoaded(model);
   return result;
 }

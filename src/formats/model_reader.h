@@ -37,10 +37,8 @@ struct LoadResult {
   bool ok() const { return status == LoadStatus::Loaded; }
 };
 
-// Frames nested deeper than this end the load (EndedEarly), so neither reading nor copying or
-// destroying the tree can exhaust the stack on a damaged file.
-inline constexpr int kMaxFrameNesting = 2048;
-
+// Frames nested deeper than kMaxFrameDepth end the load (EndedEarly).
+//
 // Loads the file into `model`, which must be fresh (a default root, no materials). Merges
 // identical materials, loads each material's texture (from the model file's folder first, then
 // from the current directory), computes every frame's derived data, refreshes the stored frame

@@ -207,6 +207,13 @@ void TextSource::badNumber() {
   fail("a number was expected, found \"" + std::string(data_ + pos_, n) + "\"");
 }
 
+bool TextSource::tooLong(const char* tokenEnd) {
+  // Longer than any number can be: the load ends here rather than hold the whole token.
+  if (static_cast<std::size_t>(tokenEnd - (data_ + pos_)) <= kMaxNumberLength) return false;
+  fail("a number longer than " + std::to_string(kMaxNumberLength) + " characters");
+  return true;
+}
+
 const double TextSource::kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -215,7 +222,8 @@ int TextSource::readIntSlow() {
   for (;;) {
     refill(kTokenWindow);
     const char* p = data_ + pos_;
-    const char* e = data_ + end_;
+    const char* const limit = data_ + end_;
+    const char* e = data_ + std::min(end_, pos_ + kMaxNumberLength + 1);
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const char* digits = p;
@@ -225,7 +233,8 @@ int TextSource::readIntSlow() {
       if (value > std::int64_t{std::numeric_limits<int>::max()} + 1) break;
       ++p;
     }
-    if (p == e && !fileEnd_ && end_ - pos_ >= kTokenWindow) {
+    if (tooLong(p)) return 0;
+    if (p == limit && !fileEnd_ && end_ - pos_ >= kTokenWindow) {
       refill(2 * (end_ - pos_));  // a token longer than the window: widen it and look again
       continue;
     }
@@ -243,7 +252,8 @@ float TextSource::readRealSlow() {
   for (;;) {
     refill(kTokenWindow);
     const char* start = data_ + pos_;
-    const char* e = data_ + end_;
+    const char* const limit = data_ + end_;
+    const char* e = data_ + std::min(end_, pos_ + kMaxNumberLength + 1);
     const char* p = start;
     if (p < e && (*p == '+' || *p == '-')) ++p;
     const char* mantissa = p;
@@ -263,7 +273,8 @@ float TextSource::readRealSlow() {
       while (p < e && isDigit(*p)) ++p;
       badExponent = p == exponent;
     }
-    if (p == e && !fileEnd_ && end_ - pos_ >= kTokenWindow) {
+    if (tooLong(p)) return 0;
+    if (p == limit && !fileEnd_ && end_ - pos_ >= kTokenWindow) {
       refill(2 * (end_ - pos_));
       continue;
     }

@@ -566,12 +566,14 @@ class TextSource {
   float readRealSlow();
   void joinOpeningBrace();
   void badNumber();
+  bool tooLong(const char* tokenEnd);
   int lineAt(std::size_t pos) const;
 
   static const std::array<bool, 256> kSpace;
   static const double kPow10[23];
   // A number token longer than this is rare enough to be handled by growing the window.
   static constexpr std::size_t kTokenWindow = 128;
+  static constexpr std::size_t kMaxNumberLength = kLineCapacity - 1;
   // Lists shorter than this are read on one thread; shares are at least this long.
   static constexpr std::size_t kParallelRecords = std::size_t{1} << 16;
   static constexpr std::size_t kParallelBytes = std::size_t{4} << 20;

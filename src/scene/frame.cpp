@@ -4,6 +4,18 @@
 
 namespace cme {
 
+int SubtreeHeight(const Frame& frame) {
+  int height = 0;
+  std::vector<std::pair<const Frame*, int>> open{{&frame, 0}};
+  while (!open.empty()) {
+    const auto [f, d] = open.back();
+    open.pop_back();
+    height = std::max(height, d);
+    for (const Frame& c : f->children) open.emplace_back(&c, d + 1);
+  }
+  return height;
+}
+
 bool SameFrameData(const Frame& a, const Frame& b) {
   if (!(a.frameMatrix == b.frameMatrix && a.basePoseMatrix == b.basePoseMatrix &&
         FrameFlags(a) == FrameFlags(b) && a.name == b.name && a.boundsMin == b.boundsMin &&

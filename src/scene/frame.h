@@ -29,7 +29,7 @@ struct Frame {
   std::vector<int> path{0};
   const void* treeNode = nullptr;  // the structure-tree node that shows this frame, if any
 
-  int selectState = 0;  // 0 not selected, 1 the selected frame, 2 below the selected frame
+  int selectState = 0;   // 0 not selected, 1 the selected frame, 2 below the selected frame
   bool visibleA = true;  // the views draw a frame only while visibleA and visibleC are set
   bool visibleB = true;
   bool visibleC = true;
@@ -100,6 +100,15 @@ struct FrameFlags {
   }
   friend bool operator==(const FrameFlags&, const FrameFlags&) = default;
 };
+
+// The deepest a frame may lie below the root (the root is at depth 0). The writer indents three
+// spaces a level and the reader takes lines of at most 1023 characters, so a tree this deep
+// saves into a file that opens again; real models stay under 30 levels. The reader, Add and
+// Paste keep to it, and the walks that recurse are safe at this depth on a small stack.
+inline constexpr int kMaxFrameDepth = 300;
+
+// The levels below `frame`: 0 for a frame without children. Walks without recursion.
+int SubtreeHeight(const Frame& frame);
 
 // Field-by-field comparison of everything a file, the clipboard or undo carries: matrices,
 // options, name, children, mesh data and the derived bounds and face normals. The address copy,

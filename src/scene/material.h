@@ -52,6 +52,10 @@ struct MaterialData {
   }
 };
 
+// A hash of what the merge rule compares: materials equal by it hash alike, so a table of them
+// finds a material's equal without a scan.
+std::size_t MergeHash(const MaterialData& m);
+
 // Every field compared (shadingModel and the SI_Texture2D parameters too), the texture by its
 // decoded image size only. For tests and round trips, not for merging.
 bool SameMaterialData(const MaterialData& a, const MaterialData& b);

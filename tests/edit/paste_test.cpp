@@ -1,6 +1,7 @@
 // Copy and paste through the clipboard port: what each selected node puts there, where each
 // block may go, material merging, undo of a paste, and damaged blocks changing nothing.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "edit_fixtures.h"
 
@@ -406,6 +407,71 @@ TEST(PasteTest, BlocksTravelBetweenDocumentsUnchanged) {
   EXPECT_TRUE(SameFrameData(target.root.children[0], src));
   ASSERT_EQ(target.materials.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameMaterialData(target.materials[i], mats[i]));
+}
+
+// One depth rule for the tree: neither Add nor Paste puts a frame deeper than the reader reads
+// and the writer writes; a refusal changes nothing. At that depth the walks that recurse (copy
+// to the clipboard, addresses, selection marks, comparison, destruction) fit a 1 MB stack.
+TEST(PasteTest, AddAndPasteKeepToTheDeepestFrameAllowed) {
+  const auto chain = [](int depth) {
+    Frame top("c");
+    for (int i = 0; i < depth; ++i) {
+      Frame parent("c");
+      parent.children.push_back(std::move(top));
+      top = std::move(parent);
+    }
+    return top;
+  };
+  const auto frameAt = [](Frame& root, int depth) -> Frame& {
+    Frame* f = &root;
+    for (int i = 0; i < depth; ++i) f = &f->children[0];
+    return *f;
+  };
+  FakeClipboard clip;
+  CopyFrame(clip, {}, chain(1));  // two levels: a frame and its child
+  DataHandler h(clip);
+  h.root.children.push_back(chain(kMaxFrameDepth - 1));
+  RefreshFrameAddresses(h.root);
+  const Model before = Snapshot(h);
+
+  EXPECT_FALSE(h.AddFrame(frameAt(h.root, kMaxFrameDepth), ""));
+  h.selected = FrameNode(frameAt(h.root, kMaxFrameDepth - 1));
+  const PasteResult refused = h.Paste();
+  EXPECT_FALSE(refused.changed);
+  EXPECT_NE(refused.error.find(std::to_string(kMaxFrameDepth)), std::string::npos);
+  EXPECT_TRUE(SameModel(h, before));
+  EXPECT_TRUE(h.undoList.empty());
+
+  h.selected = FrameNode(frameAt(h.root, kMaxFrameDepth - 2));
+  EXPECT_TRUE(h.Paste().changed);
+  EXPECT_TRUE(h.AddFrame(frameAt(h.root, kMaxFrameDepth - 1), ""));
+  EXPECT_EQ(SubtreeHeight(h.root), kMaxFrameDepth);
+
+  struct Walk {
+    DataHandler* h;
+    bool same = false;
+  } walk{&h};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* arg) -> void* {
+                  Walk& w = *static_cast<Walk*>(arg);
+                  Frame deepest = w.h->root;
+                  w.h->selected = FrameNode(w.h->root.children[0]);
+                  w.h->Copy();
+                  RefreshFrameAddresses(w.h->root);
+                  SelectFrame(w.h->root, w.h->root);
+                  w.same = SameFrameData(deepest, w.h->root);
+                  return nullptr;
+                },
+                &walk),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(walk.same);
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ TEST(Corpus, EveryFileLoadsOrEndsWithItsMessageAndConverts) {
   EXPECT_GE(files, 6);
 }
 
+// Every fixture that loads converts to a text that converts to itself.
+TEST(Corpus, EveryFixtureConvertsToAFixedPoint) {
+  int converted = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(CME_TEST_DATA) / "models")) {
+    const std::string name = entry.path().filename().string();
+    Model model;
+    if (!ReadModelFile(entry.path().string(), model).ok()) continue;
+    ++converted;
+    const std::string text = XsiText(model);
+    Model again;
+    const LoadResult back = ReadModelText(text, name + ".xsi", again, "", false);
+    ASSERT_TRUE(back.ok()) << name << ": " << back.text;
+    EXPECT_EQ(XsiText(again), text) << name;
+  }
+  EXPECT_GE(converted, 4);
+}
+
 TEST(Corpus, TexturesAreFoundBesideTheModel) {
   const fs::path model = fs::path(CME_CORPUS_DIR) / "directx7-sdk" / "dolphin.x";
   CME_REQUIRE_SAMPLE(model);

@@ -1,13 +1,17 @@
 // The model reader on small hand-made files: names and flags, meshes and their parts, materials
 // and their merging, animation keys, and every way a load can end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "formats/model_reader.h"
+#include "formats/xsi_writer.h"
 #include "scene/frame_cursor.h"
 #include "support/scratch_folder.h"
 
@@ -101,6 +105,7 @@ TEST(ModelReader, NamesAndFlagsFromKeywordLines) {
     const char* line;
     const char* name;
     const char* flags;
+    const char* before = "";  // a line before the frame's
   };
   const Case cases[] = {
       {"Frame frm-wheel__hge {", "wheel", "hge"},
@@ -110,9 +115,16 @@ TEST(ModelReader, NamesAndFlagsFromKeywordLines) {
       {"Frame SI_FrameBasePoseMatrix {", "si_framebaseposematrix", ""},
       // Windows line ends with the brace on a line of its own.
       {"Frame wheel\r\n{\r", "wheel", ""},
+      // Only a line that starts with "template" declares a template.
+      {"Frame TemplateRoot {", "templateroot", ""},
+      {"Frame frm-a {", "a", "", "// written with the default template set"},
+      // The writer's form of an empty name, with and without flags.
+      {"Frame frm- {", "", ""},
+      {"Frame frm-__eg {", "", "eg"},
   };
   for (const Case& c : cases) {
-    const Model model = readText(std::string("xof 0302txt 0032\n") + c.line + "\n}\n");
+    const Model model =
+        readText(std::string("xof 0302txt 0032\n") + c.before + "\n" + c.line + "\n}\n");
     EXPECT_EQ(model.root.name, c.name) << c.line;
     std::string flags;
     if (model.root.emissive) flags += 'e';
@@ -203,6 +215,36 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
     }
     EXPECT_EQ(model.root.selectState, 1) << c.file;
   }
+  // Paths that are not plain missing files: a FIFO without a writer (opening it must not wait),
+  // a symbolic link that leads to itself, and a folder that may not be searched (root may search
+  // any, so that row needs another user).
+  namespace fs = std::filesystem;
+  const test::ScratchFolder scratch;
+  const fs::path& dir = scratch.path();
+  fs::create_directories(dir / "noperm");
+  ASSERT_EQ(mkfifo((dir / "fifo.x").c_str(), 0600), 0);
+  fs::create_symlink("loop.x", dir / "loop.x");
+  std::ofstream(dir / "noperm" / "m.xsi") << "xsi 0101txt 0032\n";
+  fs::permissions(dir / "noperm", fs::perms::none);
+  struct Made {
+    fs::path path;
+    LoadStatus status;
+  };
+  std::vector<Made> made = {{dir / "fifo.x", LoadStatus::CannotOpen},
+                            {dir / "loop.x", LoadStatus::CannotOpen},
+                            {dir / "loop.x" / "m.xsi", LoadStatus::CannotOpen},
+                            {dir / "gone" / "m.xsi", LoadStatus::Missing}};
+  if (geteuid() != 0) made.push_back({dir / "noperm" / "m.xsi", LoadStatus::CannotOpen});
+  for (const Made& m : made) {
+    Model model;
+    const LoadResult r = ReadModelFile(m.path.string(), model);
+    EXPECT_EQ(r.status, m.status) << m.path;
+    if (m.status == LoadStatus::CannotOpen) {
+      EXPECT_EQ(r.caption, "Unable to open file");
+    }
+  }
+  fs::permissions(dir / "noperm", fs::perms::owner_all);
+
   Model partial;
   ReadModelFile(fixture("bad_number.x"), partial);
   EXPECT_EQ(partial.root.vertices.size(), 1u) << "what was read before the failure stays";
@@ -239,9 +281,12 @@ TEST(ModelReader, DeepNestingEndsTheLoadWithAValidModel) {
   const Model model = readText(text, &r);
   EXPECT_EQ(r.status, LoadStatus::EndedEarly);
   EXPECT_NE(r.reason.find("nested"), std::string::npos);
-  int depth = 0;
-  for (const Frame* f = &model.root; !f->children.empty(); f = &f->children[0]) ++depth;
-  EXPECT_EQ(depth, kMaxFrameNesting);
+  EXPECT_EQ(SubtreeHeight(model.root), kMaxFrameDepth);
+  // The deepest tree the reader keeps is one the writer saves into a file that opens again.
+  Model again;
+  const LoadResult back = ReadModelText(XsiText(model), "deep.xsi", again);
+  EXPECT_TRUE(back.ok()) << back.text;
+  EXPECT_EQ(SubtreeHeight(again.root), kMaxFrameDepth);
 }
 
 TEST(ModelReader, HugeCountsInADamagedFileDoNotAllocateBeyondTheFile) {
@@ -254,6 +299,12 @@ TEST(ModelReader, HugeCountsInADamagedFileDoNotAllocateBeyondTheFile) {
   EXPECT_LE(model.root.vertices.size(), 3u);
   EXPECT_LE(model.root.faces.size(), 1u);
   EXPECT_NE(r.status, LoadStatus::Loaded);
+  // The smallest count there is, where a face list's count of entries goes.
+  const Model lowest = readText(
+      "xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n  0;0;0;;\n  1;\n  3;0,0,0;;\n"
+      "  MeshNormals {\n   1;\n   0;0;1;;\n   -2147483648;\n  }\n }\n}\n",
+      &r);
+  EXPECT_TRUE(lowest.root.normals.faceNormalIndices.empty());
 }
 
 // Emissive frames hold colours without blue with red and green exchanged in the file; a small
@@ -284,11 +335,15 @@ TEST(ModelReader, EmissiveFramesExchangeRedAndGreenOfColoursWithoutBlue) {
 // number.
 TEST(ModelReader, CountsAtTheEdgesOfTheirRange) {
   struct Case {
-    const char* count;
+    std::string count;
     LoadStatus status;
+    const char* reason = "a number was expected";
   };
-  const Case cases[] = {{"-2147483648", LoadStatus::Loaded},
-                        {"2147483648", LoadStatus::EndedEarly}};
+  const Case cases[] = {
+      {"-2147483648", LoadStatus::Loaded},
+      {"2147483648", LoadStatus::EndedEarly},
+      // Longer than any number can be, though its value would fit.
+      {std::string(2000, '0') + "1", LoadStatus::EndedEarly, "a number longer than 1023"}};
   for (const Case& c : cases) {
     LoadResult r;
     const Model model = readText(std::string("xof 0302txt 0032\nFrame a {\n Mesh m {\n  1;\n"
@@ -297,7 +352,7 @@ TEST(ModelReader, CountsAtTheEdgesOfTheirRange) {
                                  &r);
     EXPECT_EQ(r.status, c.status) << c.count << ": " << r.reason;
     if (c.status == LoadStatus::EndedEarly) {
-      EXPECT_EQ(r.reason.rfind("a number was expected", 0), 0u) << r.reason;
+      EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << r.reason;
       EXPECT_EQ(r.line, 6) << c.count;
     }
     EXPECT_TRUE(model.root.faces.empty()) << c.count;
@@ -386,6 +441,27 @@ TEST(ModelReader, LongListsReadWholeAndStopAtTheirFirstDamagedRecord) {
     EXPECT_EQ(r.line, headLines + damaged + 1) << damaged;
     EXPECT_EQ(partial.root.vertices.size(), static_cast<std::size_t>(damaged)) << damaged;
     EXPECT_TRUE(partial.root.faces.empty()) << damaged;
+  }
+}
+
+// Another program shortens the file while it is read (an exporter still writing it): the load
+// ends, with or without a message, and never takes the process with it.
+TEST(ModelReader, AFileShortenedWhileItIsReadEndsTheLoad) {
+  const test::ScratchFolder scratch;
+  std::string text = "xof 0302txt 0032\nFrame a {\n Mesh m {\n  600000;\n";
+  for (int i = 0; i < 600000; ++i) text += "  1.25;2.5;" + std::to_string(i) + ";,\n";
+  const std::string path = scratch.write("shrinking.x", text);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
+    scratch.write("shrinking.x", text);
+    std::thread shortener([&] { ASSERT_EQ(truncate(path.c_str(), 4096), 0); });
+    Model model;
+    const LoadResult r = ReadModelFile(path, model);
+    shortener.join();
+    EXPECT_TRUE(r.status == LoadStatus::Loaded || r.status == LoadStatus::EndedEarly) << r.text;
+    if (r.status == LoadStatus::EndedEarly) {
+      EXPECT_EQ(r.caption, "Unable to read the whole file");
+    }
   }
 }
 

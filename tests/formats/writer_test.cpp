@@ -14,6 +14,7 @@
 #include "formats/model_reader.h"
 #include "formats/real_format.h"
 #include "formats/xsi_writer.h"
+#include "scene/derived.h"
 #include "support/scratch_folder.h"
 
 namespace cme {
@@ -201,6 +202,75 @@ TEST(RoundTrip, ModelsComeBackFromTheirXsiText) {
     for (std::size_t i = 0; i < first.materials.size(); ++i) {
       EXPECT_TRUE(SameMaterialData(first.materials[i], second.materials[i])) << name << " " << i;
     }
+  }
+}
+
+// Names that hold a keyword of the reader, as frame names and so as mesh and animation names:
+// after a save and a reload every frame keeps its mesh, materials and keys.
+TEST(RoundTrip, NamesHoldingKeywordsComeBack) {
+  const char* keywords[] = {"frame",
+                            "mesh",
+                            "material",
+                            "normals",
+                            "texture",
+                            "animation",
+                            "template",
+                            "frametransformmatrix",
+                            "meshmateriallist",
+                            "si_material",
+                            "si_texture2d",
+                            "texturefilename",
+                            "meshnormals",
+                            "si_meshnormals",
+                            "meshtexturecoords",
+                            "si_meshtexturecoords",
+                            "si_meshvertexcolors",
+                            "animationset",
+                            "animationkey",
+                            "si_animationkey"};
+  const auto meshed = [](const std::string& name, int material, bool flags) {
+    Frame f(name);
+    f.gFlag = flags;
+    f.hasMesh = true;
+    f.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    f.faces = {{0, 1, 2}};
+    f.hasMaterialList = true;
+    f.materialList.faceIndexes = {0};
+    f.materialList.materials = {material};
+    f.hasNormals = true;
+    f.normals.normals = {{0, 0, 1}};
+    f.normals.faceNormalIndices = {{0, 0, 0}};
+    f.hasTextureCoords = true;
+    f.textureCoords.textureCoords = {{0, 0}, {1, 0}, {0, 1}};
+    f.textureCoords.textureFaces = {{0, 1, 2}};
+    f.hasVertexColors = true;
+    f.vertexColors.vertexColors = {{1, 0, 0, 1}};
+    f.vertexColors.colorFaces = {{0, 0, 0}};
+    f.hasAnimation = true;
+    f.animationKey.keyType = 2;
+    f.animationKey.keys = {TimedFloatKeys(material, 3, std::vector<float>{1, 2, 3}.data())};
+    Nonfiledata(f);
+    return f;
+  };
+  for (const std::string k : keywords) {
+    Model model;
+    model.root = meshed("top_" + k, 0, false);
+    model.root.children.push_back(meshed(k + "01", 1, true));
+    model.root.children[0].children.push_back(meshed("body_" + k, 2, false));
+    for (float shade : {0.1f, 0.2f, 0.3f}) {
+      MaterialData m;
+      m.diffuse = {shade, shade, shade};
+      model.materials.push_back(m);
+    }
+    model.materials[2].hasTexture = true;
+    model.materials[2].textureFile = k + ".bmp";
+    Model back;
+    const LoadResult r = ReadModelText(XsiText(model), "names.xsi", back, "", false);
+    ASSERT_TRUE(r.ok()) << k << ": " << r.text;
+    EXPECT_TRUE(SameFrameData(back.root, model.root)) << k;
+    ASSERT_EQ(back.materials.size(), model.materials.size()) << k;
+    for (std::size_t i = 0; i < model.materials.size(); ++i)
+      EXPECT_TRUE(SameMaterialData(back.materials[i], model.materials[i])) << k << " " << i;
   }
 }
 
