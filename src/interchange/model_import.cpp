@@ -89,7 +89,7 @@ class SceneImporter {
       const Pending p = stack.back();
       stack.pop_back();
       fillFrame(*p.node, *p.frame);
-      if (p.node->mNumChildren && p.depth + 1 >= kMaxFrameNesting) {
+      if (p.node->mNumChildren && p.depth + 1 > kMaxFrameDepth) {
         tooDeep = true;
         continue;
       }
@@ -100,7 +100,7 @@ class SceneImporter {
     }
     if (tooDeep) {
       report_.add(NoteKind::PassedOver, NoteAt::File, 0,
-                  "nodes nested deeper than " + std::to_string(kMaxFrameNesting) + " levels");
+                  "nodes nested deeper than " + std::to_string(kMaxFrameDepth) + " levels");
     }
     if (droppedFaces_) {
       report_.add(NoteKind::PassedOver, NoteAt::File, 0,
