@@ -14,6 +14,12 @@ bool holdsMesh(const Frame& f) {
   return false;
 }
 
+std::size_t vertexCount(const Frame& f) {
+  std::size_t n = f.vertices.size();
+  for (const Frame& c : f.children) n += vertexCount(c);
+  return n;
+}
+
 }  // namespace
 
 LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport& report,
@@ -38,6 +44,11 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
     return strict;
   }
   if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root)) return strict;
+  // Both stopped at a fault: the one that read more is kept.
+  if (strict.status == LoadStatus::EndedEarly && result.status == LoadStatus::EndedEarly &&
+      vertexCount(model.root) > vertexCount(complete.root)) {
+    return strict;
+  }
   model = std::move(complete);
   report = std::move(completeReport);
   return result;

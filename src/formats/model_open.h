@@ -18,7 +18,9 @@ struct OpenOptions {
 
 // Loads `fileName` into the fresh `model`. `report.reader` says which reader's model was kept
 // ("strict" or "complete"), `report.notes` what it converted, passed over or repaired. The
-// LoadResult is the kept reader's: Loaded when the model was read.
+// LoadResult is the kept reader's: Loaded when the model was read. When both readers stop at a
+// fault (EndedEarly), the model of the one that read more vertices is kept, the complete
+// reader's on a tie.
 LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport& report,
                          const OpenOptions& options = {});
 

@@ -57,6 +57,11 @@ TEST_F(OpenModel, EachFileGoesToTheReaderThatReadsIt) {
       {"toplevel.x", std::string("xof 0302txt 0032\nMesh m ") + kTriangle, LoadStatus::Loaded,
        "complete", true},
       {"empty.x", "xof 0302txt 0032\nFrame a {\n}\n", LoadStatus::Loaded, "strict", false},
+      // The complete reader stops at the quote, the strict one only at the bad number.
+      {"both_stop.x",
+       std::string("xof 0302txt 0032\nFrame a {\n Junk {\n  \"no closing quote\n }\nMesh m ") +
+           kTriangle + "Mesh q {\n 2;\n 1;2;3;,\n 4;oops;6;;\n}\n}\n",
+       LoadStatus::EndedEarly, "strict", true},
       {"foreign.xsi", "not a model file", LoadStatus::NotValid, "strict", false},
   };
   for (const Case& c : cases) {
