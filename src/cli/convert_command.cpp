@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,23 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   }
   if (files.empty()) return usage(err, "no input files");
   namespace fs = std::filesystem;
+  std::vector<std::string> outputs;
+  std::map<std::string, std::size_t> firstInput;  // output to the input that writes it
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    outputs.push_back(Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(files[i]).stem()) + ".xsi");
+    const auto [at, fresh] =
+        firstInput.emplace(Utf8FromPath(PathFromUtf8(outputs[i]).lexically_normal()), i);
+    if (!fresh) {
+      // One output for two inputs: the second would silently replace the first.
+      err << "corvanta-model convert: " << files[at->second] << " and " << files[i]
+          << " would both be written to " << outputs[i] << "; nothing was written\n";
+      return kExitUsage;
+    }
+  }
   std::error_code ec;
   fs::create_directories(PathFromUtf8(folder), ec);
   const BatchJob job = [&](std::size_t i, std::ostream& messages) {
-    const std::string out =
-        Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(files[i]).stem()) + ".xsi";
-    return convertOne(files[i], out, options, messages);
+    return convertOne(files[i], outputs[i], options, messages);
   };
   const bool progress = &err == &std::cerr && StandardErrorIsTerminal();
   return RunBatch(files.size(), jobs, job, err, progress) == 0 ? kExitOk : kExitFailed;

@@ -1,5 +1,6 @@
 // `info`: the structure of a model (frame tree, option flags, mesh counts, material slots and
-// the merged material list), as text or as one JSON object per file.
+// the merged material list), as text or as JSON: one object for one file, an array of them for
+// several.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -169,7 +170,7 @@ void printJson(const std::string& file, Model& model, const ImportReport& report
     if (n.at == NoteAt::Offset) out << ",\"offset\":" << n.position;
     out << ",\"text\":" << jsonString(n.text) << '}';
   }
-  out << "]}\n";
+  out << "]}";
 }
 
 std::string text(const Vector& v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); }
@@ -242,6 +243,10 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   int status = kExitOk;
+  // Several files give one JSON array of their objects, so that the output is one document.
+  const bool array = json && files.size() > 1;
+  bool first = true;
+  if (array) out << '[';
   for (const std::string& file : files) {
     Model model;
     ImportReport report;
@@ -250,11 +255,15 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // A load that ended early still shows what was read.
     if (r.status != LoadStatus::Loaded && r.status != LoadStatus::EndedEarly) continue;
     if (json) {
+      if (array && !first) out << ",\n";
+      first = false;
       printJson(file, model, report, out);
+      if (!array) out << '\n';
     } else {
       printText(file, model, out);
     }
   }
+  if (array) out << "]\n";
   return status;
 }
 
@@ -262,8 +271,8 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 Command InfoCommand() {
   return {"info", "[--json] [--strict] FILE...",
-          "print the frame tree and the materials of each model (--json: one JSON object per "
-          "file)",
+          "print the frame tree and the materials of each model (--json: one JSON object, an "
+          "array of them for several files)",
           runInfo};
 }
 

@@ -1,10 +1,12 @@
 // corvanta-model: batch work on Corvanta model files with the editor's own reader and writer.
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "formats/file_replace.h"
 #include "platform/command_line.h"
 
 namespace {
@@ -34,10 +36,30 @@ void printHelp(std::ostream& out) {
          "  2  the command line was wrong\n";
 }
 
+// An interruption (Ctrl-C, a terminal closed, kill) takes the temporary file of a save in
+// progress with it, then ends the tool as the signal would have.
+extern "C" void onInterrupt(int signal) {
+  cme::RemovePendingTemporaryFiles();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
+int checkedOutput(int code) {
+  std::cout.flush();
+  if (std::cout) return code;
+  std::cerr << "corvanta-model: unable to write to standard output\n";
+  return code == cme::cli::kExitOk ? cme::cli::kExitFailed : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   cme::UseBinaryStandardStreams();
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, onInterrupt);
+#ifdef SIGHUP
+  std::signal(SIGHUP, onInterrupt);
+#endif
   std::vector<std::string> args = cme::CommandLineArguments(argc, argv);
   if (args.empty()) {
     printHelp(std::cerr);
@@ -45,11 +67,11 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     printHelp(std::cout);
-    return cme::cli::kExitOk;
+    return checkedOutput(cme::cli::kExitOk);
   }
   if (args[0] == "--version") {
     std::cout << "corvanta-model " << kVersion << '\n';
-    return cme::cli::kExitOk;
+    return checkedOutput(cme::cli::kExitOk);
   }
   for (const Command& c : kCommands) {
     if (args[0] != c.name) continue;
@@ -58,10 +80,10 @@ int main(int argc, char** argv) {
       if (a == "--help" || a == "-h") {
         std::cout << "Usage: corvanta-model " << c.name << ' ' << c.usage << "\n  " << c.summary
                   << '\n';
-        return cme::cli::kExitOk;
+        return checkedOutput(cme::cli::kExitOk);
       }
     }
-    return c.run(args, std::cout, std::cerr);
+    return checkedOutput(c.run(args, std::cout, std::cerr));
   }
   std::cerr << "corvanta-model: unknown command \"" << args[0] << "\" (see --help)\n";
   return cme::cli::kExitUsage;

@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/model_loading.h"
+#include "formats/file_replace.h"
 #include "render/canvas/png_io.h"
 #include "render/plane2d/two_d_win_control.h"
 #include "render/software/software_renderer.h"
@@ -164,7 +165,12 @@ int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
     threeD.FrameResize(o.width, o.height);
     picture = renderer.picture();
   }
-  if (!WritePng(picture, o.out)) {
+  // Written like a model save: a full disk leaves the old picture as it was.
+  const std::vector<std::uint8_t> png = EncodePng(picture);
+  const bool written = !png.empty() && ReplaceFile(o.out, [&](std::FILE* file) {
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  });
+  if (!written) {
     err << "Unable to write: " << o.out << '\n';
     return kExitFailed;
   }

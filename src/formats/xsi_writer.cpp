@@ -7,6 +7,7 @@
 #include <random>
 #include <string_view>
 
+#include "formats/file_replace.h"
 #include "formats/format_constants.h"
 #include "formats/real_format.h"
 #include "platform/file_names.h"
@@ -467,36 +468,10 @@ std::string XsiText(const Model& model) {
 }
 
 bool SaveFileXSI(const Model& model, const std::string& fileName) {
-  namespace fs = std::filesystem;
-  const fs::path target = PathFromUtf8(fileName);
-  fs::path folder = target.parent_path();
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) return false;
-  // A fresh temporary file beside the target ("x" opens only a file that does not exist yet).
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::FILE* file = nullptr;
-  fs::path temp;
-  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    fs::path name = ".";
-    name += target.filename();
-    name += std::string(".") + tag + ".tmp";
-    temp = folder / name;
-    file = CreateNewFile(temp);
-  }
-  if (!file) return false;
-  XsiWriter writer(toFile, file);
-  bool ok = writer.write(model);
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  return ok;
+  return ReplaceFile(fileName, [&model](std::FILE* file) {
+    XsiWriter writer(toFile, file);
+    return writer.write(model);
+  });
 }
 
 }  // namespace cme

@@ -9,8 +9,8 @@
 
 namespace cme {
 
-// Writes to a temporary file in the target's folder and renames it over `fileName`, so the old
-// file stays intact when anything fails. False when the file could not be written.
+// Replaces `fileName` as ReplaceFile does (file_replace.h): the old file stays intact when
+// anything fails. False when the file could not be written.
 bool SaveFileXSI(const Model& model, const std::string& fileName);
 
 // The same text into a stream or a string (one implementation for all three).

@@ -2,6 +2,7 @@
 // of `info --json`, and single and batch conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,43 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
   EXPECT_EQ(materials[0]["textureSize"].array().size(), 2u);
 }
 
+// Several files are one JSON document, an array of their objects; output that cannot be
+// written is a failure.
+TEST_F(Tool, InfoJsonOfSeveralFilesIsOneArray) {
+  const ToolRun r = run("info --json " + model("two_children.xsi") + " " + model("x_form.x"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  ASSERT_EQ(j.array().size(), 2u);
+  EXPECT_EQ(std::get<std::string>(j.array()[0]["file"].v), model("two_children.xsi"));
+  EXPECT_EQ(std::get<std::string>(j.array()[1]["file"].v), model("x_form.x"));
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+  const std::string err = (dir_ / "stderr").string();
+  EXPECT_EQ(cme::test::RunTool("info --json " + model("x_form.x"), "/dev/full", err), 1);
+  EXPECT_NE(slurp(err).find("unable to write to standard output"), std::string::npos);
+}
+
+// The picture is written like a model save: in whole or not at all, never over a file the user
+// protected, and with no temporary file left.
+TEST_F(Tool, RenderReplacesThePictureLikeASave) {
+  const fs::path png = dir_ / "m.png";
+  ToolRun r = run("render " + model("x_form.x") + " " + png.string() + " --size 16x16");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+  std::ofstream(dir_ / "locked.png") << "old";
+  fs::permissions(dir_ / "locked.png", fs::perms::owner_read);
+  r = run("render " + model("x_form.x") + " " + (dir_ / "locked.png").string() + " --size 16x16");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(slurp(dir_ / "locked.png"), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "stdout" && name != "stderr") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.png", "m.png"}));
+}
+
 TEST_F(Tool, InfoReportsFacesThatPointOutsideTheirLists) {
   const ToolRun r = run("info " + model("bad_indices.x"));
   EXPECT_EQ(r.code, 0) << r.err;
@@ -333,6 +371,19 @@ TEST_F(Tool, ConvertsOneFileAndABatch) {
   EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
   EXPECT_TRUE(fs::exists(out / "two_children.xsi"));
   EXPECT_FALSE(fs::exists(out / "bad_number.xsi")) << "a load that ended early writes nothing";
+
+  // Two inputs of one name would write one output: the batch is refused, naming both.
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  fs::copy_file(model("x_form.x"), dir_ / "a" / "m.x");
+  fs::copy_file(model("two_children.xsi"), dir_ / "b" / "m.xsi");
+  const fs::path clash = dir_ / "clash";
+  r = run("convert " + (dir_ / "a" / "m.x").string() + " " + (dir_ / "b" / "m.xsi").string() +
+          " -o " + clash.string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find((dir_ / "a" / "m.x").string()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((dir_ / "b" / "m.xsi").string()), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(clash / "m.xsi")) << "nothing is written";
 }
 
 // A batch on several threads writes the same files and prints the same messages, in the order of

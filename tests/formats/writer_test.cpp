@@ -2,6 +2,8 @@
 // through the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "formats/file_replace.h"
 #include "formats/model_reader.h"
 #include "formats/real_format.h"
 #include "formats/xsi_writer.h"
@@ -182,6 +185,84 @@ TEST_F(SaveFile, FailsWithoutTouchingAnythingWhenTheFolderIsMissing) {
   EXPECT_FALSE(SaveFileXSI(model, (dir_ / "missing" / "m.xsi").string()));
   EXPECT_FALSE(SaveFileXSI(model, dir_.string()));
   EXPECT_TRUE(std::filesystem::is_directory(dir_));
+}
+
+// What Save must not change about the user's file: protection, links and permissions. A
+// refused save writes nothing and leaves no temporary file.
+TEST_F(SaveFile, KeepsTheUsersProtectionLinksAndPermissions) {
+  namespace fs = std::filesystem;
+  Model model;
+  model.root.name = "new";
+  const std::string text = XsiText(model);
+  const auto slurp = [](const fs::path& p) {
+    std::stringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+  };
+  const auto onlyFiles = [&](std::vector<std::string> names) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    return found == names;
+  };
+
+  const fs::path locked = dir_ / "locked.xsi";
+  std::ofstream(locked) << "old";
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(SaveFileXSI(model, locked.string()));
+  EXPECT_EQ(slurp(locked), "old");
+  EXPECT_TRUE(onlyFiles({"locked.xsi"}));
+  fs::remove(locked);
+
+  fs::create_directory(dir_ / "real");
+  const fs::path real = dir_ / "real" / "m.xsi";
+  std::ofstream(real) << "old";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(fs::path("real") / "m.xsi", dir_ / "link.xsi");
+  ASSERT_TRUE(SaveFileXSI(model, (dir_ / "link.xsi").string()));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "link.xsi")));
+  EXPECT_EQ(slurp(real), text);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(onlyFiles({"link.xsi", "real"}));
+}
+
+// Temporary files of ours: the one of a save in progress goes when the tool is interrupted
+// (the handler calls RemovePendingTemporaryFiles), and those more than a day old go when the
+// next save writes into their folder. Other files stay.
+TEST_F(SaveFile, TemporaryFilesAreRemovedOnInterruptionAndWhenStale) {
+  namespace fs = std::filesystem;
+  const fs::path target = dir_ / "m.xsi";
+  std::ofstream(target) << "old";
+  bool sawTemporary = false;
+  EXPECT_FALSE(ReplaceFile(target.string(), [&](std::FILE* file) {
+    std::fputs("new", file);
+    for (const auto& entry : fs::directory_iterator(dir_))
+      sawTemporary = sawTemporary || IsOurTemporaryFileName(entry.path().filename().string());
+    RemovePendingTemporaryFiles();
+    return true;
+  }));
+  EXPECT_TRUE(sawTemporary);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 1) << "the interrupted save left its temporary file";
+
+  const auto make = [&](const std::string& name, std::chrono::hours age) {
+    std::ofstream(dir_ / name) << "x";
+    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - age);
+  };
+  make(".m.xsi.0123abcd.tmp", std::chrono::hours(25));
+  make(".other.xsi.89abcdef.tmp", std::chrono::hours(48));
+  make(".m.xsi.00000000.tmp", std::chrono::hours(1));
+  make(".m.xsi.tmp", std::chrono::hours(48));
+  make("notes.0123abcd.tmp", std::chrono::hours(48));
+  ASSERT_TRUE(SaveFileXSI(Model{}, target.string()));
+  for (const char* gone : {".m.xsi.0123abcd.tmp", ".other.xsi.89abcdef.tmp"})
+    EXPECT_FALSE(fs::exists(dir_ / gone)) << gone;
+  for (const char* kept : {".m.xsi.00000000.tmp", ".m.xsi.tmp", "notes.0123abcd.tmp", "m.xsi"})
+    EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
 }
 
 TEST(RoundTrip, ModelsComeBackFromTheirXsiText) {
