@@ -9,3 +9,7 @@ if(CME_ASSIMP_LIBRARY AND CME_ASSIMP_INCLUDE)
 else()
   message(STATUS "Assimp not found: formats_read_write is not built")
 endif()
+
+# Small hostile files: each must cost time and memory in proportion to its size.
+add_executable(formats_hostile ${CMAKE_CURRENT_SOURCE_DIR}/formats_hostile.cpp)
+target_link_libraries(formats_hostile PRIVATE cme_formats cme_warnings)

@@ -153,6 +153,7 @@ class ModelReader {
   }
 
   void readFile();
+  const std::vector<std::string>& notes() const { return textures_.notes(); }
   // The text ended while a frame or an animation set was still open.
   bool endedInsideBlock() const { return endedInsideBlock_; }
 
@@ -219,6 +220,7 @@ class ModelReader {
   Model& model_;
   std::string folder_;
   bool loadTextures_;
+  TextureSet textures_;
   // The materials of the model by their merge hash, so that merging costs no scan.
   std::unordered_multimap<std::size_t, int> materialIndex_;
   // Frame names to the address of the first frame of that name in traversal order; built when an
@@ -645,7 +647,7 @@ void ModelReader::finishMaterial(Frame& frame) {
   }
   materialIndex_.emplace(hash, static_cast<int>(materials.size() - 1));
   if (added.hasTexture && loadTextures_) {
-    LoadTexture(*materials.back().texture, ResolveTextureName(folder_, added.textureFile));
+    materials.back().texture = textures_.load(folder_, added.textureFile);
   }
 }
 
@@ -748,6 +750,7 @@ LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) 
   } else if (reader) {
     result.endedInsideBlock = reader->endedInsideBlock();
   }
+  if (reader) result.notes = reader->notes();
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/model.h"
 
@@ -33,6 +34,9 @@ struct LoadResult {
   // Loaded, but the file stopped inside a frame or animation set: what was there is read, and
   // the model may be incomplete.
   bool endedInsideBlock = false;
+  // What the user should know that did not stop the load, such as a texture left white
+  // because the model's textures would take more than their budget.
+  std::vector<std::string> notes;
 
   bool ok() const { return status == LoadStatus::Loaded; }
 };

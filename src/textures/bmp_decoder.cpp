@@ -2,6 +2,7 @@
 // The header is checked here first so that stb never allocates an image the limits refuse.
 #include "textures/bmp_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -68,7 +69,16 @@ void WhitenMissingPixels(Texture& texture, std::size_t fileSize, const BmpHeader
 void DecodeBmp(Texture& texture, std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   const auto header = ParseBmpHeader(bytes);
   const std::int64_t height = header ? std::abs(header->height) : 0;
-  if (!header || !limits.accepts(header->width, height) || bytes.size() > INT32_MAX) {
+  // Uncompressed rows hold their texels' bits; a run-length pair of 2 bytes at most 255 texels.
+  const bool runLength =
+      header && (header->compression == kBmpRle8 || header->compression == kBmpRle4);
+  const std::int64_t data = header && header->dataOffset < bytes.size()
+                                ? static_cast<std::int64_t>(bytes.size() - header->dataOffset)
+                                : 0;
+  const std::int64_t texelsInFile = !header     ? 0
+                                    : runLength ? data / 2 * 255
+                                                : data * 8 / std::max<int>(1, header->bitsPerPixel);
+  if (!header || !limits.accepts(header->width, height, texelsInFile) || bytes.size() > INT32_MAX) {
     SetSize(texture, 1, 1);
     return;
   }

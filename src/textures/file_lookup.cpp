@@ -12,17 +12,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
 }
 
 }  // namespace
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
+  return FolderListings().find(path);
+}
+
+std::optional<std::string> FolderListings::find(const std::string& path) {
   std::error_code ec;
   const fs::path wanted = PathFromUtf8(path);
   if (fs::is_regular_file(wanted, ec)) return path;
@@ -30,19 +32,23 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   const std::string name = Utf8FromPath(wanted.filename());
   if (name.empty()) return std::nullopt;
   const fs::path folder = wanted.parent_path();
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return std::nullopt;
-
-  std::optional<std::string> best;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string candidate = Utf8FromPath(it->path().filename());
-    if (!EqualIgnoringCase(candidate, name) || (best && *best <= candidate)) continue;
-    std::error_code statError;
-    if (it->is_regular_file(statError)) best = candidate;
+  auto [listing, fresh] = folders_.try_emplace(Utf8FromPath(folder));
+  if (fresh) {
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+      const std::string candidate = Utf8FromPath(it->path().filename());
+      listing->second[AsciiLower(candidate)].push_back(candidate);
+    }
+    for (auto& [lower, names] : listing->second) std::sort(names.begin(), names.end());
   }
-  if (!best) return std::nullopt;
-  return Utf8FromPath(folder / PathFromUtf8(*best));
+  const auto same = listing->second.find(AsciiLower(name));
+  if (same == listing->second.end()) return std::nullopt;
+  for (const std::string& candidate : same->second) {
+    std::error_code statError;
+    const fs::path found = folder / PathFromUtf8(candidate);
+    if (fs::is_regular_file(found, statError)) return Utf8FromPath(found);
+  }
+  return std::nullopt;
 }
 
 }  // namespace cme

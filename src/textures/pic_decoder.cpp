@@ -2,6 +2,7 @@
 // packet naming only alpha overlays the colours of the packets before it.
 #include "textures/pic_decoder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "textures/byte_reader.h"
@@ -94,7 +95,12 @@ void DecodePic(Texture& texture, std::span<const std::uint8_t> bytes, const Deco
   ByteReader in(bytes);
   const int width = static_cast<std::int16_t>(in.be16At(92));
   const int height = static_cast<std::int16_t>(in.be16At(94));
-  if (in.be32At(0) != kMagic || in.be32At(88) != kPictId || !limits.accepts(width, height)) {
+  // A run of up to 65535 texels takes at least 4 bytes, and each row at least 2.
+  const auto data = static_cast<std::int64_t>(bytes.size() - kHeaderSize);
+  const std::int64_t texelsInFile =
+      width > 0 ? std::min(data / 4 * 65535, data / 2 * std::int64_t{width}) : 0;
+  if (in.be32At(0) != kMagic || in.be32At(88) != kPictId ||
+      !limits.accepts(width, height, texelsInFile)) {
     SetSize(texture, 1, 1);
     return;
   }

@@ -10,6 +10,7 @@
 #include "platform/file_names.h"
 #include "textures/bmp_decoder.h"
 #include "textures/file_lookup.h"
+#include "textures/mapped_file.h"
 #include "textures/pic_decoder.h"
 #include "textures/tga_decoder.h"
 
@@ -31,26 +32,13 @@ std::string UpperExtension(const std::string& fileName) {
   return ext;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& name) {
-  const std::filesystem::path path = PathFromUtf8(name);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  return bytes;
-}
-
 bool HasImage(const Texture& texture) {
   return texture.width >= 1 && texture.height >= 1 &&
          texture.texels.size() ==
              static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height);
 }
 
-void Decode(Texture& texture, const TextureFileMatch& file) {
+void Decode(Texture& texture, const TextureFileMatch& file, const DecodeLimits& limits) {
   using Decoder = void (*)(Texture&, std::span<const std::uint8_t>, const DecodeLimits&);
   Decoder decoder = nullptr;
   if (file.extension == ".BMP") {
@@ -66,34 +54,40 @@ void Decode(Texture& texture, const TextureFileMatch& file) {
   } else {
     return;
   }
-  const auto bytes = ReadWholeFile(file.path);
-  if (!bytes) {
+  // Mapped, not read: the decoder looks at the header first and reads only what the image
+  // needs, however large the file.
+  const MappedFile bytes(file.path);
+  if (!bytes.ok()) {
     SetSize(texture, 1, 1);
     return;
   }
-  decoder(texture, *bytes, DecodeLimits{});
+  decoder(texture, std::span<const std::uint8_t>(bytes.bytes(), bytes.size()), limits);
 }
 
 }  // namespace
 
-std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName) {
+std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName,
+                                                FolderListings* listings) {
+  FolderListings own;
+  FolderListings& lookup = listings ? *listings : own;
   const std::string extension = UpperExtension(fileName);
   if (!extension.empty()) {
-    if (auto path = FindFileIgnoringCase(fileName)) return TextureFileMatch{*path, extension};
+    if (auto path = lookup.find(fileName)) return TextureFileMatch{*path, extension};
     return std::nullopt;
   }
   for (const char* probe : {".PIC", ".TGA", ".BMP"})
-    if (auto path = FindFileIgnoringCase(fileName + probe)) return TextureFileMatch{*path, probe};
+    if (auto path = lookup.find(fileName + probe)) return TextureFileMatch{*path, probe};
   // The name stays as it is; a file of that name is of no kind we read.
-  if (auto path = FindFileIgnoringCase(fileName)) return TextureFileMatch{*path, {}};
+  if (auto path = lookup.find(fileName)) return TextureFileMatch{*path, {}};
   return std::nullopt;
 }
 
-Texture& LoadTexture(Texture& texture, const std::string& fileName) {
+Texture& LoadTexture(Texture& texture, const std::string& fileName, const DecodeLimits& limits,
+                     FolderListings* listings) {
   try {
-    const auto file = FindTextureFile(fileName);
+    const auto file = FindTextureFile(fileName, listings);
     if (file)
-      Decode(texture, *file);
+      Decode(texture, *file, limits);
     else
       SetSize(texture, 1, 1);
   } catch (const std::exception&) {
@@ -124,10 +118,30 @@ Image TextureToBitmap(const Texture& texture) {
   return img;
 }
 
-std::string ResolveTextureName(const std::string& folder, const std::string& name) {
+std::string ResolveTextureName(const std::string& folder, const std::string& name,
+                               FolderListings* listings) {
   if (folder.empty() || name.empty()) return name;
   const std::string beside = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
-  return FindTextureFile(beside) ? beside : name;
+  return FindTextureFile(beside, listings) ? beside : name;
+}
+
+std::shared_ptr<Texture> TextureSet::load(const std::string& folder, const std::string& name) {
+  const std::string resolved = ResolveTextureName(folder, name, &listings_);
+  // Keyed by the file found, so that names in other letter cases share it.
+  const auto match = FindTextureFile(resolved, &listings_);
+  auto [it, fresh] = loaded_.try_emplace(match ? match->path : resolved);
+  if (!fresh) return it->second;
+  it->second = std::make_shared<Texture>();
+  DecodeLimits limits;
+  limits.budgetTexels = budget_;
+  LoadTexture(*it->second, resolved, limits, &listings_);
+  budget_ -= static_cast<std::int64_t>(it->second->texels.size());
+  if (limits.overBudget) {
+    notes_.push_back("the texture " + name +
+                     " is left white: the model's textures would need more than " +
+                     std::to_string(kModelBudget >> 18) + " MB");
+  }
+  return it->second;
 }
 
 }  // namespace cme

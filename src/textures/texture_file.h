@@ -1,11 +1,17 @@
 // Reading texture image files (TGA, PIC, Windows bitmaps) into Texture records.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/canvas/image.h"
 #include "scene/texture.h"
+#include "textures/decode_limits.h"
+#include "textures/file_lookup.h"
 
 namespace cme {
 
@@ -13,7 +19,10 @@ namespace cme {
 // whatever cannot be read becomes one opaque white texel. A name without extension is completed
 // by the first of ".PIC", ".TGA", ".BMP" that exists; names match files in any letter case. A
 // file of another kind (not .BMP, .TGA, .PIC, .ICO, .WMF, .EMF) leaves the texture as it was.
-Texture& LoadTexture(Texture& texture, const std::string& fileName);
+// `limits` bound the image (overBudget is set when the model's budget refused it); `listings`
+// lets many loads share their folder listings.
+Texture& LoadTexture(Texture& texture, const std::string& fileName, const DecodeLimits& limits = {},
+                     FolderListings* listings = nullptr);
 
 // Replaces the image by width x height opaque white texels; clears hasAlpha and glTexture.
 // Sizes below 1 count as 1.
@@ -31,10 +40,33 @@ struct TextureFileMatch {
   std::string path;
   std::string extension;
 };
-std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName);
+std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName,
+                                                FolderListings* listings = nullptr);
 
 // The name to load a model's texture by: the file beside the model (in `folder`) when the
 // lookup above finds it there, otherwise the name itself, which the current directory resolves.
-std::string ResolveTextureName(const std::string& folder, const std::string& name);
+std::string ResolveTextureName(const std::string& folder, const std::string& name,
+                               FolderListings* listings = nullptr);
+
+// The textures of one model as it is read: each file is read once however many materials name
+// it, each folder listed once however many names are looked up there, and all the images
+// together stay within a budget of texels. A texture beyond the budget is one white texel, and
+// a note says which.
+class TextureSet {
+ public:
+  // 2^27 texels (512 MB): many times what a model of the game uses.
+  static constexpr std::int64_t kModelBudget = std::int64_t{1} << 27;
+  explicit TextureSet(std::int64_t budgetTexels = kModelBudget) : budget_(budgetTexels) {}
+
+  // The texture of a material naming `name` in a model read from `folder`.
+  std::shared_ptr<Texture> load(const std::string& folder, const std::string& name);
+  const std::vector<std::string>& notes() const { return notes_; }
+
+ private:
+  std::int64_t budget_;
+  FolderListings listings_;
+  std::map<std::string, std::shared_ptr<Texture>> loaded_;  // by the name resolved
+  std::vector<std::string> notes_;
+};
 
 }  // namespace cme

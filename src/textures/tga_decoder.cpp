@@ -41,8 +41,9 @@ void DecodeTga(Texture& texture, std::span<const std::uint8_t> bytes, const Deco
   const std::uint8_t depth = header.at8(16);
   const bool topRowFirst = (header.at8(17) & kTopRowFirst) != 0;
 
-  if (!limits.accepts(width, height) || imageType != kUncompressedTrueColour ||
-      (depth != 16 && depth != 24 && depth != 32)) {
+  if (imageType != kUncompressedTrueColour || (depth != 16 && depth != 24 && depth != 32) ||
+      !limits.accepts(width, height,
+                      static_cast<std::int64_t>((bytes.size() - kHeaderSize) / (depth / 8u)))) {
     SetSize(texture, 1, 1);
     return;
   }

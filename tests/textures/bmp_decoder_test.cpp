@@ -176,6 +176,9 @@ TEST(BmpDecoder, ImagesBeyondTheLimitAreRefused) {
   EXPECT_EQ(Decode(Bmp(10, 10, 8, 0, {0}, row), limits).width, 10);
   // A header of a few bytes claiming a picture of gigabytes.
   EXPECT_TRUE(IsOneWhiteTexel(Decode(Bmp(1 << 20, 1 << 20, 24, 0, {}, {}))));
+  // Within the limits, but far more than the file holds: an uncompressed and a run-length one.
+  EXPECT_TRUE(IsOneWhiteTexel(Decode(Bmp(8192, 8192, 24, 0, {}, {1, 2, 3, 0}))));
+  EXPECT_TRUE(IsOneWhiteTexel(Decode(Bmp(8192, 8192, 8, 1, {0}, {0, 1}))));
 }
 
 }  // namespace

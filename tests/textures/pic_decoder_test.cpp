@@ -157,6 +157,7 @@ TEST(PicDecoder, ImagesBeyondTheLimitAreRefused) {
   EXPECT_TRUE(IsOneWhiteTexel(Decode(Pic(10, 11), limits)));
   EXPECT_EQ(Decode(Pic(10, 10), limits).height, 10);
   EXPECT_TRUE(IsOneWhiteTexel(Decode(Pic(32767, 32767))));
+  EXPECT_TRUE(IsOneWhiteTexel(Decode(Pic(8192, 8192, {0, 8, 2, 0xE0}))));
 }
 
 }  // namespace

@@ -133,6 +133,23 @@ TEST(LoadTexture, AFileOfAnotherKindLeavesTheTextureAsItWas) {
   EXPECT_TRUE(IsOneWhiteTexel(LoadTexture(empty, folder / "wood.png")));
 }
 
+// The textures of one model: a file named by many materials is read once and shared, and an
+// image beyond what is left of the model's budget is one white texel with a note.
+TEST(TextureSet, ReadsEachFileOnceAndKeepsToTheBudget) {
+  ScratchFolder folder;
+  folder.write("a.tga", Tga({.width = 4, .height = 4}));
+  folder.write("b.tga", Tga({.width = 4, .height = 4}));
+  TextureSet set(20);
+  const auto a = set.load(folder.path().string(), "a.tga");
+  EXPECT_EQ(a->width, 4);
+  EXPECT_EQ(set.load(folder.path().string(), "A.TGA"), a) << "the same file, read once";
+  EXPECT_TRUE(set.notes().empty());
+  const auto b = set.load(folder.path().string(), "b.tga");
+  EXPECT_TRUE(IsOneWhiteTexel(*b));
+  ASSERT_EQ(set.notes().size(), 1u);
+  EXPECT_NE(set.notes()[0].find("b.tga"), std::string::npos) << set.notes()[0];
+}
+
 TEST(SetSize, ReplacesTheImageByOpaqueWhite) {
   Texture t;
   t.at(0, 0) = Texel{1, 2, 3, 4};

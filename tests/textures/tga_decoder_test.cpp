@@ -133,6 +133,8 @@ TEST(TgaDecoder, ImagesBeyondTheLimitAreRefusedBeforeAnythingIsAllocated) {
   EXPECT_EQ(Decode(Tga({.width = 10, .height = 10}), limits).width, 10);
   // The largest header a file can hold is refused by the default limits.
   EXPECT_TRUE(IsOneWhiteTexel(Decode(Tga({.width = 32767, .height = 32767}))));
+  // A header that claims far more than its file holds: 8192 x 8192 in 18 bytes.
+  EXPECT_TRUE(IsOneWhiteTexel(Decode(Tga({.width = 8192, .height = 8192}))));
 }
 
 }  // namespace
