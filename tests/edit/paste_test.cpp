@@ -1,7 +1,10 @@
 // Copy and paste through the clipboard port: what each selected node puts there, where each
 // block may go, material merging, undo of a paste, and damaged blocks changing nothing.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 
 #include "edit_fixtures.h"
 
@@ -447,6 +450,8 @@ TEST(PasteTest, AddAndPasteKeepToTheDeepestFrameAllowed) {
   EXPECT_TRUE(h.AddFrame(frameAt(h.root, kMaxFrameDepth - 1), ""));
   EXPECT_EQ(SubtreeHeight(h.root), kMaxFrameDepth);
 
+#ifndef _WIN32
+  // The stack size of a thread is a POSIX matter.
   struct Walk {
     DataHandler* h;
     bool same = false;
@@ -472,6 +477,7 @@ TEST(PasteTest, AddAndPasteKeepToTheDeepestFrameAllowed) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_TRUE(walk.same);
+#endif
 }
 
 }  // namespace

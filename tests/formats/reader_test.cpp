@@ -1,8 +1,11 @@
 // The model reader on small hand-made files: names and flags, meshes and their parts, materials
 // and their merging, animation keys, and every way a load can end.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -215,6 +218,7 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
     }
     EXPECT_EQ(model.root.selectState, 1) << c.file;
   }
+#ifndef _WIN32
   // Paths that are not plain missing files: a FIFO without a writer (opening it must not wait),
   // a symbolic link that leads to itself, and a folder that may not be searched (root may search
   // any, so that row needs another user).
@@ -244,6 +248,7 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
     }
   }
   fs::permissions(dir / "noperm", fs::perms::owner_all);
+#endif
 
   Model partial;
   ReadModelFile(fixture("bad_number.x"), partial);
@@ -444,6 +449,7 @@ TEST(ModelReader, LongListsReadWholeAndStopAtTheirFirstDamagedRecord) {
   }
 }
 
+#ifndef _WIN32
 // Another program shortens the file while it is read (an exporter still writing it): the load
 // ends, with or without a message, and never takes the process with it.
 TEST(ModelReader, AFileShortenedWhileItIsReadEndsTheLoad) {
@@ -464,6 +470,7 @@ TEST(ModelReader, AFileShortenedWhileItIsReadEndsTheLoad) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace cme
