@@ -13,7 +13,7 @@ triple=x86_64-w64-mingw32
 
 packages=(
   cmake ninja-build g++ python3
-  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev
+  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev libutfcpp-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -40,12 +40,56 @@ fi
 mkdir -p "$deps/include"
 ln -sfn /usr/include/stb "$deps/include/stb"
 
+echo "== Assimp for the target, from Debian's sources"
+if [ ! -f "$deps/lib/libassimp.a" ]; then
+  sources=$out/sources
+  rm -rf "$sources" && mkdir -p "$sources"
+  if ! (cd "$sources" && apt-get source -qq --download-only assimp zlib 2>/dev/null); then
+    # The source lists beside the binary ones.
+    lists=/etc/apt/sources.list.d/corvanta-sources.sources
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$lists" >/dev/null
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "${lists%.sources}.list" >/dev/null
+    fi
+    $sudo apt-get update -qq
+    (cd "$sources" && apt-get source -qq --download-only assimp zlib)
+  fi
+  (cd "$sources" && for t in assimp_*.orig.tar.* zlib_*.orig.tar.*; do tar xf "$t"; done)
+  assimp=$(ls -d "$sources"/assimp-*/)
+  # Debian's copy leaves out what Debian packages on its own: minizip (from zlib's sources),
+  # utf8cpp and stb (headers).
+  mkdir -p "$assimp/contrib/unzip" "$assimp/contrib/utf8cpp"
+  cp "$sources"/zlib-*/contrib/minizip/{unzip.c,unzip.h,ioapi.c,ioapi.h,crypt.h} "$assimp/contrib/unzip/"
+  : >"$assimp/contrib/unzip/crypt.c"
+  ln -sfn /usr/include/utf8cpp "$assimp/contrib/utf8cpp/source"
+  ln -sfn /usr/include/stb "$assimp/contrib/stb"
+  # The formats the editor imports and exports through Assimp.
+  formats=()
+  for f in OBJ GLTF FBX COLLADA 3DS PLY STL LWO; do formats+=(-DASSIMP_BUILD_${f}_IMPORTER=ON); done
+  for f in GLTF FBX; do formats+=(-DASSIMP_BUILD_${f}_EXPORTER=ON); done
+  PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$assimp" -B "$out/assimp" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_ZLIB=OFF \
+    -DASSIMP_BUILD_MINIZIP=ON -DZLIB_INCLUDE_DIR=/usr/$triple/include \
+    -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DASSIMP_BUILD_ASSIMP_TOOLS=OFF \
+    -DASSIMP_BUILD_SAMPLES=OFF -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_DOCS=OFF \
+    -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_IGNORE_GIT_HASH=ON \
+    -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=OFF -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF \
+    "${formats[@]}" >/dev/null
+  cmake --build "$out/assimp" --parallel "$jobs" >/dev/null
+  cmake --install "$out/assimp" >/dev/null
+fi
+
 echo "== build"
 cmake -S . -B "$out/cme" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCME_GUI=OFF -DCME_BENCH=OFF -DCME_CORPUS_DIR="$corpus" \
   -DGTest_DIR="$deps/lib/cmake/GTest" -DCMAKE_CXX_FLAGS="-isystem $deps/include" \
-  -DZLIB_INCLUDE_DIR=/usr/$triple/include -DZLIB_LIBRARY=/usr/$triple/lib/libz.a >/dev/null
+  -DZLIB_INCLUDE_DIR=/usr/$triple/include -DZLIB_LIBRARY=/usr/$triple/lib/libz.a \
+  -DCME_ASSIMP_INCLUDE="$deps/include" -DCME_ASSIMP_LIBRARY="$deps/lib/libassimp.a" >/dev/null
 cmake --build "$out/cme" --parallel "$jobs"
 
 # Wine in a prefix of its own; console programs need no display.

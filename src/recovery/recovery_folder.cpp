@@ -12,8 +12,11 @@
 #include "platform/file_names.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,8 +37,12 @@ constexpr const char* kNewSuffix = ".new";  // a run's folder while it is being 
 // it, or -1 when another run holds it or the file cannot be opened.
 int TryLock(const fs::path& path) {
 #ifdef _WIN32
-  // No advisory locks here yet: every folder but this run's own counts as left behind.
-  return _wopen(path.c_str(), _O_CREAT | _O_RDWR, 0600);
+  // Opened without sharing: while this run has it open, no other run can open it.
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_CREAT | _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
+                _S_IREAD | _S_IWRITE) != 0)
+    return -1;
+  return fd;
 #else
   const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return -1;

@@ -44,6 +44,7 @@ TEST(RecoveryManifest, RefusesOtherText) {
   }
 }
 
+#ifndef _WIN32  // the XDG state home is a convention of Linux desktops
 TEST(RecoveryRoot, FollowsTheStateHome) {
   const char* savedXdg = std::getenv("XDG_STATE_HOME");
   const std::string keep = savedXdg ? savedXdg : "";
@@ -58,6 +59,7 @@ TEST(RecoveryRoot, FollowsTheStateHome) {
     unsetenv("XDG_STATE_HOME");
   }
 }
+#endif
 
 class RecoveryFolder : public ::testing::Test {
  protected:
@@ -202,11 +204,15 @@ TEST_F(RecoveryFolder, TheWriterKeepsTheOrderOfWritesAndRemovals) {
     EXPECT_FALSE(fs::exists(fs::path(run.folder()) / "2.manifest"));
     EXPECT_FALSE(fs::exists(fs::path(run.folder()) / "2.xsi"));
 
+#ifndef _WIN32  // Windows removes no folder that holds an open file, such as the lock
     fs::remove_all(run.folder());  // nowhere to write to any more
     writer.Write(4, box, Manifest("/m/4.x", 4),
                  [&told](bool written) { told.emplace_back(4, written); });
+#endif
   }  // the writer finishes before it goes
+#ifndef _WIN32
   EXPECT_EQ(told.back(), (std::pair<int, bool>{4, false}));
+#endif
 }
 
 }  // namespace
