@@ -45,14 +45,17 @@ if [ ! -f "$deps/lib/libassimp.a" ]; then
   sources=$out/sources
   rm -rf "$sources" && mkdir -p "$sources"
   if ! (cd "$sources" && apt-get source -qq --download-only assimp zlib 2>/dev/null); then
-    # The source lists beside the binary ones.
-    lists=/etc/apt/sources.list.d/corvanta-sources.sources
+    # Source lists beside the binary ones of the release (its first entry; security updates
+    # are not needed for a build).
+    lists=/etc/apt/sources.list.d/corvanta-sources
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$lists" >/dev/null
+      awk 'BEGIN { RS = ""; ORS = "\n" } NR == 1' /etc/apt/sources.list.d/debian.sources |
+        sed 's/^Types: deb$/Types: deb-src/' | $sudo tee "$lists.sources" >/dev/null
     else
-      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "${lists%.sources}.list" >/dev/null
+      grep -m1 '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+        $sudo tee "$lists.list" >/dev/null
     fi
     $sudo apt-get update -qq
     (cd "$sources" && apt-get source -qq --download-only assimp zlib)
