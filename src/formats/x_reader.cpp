@@ -47,16 +47,18 @@ struct FileBytes {
 // Room for `size` bytes; large ones in huge pages where the system has them, which saves most
 // of the page faults of filling them.
 std::unique_ptr<char[], FreeBytes> room(std::size_t size) {
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (size < 8 * kHuge)
-    return std::unique_ptr<char[], FreeBytes>(
-        static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
-  const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
-  char* p = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
 #ifdef MADV_HUGEPAGE
-  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (size >= 8 * kHuge) {
+    const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+    char* p = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return std::unique_ptr<char[], FreeBytes>(p);
+  }
 #endif
-  return std::unique_ptr<char[], FreeBytes>(p);
+  // Elsewhere (Windows' C runtime has no aligned_alloc that free releases) plain memory.
+  return std::unique_ptr<char[], FreeBytes>(
+      static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
 }
 FileBytes readWhole(std::FILE* file) {
   FileBytes out;

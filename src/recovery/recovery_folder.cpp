@@ -161,8 +161,9 @@ std::string DefaultRecoveryRoot() {
     state = xdg;
   } else {
 #ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    state = fs::path(local ? local : ".");
+    // The wide variable: a user name beyond the ANSI code page stays intact.
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    state = local ? fs::path(local) : fs::path(".");
 #else
     const char* home = std::getenv("HOME");
     state = fs::path(home ? home : ".") / ".local" / "state";
