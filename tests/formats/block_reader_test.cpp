@@ -10,6 +10,7 @@
 
 #include "formats/text_source.h"
 #include "platform/file_names.h"
+#include "support/scratch_folder.h"
 
 namespace cme {
 namespace {
@@ -100,12 +101,7 @@ std::string readAll(TextSource& in, int units) {
 
 class BlockReader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("cme-block-reader-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { std::filesystem::remove(path_); }
+  void SetUp() override { path_ = scratch_.path() / "model.x"; }
 
   // The log of reading `text` from the file in blocks of `block` bytes.
   std::string fromFile(const std::string& text, std::size_t block, int units) {
@@ -127,6 +123,7 @@ class BlockReader : public ::testing::Test {
     TextSource in(std::string_view(text).substr(4));
     return readAll(in, units);
   }
+  test::ScratchFolder scratch_;
   std::filesystem::path path_;
 };
 

@@ -7,6 +7,7 @@
 #include "formats/model_reader.h"
 #include "formats/xsi_writer.h"
 #include "platform/file_names.h"
+#include "support/scratch_folder.h"
 
 namespace cme {
 namespace {
@@ -14,9 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileNames, AModelInAFolderNamedBeyondAsciiOpensWithItsTextureAndSavesThere) {
-  const fs::path scratch = fs::temp_directory_path() / "cme-formats-file-names";
-  fs::remove_all(scratch);
-  const std::string folder = Utf8FromPath(scratch) + "/Mod\u00e8les \u00fc \u6a21\u578b";
+  const test::ScratchFolder scratch;
+  const std::string folder = Utf8FromPath(scratch.path()) + "/Mod\u00e8les \u00fc \u6a21\u578b";
   fs::create_directories(PathFromUtf8(folder));
   const fs::path examples = fs::path(CME_TEST_DATA) / ".." / ".." / "examples";
   fs::copy_file(examples / "crate.x", PathFromUtf8(folder + "/Kiste \u00e4.x"));
@@ -40,7 +40,6 @@ TEST(FileNames, AModelInAFolderNamedBeyondAsciiOpensWithItsTextureAndSavesThere)
   ASSERT_TRUE(ReadModelFile(saved, back).ok());
   EXPECT_EQ(back.root.children.size(), model.root.children.size());
   EXPECT_EQ(XsiText(back), XsiText(model));
-  fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace cme {
 namespace {
 
@@ -16,14 +18,7 @@ namespace fs = std::filesystem;
 
 class FileNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cme-platform-test-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   static std::string contents(const fs::path& path) {
     std::FILE* file = OpenFile(path, "rb");
@@ -35,6 +30,7 @@ class FileNames : public ::testing::Test {
     std::fclose(file);
     return text;
   }
+  test::ScratchFolder scratch_;
   fs::path dir_;
 };
 
