@@ -79,7 +79,10 @@ void ModelLoading::open(const QString& name) {
 
 void ModelLoading::cancel() {
   waiting_.clear();
-  if (job_) job_->cancelled = true;
+  if (job_) {
+    job_->cancelled = true;
+    job_->progress.cancel = true;  // the reader stops at its next report
+  }
   poll();
 }
 
@@ -125,7 +128,7 @@ void ModelLoading::poll() {
   if (!job_) return;
   bar_->setValue(static_cast<int>(job_->progress.fraction() * 1000));
   if (job_->cancelled) {
-    // The read runs on to its end, but nothing opens for it; the next one waits for it.
+    // Nothing opens for it; the next read waits until the reader has stopped.
     showBar(false);
     form_.statusBar()->clearMessage();
   }

@@ -12,10 +12,15 @@ ScopedLoadProgress::ScopedLoadProgress(LoadProgress* progress) : previous_(curre
 
 ScopedLoadProgress::~ScopedLoadProgress() { current = previous_; }
 
-void ReportLoadProgress(std::uint64_t done, std::uint64_t total) {
-  if (current == nullptr) return;
+bool ReportLoadProgress(std::uint64_t done, std::uint64_t total) {
+  if (current == nullptr) return true;
   current->total.store(total, std::memory_order_relaxed);
   current->done.store(done, std::memory_order_relaxed);
+  return !LoadCancelled();
+}
+
+bool LoadCancelled() {
+  return current != nullptr && current->cancel.load(std::memory_order_relaxed);
 }
 
 }  // namespace cme

@@ -1,5 +1,6 @@
-// How far a model load has got, for a caller that shows it while another thread reads. The
-// reader reports the bytes of the file read so far; nothing here stops or slows a load.
+// How far a model load has got, for a caller that shows it while another thread reads, and the
+// caller's request to stop: the reader reports the bytes of the file read so far, and ends the
+// load early (as a read that failed) at its next report once a stop is asked for.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@ namespace cme {
 struct LoadProgress {
   std::atomic<std::uint64_t> done{0};
   std::atomic<std::uint64_t> total{0};
+  std::atomic<bool> cancel{false};
   // The share read, 0..1 (0 before the reader has said anything).
   double fraction() const {
     const std::uint64_t t = total.load(std::memory_order_relaxed);
@@ -30,7 +32,9 @@ class ScopedLoadProgress {
   LoadProgress* previous_;
 };
 
-// Called by the readers: `done` of `total` bytes are read.
-void ReportLoadProgress(std::uint64_t done, std::uint64_t total);
+// Called by the readers: `done` of `total` bytes are read. False when the load is to stop.
+bool ReportLoadProgress(std::uint64_t done, std::uint64_t total);
+// Whether the load on this thread is asked to stop.
+bool LoadCancelled();
 
 }  // namespace cme

@@ -28,7 +28,7 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
   report = {};
   report.reader = "strict";
   LoadResult strict = ReadModelFile(fileName, model);
-  if (options.strictOnly) return strict;
+  if (options.strictOnly || LoadCancelled()) return strict;
   const bool strictRead = strict.status == LoadStatus::Loaded && holdsMesh(model.root);
   if (strictRead || strict.status == LoadStatus::Missing ||
       strict.status == LoadStatus::CannotOpen) {

@@ -12,8 +12,10 @@
 namespace cme {
 
 struct OpenOptions {
-  bool strictOnly = false;           // today's reader alone, for scripts that rely on its messages
-  LoadProgress* progress = nullptr;  // told how much of the file is read, from this thread
+  bool strictOnly = false;  // today's reader alone, for scripts that rely on its messages
+  // Told how much of the file is read, from this thread; a stop asked for through it ends the
+  // load early, without the second reader.
+  LoadProgress* progress = nullptr;
 };
 
 // Loads `fileName` into the fresh `model`. `report.reader` says which reader's model was kept

@@ -818,7 +818,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     TextSource in(text.substr(kHeaderLength));
     in.setDropBehind([&](std::size_t offset) {
       file.dropBefore(offset + kHeaderLength);
-      ReportLoadProgress(offset + kHeaderLength, text.size());
+      if (!ReportLoadProgress(offset + kHeaderLength, text.size())) in.fail("cancelled");
     });
     ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
     result = finish(&reader, &in, fileName);

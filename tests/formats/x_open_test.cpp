@@ -95,5 +95,25 @@ TEST_F(OpenModel, StrictOnlyKeepsTheStrictReadersAnswer) {
   EXPECT_EQ(missing.reader, "strict");
 }
 
+// A load told to stop at its next report ends early, and the second reader is not tried; left
+// alone it reports its way to the end of the file.
+TEST_F(OpenModel, AStopAskedForEndsTheLoad) {
+  const std::string file =
+      write("mesh.x", std::string("xof 0302txt 0032\nFrame a {\nMesh m ") + kTriangle + "}\n");
+  for (bool stop : {false, true}) {
+    LoadProgress progress;
+    progress.cancel = stop;
+    OpenOptions options;
+    options.progress = &progress;
+    Model model;
+    ImportReport report;
+    const LoadResult result = OpenModelFile(file, model, report, options);
+    EXPECT_EQ(result.status, stop ? LoadStatus::EndedEarly : LoadStatus::Loaded) << stop;
+    EXPECT_EQ(report.reader, "strict") << stop;
+    EXPECT_GT(progress.done.load(), 0u) << stop;
+    EXPECT_EQ(progress.total.load(), fs::file_size(file)) << stop;
+  }
+}
+
 }  // namespace
 }  // namespace cme
