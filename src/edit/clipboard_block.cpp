@@ -430,20 +430,6 @@ bool checkReferences(Reader& r, const Frame& f, const std::vector<int>& table) {
   return true;
 }
 
-// Levels of the subtree, `frame` itself being level 1; walked without recursion, so a tree too
-// deep for the recursive writer is measured safely.
-int subtreeLevels(const Frame& frame) {
-  std::vector<std::pair<const Frame*, int>> open{{&frame, 1}};
-  int deepest = 0;
-  while (!open.empty()) {
-    const auto [f, level] = open.back();
-    open.pop_back();
-    deepest = std::max(deepest, level);
-    for (const Frame& c : f->children) open.emplace_back(&c, level + 1);
-  }
-  return deepest;
-}
-
 // The payload size field is a signed 32-bit int; a larger payload would wrap.
 bool payloadFits(std::size_t payload) {
   return payload <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -471,7 +457,8 @@ std::size_t FrameRecordSize(const Frame& f) {
 
 std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
                                            const std::vector<MaterialData>& modelMaterials) {
-  if (subtreeLevels(frame) > kMaxBlockFrameNesting) return {};
+  // Even under the root the copy would lie deeper than a frame may.
+  if (1 + SubtreeHeight(frame) > kMaxFrameDepth) return {};
   std::vector<int> table(modelMaterials.size(), -1);
   markUsedMaterials(frame, table);
   int carried = 0;

@@ -43,8 +43,8 @@ struct ClipboardParse {
 };
 
 // Frame block of `frame`, carrying the model materials its subtree uses. Empty (no block at all)
-// when the block cannot be represented: a payload over the 2 GiB its size field holds, or frames
-// nested deeper than kMaxBlockFrameNesting, which no reader would take.
+// when the block cannot be represented: a payload over the 2 GiB its size field holds, or a
+// subtree that would lie deeper than kMaxFrameDepth even as a child of the root.
 std::vector<std::uint8_t> EncodeFrameBlock(const Frame& frame,
                                            const std::vector<MaterialData>& modelMaterials);
 // Materials block holding the given materials in order; empty when over 2 GiB.

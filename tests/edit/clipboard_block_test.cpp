@@ -312,16 +312,18 @@ TEST(DamagedBlockTest, DeepNestingIsRefused) {
     }
     return f;
   };
-  Bytes deepest = EncodeFrameBlock(chain(kMaxBlockFrameNesting), {});
+  Bytes deepest = EncodeFrameBlock(chain(kMaxFrameDepth), {});
   ASSERT_TRUE(ParseClipboardBlock(deepest).block);
-  EXPECT_TRUE(EncodeFrameBlock(chain(kMaxBlockFrameNesting + 1), {}).empty());
+  EXPECT_TRUE(EncodeFrameBlock(chain(kMaxFrameDepth + 1), {}).empty());
 
-  // One level more by hand: the innermost frame (the last 145 bytes, its child count last) gets
-  // a copy of itself as its child.
+  // Deeper blocks come only from other writers, made here by hand: the innermost frame (the
+  // last 145 bytes, its child count last) gets a copy of itself as its child, again and again.
   const Bytes leaf(deepest.end() - 145, deepest.end());
-  deepest[deepest.size() - 4] = 1;
-  deepest.insert(deepest.end(), leaf.begin(), leaf.end());
-  PutInt(deepest, 4, IntAt(deepest, 4) + 145);  // the payload size
+  for (int level = kMaxFrameDepth; level <= kMaxBlockFrameNesting; ++level) {
+    deepest[deepest.size() - 4] = 1;
+    deepest.insert(deepest.end(), leaf.begin(), leaf.end());
+    PutInt(deepest, 4, IntAt(deepest, 4) + 145);  // the payload size
+  }
   ClipboardParse p = ParseClipboardBlock(deepest);
   EXPECT_FALSE(p.block);
   EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;

@@ -342,7 +342,7 @@ TEST(PasteTest, CopyAndPasteThatCannotBeDoneChangeNothing) {
   // Each case leaves the model, the undo list and the clipboard as they were, with a reason.
   Frame deep("deep");
   Frame* at = &deep;
-  for (int i = 1; i <= kMaxBlockFrameNesting; ++i) at = &at->children.emplace_back();
+  for (int i = 1; i <= kMaxFrameDepth; ++i) at = &at->children.emplace_back();
   MaterialData huge = Colored(1);  // its image would take 16 bytes a texel: 2 GiB
   huge.hasTexture = true;
   huge.texture = std::make_shared<Texture>();
@@ -356,7 +356,7 @@ TEST(PasteTest, CopyAndPasteThatCannotBeDoneChangeNothing) {
     const char* copyError;
   };
   const Case cases[] = {
-      {"nested deeper than a block may be", deep, Colored(0), false, kCopyTooLarge},
+      {"deeper than a frame may lie", deep, Colored(0), false, kCopyTooLarge},
       {"over 2 GiB", MeshFrame("small", {0}, {0}), huge, false, kCopyTooLarge},
       {"out of memory", MeshFrame("small", {0}, {0}), Colored(0), true, kCopyNoMemory},
   };
