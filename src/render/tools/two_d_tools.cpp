@@ -18,6 +18,9 @@ enum Tool : int {
 };
 constexpr int kRightHeld = 1;
 constexpr int kLeftHeld = 2;
+constexpr int kMiddleHeld = 4;
+constexpr double kMinScale = 0.01;  // exclusive
+constexpr double kMaxScale = 5000;
 
 // Pointer movements become world distances by dividing by the zoom; a zoom of 0 (a fit to views
 // of no size) would turn them into infinities inside the model.
@@ -27,6 +30,17 @@ bool UsableScale(float scale) { return scale > 0 && std::isfinite(scale); }
 // (an undo during the drag) yields another frame or none, never a dangling one.
 Frame* PressedFrame(TwoDWinControl& view) {
   return view.selectedFrame = FrameAt(view.data.root, view.selectedDepth, view.selectedPath);
+}
+
+// Moves every 2D view by (dU, dV) plane units, as the world moves under the pointer.
+void Pan(TwoDWinControl& view, float dU, float dV) {
+  const Vector d = view.UnprojectDelta({dU, dV});
+  view.centerU += dU;
+  view.centerV += dV;
+  view.TwoDCenter.x += d.x;
+  view.TwoDCenter.y += d.y;
+  view.TwoDCenter.z += d.z;
+  view.TwoDDirty = true;
 }
 
 // Unit direction, in plane units with y upwards, from the pointer to the pressed frame's origin.
@@ -69,11 +83,12 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
   if (button == MouseButton::Right) {
     view.dragButtons |= kRightHeld;
     // Zooming out stops before the scale would reach 0.01 pixels per unit.
-    if (view.ToolMode == kZoom && double{view.TwoDScale} * 0.5 > 0.01) {
+    if (view.ToolMode == kZoom && double{view.TwoDScale} * 0.5 > kMinScale) {
       view.TwoDScale *= 0.5f;
       view.TwoDDirty = true;
     }
   }
+  if (button == MouseButton::Middle) view.dragButtons |= kMiddleHeld;
   if (button != MouseButton::Left) return;
 
   view.dragButtons |= kLeftHeld;
@@ -83,7 +98,7 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
   view.selectedPath = view.cursor.Address();
   view.leftDragOpen = false;
 
-  if (view.ToolMode == kZoom && double{view.TwoDScale} * 2 <= 5000) {
+  if (view.ToolMode == kZoom && double{view.TwoDScale} * 2 <= kMaxScale) {
     view.TwoDScale *= 2;
     view.TwoDDirty = true;
   }
@@ -101,9 +116,13 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
 }
 
 void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
-  if (view.dragButtons == kLeftHeld && UsableScale(view.TwoDScale)) {
-    const float dX = static_cast<float>(static_cast<double>(X - view.lastX) / view.TwoDScale);
-    const float dY = static_cast<float>(static_cast<double>(view.lastY - Y) / view.TwoDScale);
+  const bool usable = UsableScale(view.TwoDScale);
+  const float dX =
+      usable ? static_cast<float>(static_cast<double>(X - view.lastX) / view.TwoDScale) : 0;
+  const float dY =
+      usable ? static_cast<float>(static_cast<double>(view.lastY - Y) / view.TwoDScale) : 0;
+  if (view.dragButtons == kMiddleHeld && usable) Pan(view, dX, dY);
+  if (view.dragButtons == kLeftHeld && usable) {
     const Vector d = view.UnprojectDelta({dX, dY});
     switch (view.ToolMode) {
       case kMoveFrame:
@@ -118,12 +137,7 @@ void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
         }
         break;
       case kPanView:
-        view.centerU += dX;
-        view.centerV += dY;
-        view.TwoDCenter.x += d.x;
-        view.TwoDCenter.y += d.y;
-        view.TwoDCenter.z += d.z;
-        view.TwoDDirty = true;
+        Pan(view, dX, dY);
         break;
       case kRotateFrame:
         if (Frame* frame = PressedFrame(view)) {
@@ -165,6 +179,29 @@ void EndDrag2D(TwoDWinControl& view, const FrameMatrixRecorder& record) {
   if (Frame* frame = PressedFrame(view)) {
     if (record) record(*frame, view.undoMatrix, frame->frameMatrix);
   }
+}
+
+bool WheelZoom2D(TwoDWinControl& view, int X, int Y, float factor) {
+  if (!UsableScale(view.TwoDScale) || !(factor > 0)) return false;
+  const double scale = view.TwoDScale;
+  double next = scale * factor;
+  if (next > kMaxScale) next = kMaxScale;
+  if (next <= kMinScale) next = kMinScale * 1.0001;
+  if (static_cast<float>(next) == view.TwoDScale) return false;
+  // The plane point under the pointer, before and after; the difference is panned away.
+  const double offU = X - view.halfW, offV = view.halfH - Y;
+  const double shift = 1 / next - 1 / scale;
+  view.TwoDScale = static_cast<float>(next);
+  Pan(view, static_cast<float>(offU * shift), static_cast<float>(offV * shift));
+  return true;
+}
+
+Vector WorldAtPixel(const TwoDWinControl& view, int X, int Y) {
+  if (!UsableScale(view.TwoDScale)) return {};
+  const double scale = view.TwoDScale;
+  const double u = (X - view.halfW) / scale - view.centerU;
+  const double v = (view.halfH - Y) / scale - view.centerV;
+  return view.UnprojectDelta({static_cast<float>(u), static_cast<float>(v)});
 }
 
 }  // namespace cme

@@ -87,8 +87,10 @@ void ThreeDView::mouseDown(ThreeDButton button, int X, int Y) {
   startDistance = cameraDistance != nullptr ? *cameraDistance : 0.0f;
   startAngleX = angleX;
   startAngleY = angleY;
+  if (cameraCenter != nullptr) startCenter = *cameraCenter;
   if (button == ThreeDButton::Right) dragButtons |= kDragRight;
   if (button == ThreeDButton::Left) dragButtons |= kDragLeft;
+  if (button == ThreeDButton::Middle) dragButtons |= kDragMiddle;
 }
 
 void ThreeDView::dragCamera(int X, int Y) {
@@ -106,25 +108,52 @@ void ThreeDView::dragCamera(int X, int Y) {
     angleX = std::clamp(static_cast<float>(startAngleX - pitch), -halfPi, halfPi);
     angleY = static_cast<float>(startAngleY + yaw);
   }
+  if (dragButtons == kDragMiddle && cameraCenter != nullptr && cameraDistance != nullptr) {
+    // World units per pixel at the orbit centre's depth; the eye axes in world terms are the
+    // columns of the view rotation. Eye y grows upwards in both pictures; eye x grows to the
+    // right in OpenGL's and to the left in the software one.
+    const double perPixel = std::max(double{*cameraDistance}, 0.01) / projScale;
+    const double sx = graphicsInterface == kOpenGLInterface ? 1 : -1;
+    const double ex = sx * (double{static_cast<float>(X)} - startX) * perPixel;
+    const double ey = (startY - double{static_cast<float>(Y)}) * perPixel;
+    const FrameTransformMatrix v = ViewMatrix();
+    const auto f = [](double d) { return static_cast<float>(d); };
+    *cameraCenter = {f(startCenter.x + ex * v.m[0] + ey * v.m[1]),
+                     f(startCenter.y + ex * v.m[4] + ey * v.m[5]),
+                     f(startCenter.z + ex * v.m[8] + ey * v.m[9])};
+  }
+}
+
+bool ThreeDView::wheelZoom(float steps) {
+  if (cameraDistance == nullptr || steps == 0) return false;
+  // A distance of 0 could never grow by a ratio; zooming out starts from a small one.
+  const double from = steps < 0 ? std::max(double{*cameraDistance}, 0.1) : *cameraDistance;
+  const float next = static_cast<float>(from * std::pow(0.8, double{steps}));
+  if (next == *cameraDistance) return false;
+  *cameraDistance = next;
+  return true;
 }
 
 bool ThreeDView::mouseMove(int X, int Y) {
   const float x = angleX, y = angleY, d = cameraDistance != nullptr ? *cameraDistance : 0.0f;
+  const Vector c = cameraCenter != nullptr ? *cameraCenter : Vector{};
   dragCamera(X, Y);
-  return dragButtons != 0 && cameraChanged(x, y, d);
+  return dragButtons != 0 && cameraChanged(x, y, d, c);
 }
 
 bool ThreeDView::mouseUp(ThreeDButton /*button*/, int X, int Y) {
   const float x = angleX, y = angleY, d = cameraDistance != nullptr ? *cameraDistance : 0.0f;
+  const Vector c = cameraCenter != nullptr ? *cameraCenter : Vector{};
   dragCamera(X, Y);
   if (dragButtons == 0) return false;
   dragButtons = 0;
-  return cameraChanged(x, y, d);
+  return cameraChanged(x, y, d, c);
 }
 
-bool ThreeDView::cameraChanged(float x, float y, float distance) const {
+bool ThreeDView::cameraChanged(float x, float y, float distance, const Vector& centre) const {
   const float now = cameraDistance != nullptr ? *cameraDistance : 0.0f;
-  return angleX != x || angleY != y || now != distance;
+  const bool moved = cameraCenter != nullptr && !(*cameraCenter == centre);
+  return angleX != x || angleY != y || now != distance || moved;
 }
 
 }  // namespace cme

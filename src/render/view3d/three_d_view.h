@@ -1,7 +1,8 @@
 // ThreeDView: the toolkit-free heart of a model window's 3D view. It holds the camera, the render
 // settings and the colours, walks the frame tree in two passes (opaque, then translucent) and
 // hands every visible frame with a mesh to the renderer in use, the software rasteriser or
-// OpenGL. It also turns mouse drags into camera orbit and zoom.
+// OpenGL. It also turns mouse drags into camera orbit, zoom and moves of the orbit centre, and
+// the wheel into zoom.
 //
 // Contract:
 // - The view never owns the model or the shared orbit (cameraCenter, cameraDistance): Attach
@@ -52,6 +53,7 @@ class ThreeDRenderer {
 // Bits of ThreeDView::dragButtons.
 inline constexpr int kDragRight = 1;
 inline constexpr int kDragLeft = 2;
+inline constexpr int kDragMiddle = 4;
 
 enum class ThreeDButton { Left, Right, Middle };
 
@@ -86,12 +88,16 @@ class ThreeDView {
   // and draws.
   void FrameResize(int clientWidth, int clientHeight);
 
-  // Mouse orbit (left drag) and zoom (right drag). Each returns true when the camera changed and
-  // the caller must redraw and repaint (a release where the last move left the camera asks for
-  // no picture more); nothing is drawn here.
+  // Mouse orbit (left drag), zoom (right drag) and orbit-centre move (middle drag: the point at
+  // the orbit centre follows the pointer). Each returns true when the camera changed and the
+  // caller must redraw and repaint (a release where the last move left the camera asks for no
+  // picture more); nothing is drawn here.
   void mouseDown(ThreeDButton button, int X, int Y);
   bool mouseMove(int X, int Y);
   bool mouseUp(ThreeDButton button, int X, int Y);
+  // Wheel zoom: `steps` notches away from the user (positive) bring the eye closer to the orbit
+  // centre, each by the same ratio. True when the distance changed.
+  bool wheelZoom(float steps);
 
   // Bound by Attach.
   Model* data = nullptr;
@@ -129,11 +135,13 @@ class ThreeDView {
   float startX = 0, startY = 0;
   float startDistance = 0;
   float startAngleX = 0, startAngleY = 0;
-  int dragButtons = 0;  // kDragRight | kDragLeft
+  Vector startCenter;
+  int dragButtons = 0;  // kDragRight | kDragLeft | kDragMiddle
 
  private:
   void dragCamera(int X, int Y);
-  bool cameraChanged(float angleX, float angleY, float distance) const;
+  // Whether the camera differs from the angles, distance and orbit centre given.
+  bool cameraChanged(float angleX, float angleY, float distance, const Vector& centre) const;
 
   ThreeDRenderer* renderer_ = nullptr;
 };

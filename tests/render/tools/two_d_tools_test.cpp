@@ -69,7 +69,7 @@ void ExpectNear(const FrameTransformMatrix& a, const FrameTransformMatrix& b) {
 
 TEST_F(Tools, NoToolChangesNothingAndRecordsNothing) {
   for (int plane = 0; plane < 3; ++plane) {
-    for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+    for (MouseButton b : {MouseButton::Left, MouseButton::Right}) {
       TwoDWinControl v = View(plane);
       const Model before = model;
       Drag(v, b, {{50, 50}, {70, 40}, {90, 20}});
@@ -196,6 +196,83 @@ TEST_F(Tools, PanMovesTheWorldWithThePointerInAllThreeViews) {
   EXPECT_TRUE(state.TwoDDirty);
   EXPECT_FALSE(state.ThreeDDirty);
   EXPECT_TRUE(records.empty());
+}
+
+TEST_F(Tools, MiddleDragPansWhateverTheToolAndEditsNothing) {
+  for (int tool : {kNone, kMove, kZoom, kPan, kRotate, kCamera}) {
+    state = ViewState{};
+    state.ToolMode = tool;
+    const Model before = model;
+    TwoDWinControl xy = View(kPlaneXY);
+    Drag(xy, MouseButton::Middle, {{100, 50}, {110, 45}, {130, 40}});  // right 30, up 10
+    // x grows to the left in the XY view: the world moved right by 1.5 units, up by 0.5.
+    EXPECT_NEAR(state.TwoDCenter.x, -1.5f, 1e-6) << tool;
+    EXPECT_NEAR(state.TwoDCenter.y, 0.5f, 1e-6) << tool;
+    EXPECT_EQ(state.TwoDScale, 20.0f) << tool;
+    EXPECT_EQ(state.cameraCenter, Vector{}) << tool;
+    EXPECT_EQ(selected().frameMatrix, before.root.children[0].children[0].frameMatrix) << tool;
+    EXPECT_TRUE(state.TwoDDirty) << tool;
+    EXPECT_EQ(xy.dragButtons, 0);
+  }
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(Tools, WheelZoomKeepsThePointUnderThePointerWithinTheZoomLimits) {
+  struct Case {
+    int plane;
+    float scale, factor;
+    float expected;
+  };
+  const Case cases[] = {
+      {kPlaneXY, 20, 2, 40},     {kPlaneXZ, 20, 0.5f, 10},  {kPlaneZY, 20, 1.25f, 25},
+      {kPlaneXY, 4000, 2, 5000}, {kPlaneXY, 5000, 2, 5000}, {kPlaneXY, 0.02f, 0.1f, 0.010001f},
+  };
+  for (const Case& c : cases) {
+    state = ViewState{};
+    state.TwoDScale = c.scale;
+    state.TwoDCenter = {0.5f, -0.25f, 1};
+    TwoDWinControl v = View(c.plane);
+    // The plane point under the pixel (30, 70), found from the screen mapping itself.
+    auto under = [&v](int X, int Y) {
+      v.PaintPlane();
+      return std::pair<double, double>((X - v.halfW) / double{v.TwoDScale} - v.centerU,
+                                       (v.halfH - Y) / double{v.TwoDScale} - v.centerV);
+    };
+    const auto before = under(30, 70);
+    EXPECT_EQ(WheelZoom2D(v, 30, 70, c.factor), c.expected != c.scale) << c.scale;
+    EXPECT_NEAR(state.TwoDScale, c.expected, 1e-6) << c.scale;
+    const auto after = under(30, 70);
+    EXPECT_NEAR(after.first, before.first, 1e-3) << c.scale;
+    EXPECT_NEAR(after.second, before.second, 1e-3) << c.scale;
+    // A point drawn near the pointer keeps its place; its distance from the pointer grows with
+    // the zoom.
+    const double column = v.PixelColumn(v.ProjectPoint({2, 3, 4}).u);
+    const int pointer = static_cast<int>(column);
+    const float ratio = state.TwoDScale * 1.5f > 5000 ? 5000 / state.TwoDScale : 1.5f;
+    WheelZoom2D(v, pointer, 50, 1.5f);
+    v.PaintPlane();
+    EXPECT_NEAR(v.PixelColumn(v.ProjectPoint({2, 3, 4}).u), pointer + (column - pointer) * ratio,
+                1e-2)
+        << c.scale;
+  }
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(Tools, WorldAtPixelIsThePointDrawnThere) {
+  state.TwoDScale = 10;
+  state.TwoDCenter = {0.5f, -1.5f, 1};  // every pixel below is a whole one
+  const Vector p{2, -3, 4};
+  const Vector inPlane[3] = {{2, -3, 0}, {2, 0, 4}, {0, -3, 4}};
+  for (int plane = 0; plane < 3; ++plane) {
+    TwoDWinControl v = View(plane);
+    const TwoDVect uv = v.ProjectPoint(p);
+    const int X = static_cast<int>(std::lround(v.PixelColumn(uv.u)));
+    const int Y = static_cast<int>(std::lround(v.PixelRow(uv.v)));
+    const Vector w = WorldAtPixel(v, X, Y);
+    EXPECT_NEAR(w.x, inPlane[plane].x, 1e-4) << plane;
+    EXPECT_NEAR(w.y, inPlane[plane].y, 1e-4) << plane;
+    EXPECT_NEAR(w.z, inPlane[plane].z, 1e-4) << plane;
+  }
 }
 
 TEST_F(Tools, MoveCameraCenterDragsTheOrbitCentreUnderThePointer) {

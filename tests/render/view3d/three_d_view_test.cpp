@@ -198,19 +198,75 @@ TEST(ThreeDView, RightDragZoomsAndNeverGoesNegative) {
   EXPECT_EQ(f.view.dragButtons, 0);
 }
 
-TEST(ThreeDView, MiddleOrBothButtonsDoNothing) {
+// The pixel where a world point appears, by each interface's projection: the software one
+// divides by a positive eye depth, OpenGL's looks down negative z.
+std::pair<double, double> Pixel(const ThreeDView& view, const Vector& world) {
+  FrameTransformMatrix at;
+  at.m[12] = world.x, at.m[13] = world.y, at.m[14] = world.z;
+  const FrameTransformMatrix eye = EyeMatrix(at, *view.cameraCenter, view.ViewMatrix());
+  const double ex = eye.m[12], ey = eye.m[13], ez = eye.m[14], d = view.projScale;
+  if (view.graphicsInterface == kOpenGLInterface)
+    return {view.halfW + ex / -ez * d, view.halfH - ey / -ez * d};
+  return {view.halfW - ex / ez * d, view.halfH - ey / ez * d};
+}
+
+TEST(ThreeDView, MiddleDragCarriesTheOrbitCentreWithThePointer) {
+  for (int gi : {kSoftwareInterface, kOpenGLInterface}) {
+    Fixture f;
+    f.view.FrameResize(200, 100);
+    f.view.graphicsInterface = gi;
+    f.view.angleX = 0.4f, f.view.angleY = 2.1f;
+    f.state.cameraCenter = {1, -2, 0.5f};
+    f.state.cameraDistance = 12;
+    const float x = f.view.angleX, y = f.view.angleY;
+    const Vector orbit{-1, 2, -0.5f};  // the orbit centre is -cameraCenter
+    const auto start = Pixel(f.view, orbit);
+    EXPECT_NEAR(start.first, 100, 1e-3);
+    EXPECT_NEAR(start.second, 50, 1e-3);
+    f.view.mouseDown(ThreeDButton::Middle, 100, 50);
+    EXPECT_TRUE(f.view.mouseMove(120, 40));
+    EXPECT_TRUE(f.view.mouseUp(ThreeDButton::Middle, 130, 70));
+    const auto moved = Pixel(f.view, orbit);
+    EXPECT_NEAR(moved.first, 130, 1e-2) << gi;
+    EXPECT_NEAR(moved.second, 70, 1e-2) << gi;
+    EXPECT_EQ(f.view.angleX, x);
+    EXPECT_EQ(f.view.angleY, y);
+    EXPECT_EQ(f.state.cameraDistance, 12);
+    EXPECT_EQ(f.view.dragButtons, 0);
+  }
+}
+
+TEST(ThreeDView, WheelZoomsByARatioAndOutOfZero) {
+  Fixture f;
+  f.state.cameraDistance = 10;
+  EXPECT_TRUE(f.view.wheelZoom(1));
+  EXPECT_FLOAT_EQ(f.state.cameraDistance, 8);
+  EXPECT_TRUE(f.view.wheelZoom(-2));
+  EXPECT_FLOAT_EQ(f.state.cameraDistance, 12.5f);
+  EXPECT_FALSE(f.view.wheelZoom(0));
+  f.state.cameraDistance = 0;
+  EXPECT_FALSE(f.view.wheelZoom(3));  // nearer than 0 it cannot go
+  EXPECT_TRUE(f.view.wheelZoom(-1));
+  EXPECT_GT(f.state.cameraDistance, 0);
+}
+
+TEST(ThreeDView, TwoButtonsAtOnceDoNothing) {
   Fixture f;
   f.view.FrameResize(200, 100);
   const float x = f.view.angleX, y = f.view.angleY, d = f.state.cameraDistance;
-  f.view.mouseDown(ThreeDButton::Middle, 10, 10);
-  EXPECT_FALSE(f.view.mouseMove(50, 50));
-  EXPECT_FALSE(f.view.mouseUp(ThreeDButton::Middle, 50, 50));
   f.view.mouseDown(ThreeDButton::Left, 10, 10);
   f.view.mouseDown(ThreeDButton::Right, 10, 10);
   EXPECT_FALSE(f.view.mouseMove(50, 50));  // nothing moves, so no redraw
   EXPECT_EQ(f.view.angleX, x);
   EXPECT_EQ(f.view.angleY, y);
   EXPECT_EQ(f.state.cameraDistance, d);
+  f.view.mouseUp(ThreeDButton::Left, 50, 50);
+  const Vector centre = f.state.cameraCenter;
+  f.view.mouseDown(ThreeDButton::Middle, 10, 10);
+  f.view.mouseDown(ThreeDButton::Left, 10, 10);
+  f.view.mouseMove(50, 50);
+  EXPECT_EQ(f.state.cameraCenter, centre);
+  EXPECT_EQ(f.view.angleY, y);
 }
 
 }  // namespace
