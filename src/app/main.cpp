@@ -29,10 +29,14 @@ int main(int argc, char** argv) {
   cme::TMainForm form(cme::AppPorts{messages, clipboard, colors, files}, arguments);
   const std::string recoveryRoot = cme::DefaultRecoveryRoot();
   cme::Autosave autosave(form, messages, recoveryRoot, autosaveSeconds);
-  // Maximised also where no window manager honours the request.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    form.setGeometry(screen->availableGeometry());
-  form.showMaximized();
+  if (form.restoreSavedGeometry()) {
+    form.show();
+  } else {
+    // Maximised also where no window manager honours the request.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      form.setGeometry(screen->availableGeometry());
+    form.showMaximized();
+  }
   QTimer::singleShot(0, &form, [&] { cme::OfferRecovery(autosave, recoveryRoot, &form); });
   return QApplication::exec();
 }

@@ -4,11 +4,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -19,6 +21,7 @@
 #include "app/frame_options_dialog.h"
 #include "app/mdi_child.h"
 #include "app/model_loading.h"
+#include "app/recent_files.h"
 #include "app/rename_frame_dialog.h"
 #include "app/three_d_win_frame.h"
 #include "materials/ui/load_texture_dialog.h"
@@ -30,13 +33,17 @@ namespace {
 // The Edit button's way into the material editor dialog.
 class MaterialDialogHook : public MaterialEditorHook {
  public:
-  explicit MaterialDialogHook(TMaterial& dialog) : dialog_(dialog) {}
+  MaterialDialogHook(TMaterial& dialog, TOKBottomDlg& textures)
+      : dialog_(dialog), textures_(textures) {}
   bool OpenMaterialEditor(DataHandler& data, Frame& frame) override {
+    // Load Texture starts where the model's own textures are.
+    if (!data.textureFolder.empty()) textures_.browser().ChangeFolder(data.textureFolder);
     return dialog_.ShowMaterialEditor(data, frame);
   }
 
  private:
   TMaterial& dialog_;
+  TOKBottomDlg& textures_;
 };
 }  // namespace
 
@@ -57,6 +64,8 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   buildToolBar();
   statusBar()->setObjectName("StatusBar");
   loading_ = new ModelLoading(*this);
+  buildStatusPanels();
+  setAcceptDrops(true);
 
   // The Load Texture dialog first: the material editor is handed it at construction.
   loadTexture_ = new TOKBottomDlg(this);
@@ -67,7 +76,7 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   colorOptions_ = new TColorOptions(ports_.colors, this);
   services_ = std::make_unique<AppServices>(
       AppServices{ports_, *rename_, *frameOptions_, colorOptions_->colors(), nullptr});
-  materialHook_ = std::make_unique<MaterialDialogHook>(*material_);
+  materialHook_ = std::make_unique<MaterialDialogHook>(*material_, *loadTexture_);
   services_->materialEditor = materialHook_.get();
 
   idleConnection_ =
@@ -120,17 +129,21 @@ const CommandSpec kCommands[] = {
      QStyle::SP_FileIcon},
     {"FileOpen1", "&Open", "Open|Open a file", "Ctrl+O", false, "document-open",
      QStyle::SP_DialogOpenButton},
-    {"FileSave", "Save", "Save", nullptr, false, "document-save", QStyle::SP_DialogSaveButton},
-    {"FileSaveAs", "Save As", "Save As"},
+    {"FileSave", "Save", "Save", "Ctrl+S", false, "document-save", QStyle::SP_DialogSaveButton},
+    {"FileSaveAs", "Save As", "Save As", "Ctrl+Shift+S"},
     {"FileImport", "&Import...", "Import|Open a model of another 3D tool (OBJ, glTF, FBX, ...)"},
     {"FileExport", "&Export...", "Export|Write the model for another 3D tool (glTF, OBJ, X)"},
-    {"FileClose1", "&Close", "Close|Close current file"},
-    {"FileExit1", "E&xit", "Exit|Exit application"},
+    {"FileClose1", "&Close", "Close|Close current file", "Ctrl+W"},
+    {"FileExit1", "E&xit", "Exit|Exit application", "Ctrl+Q"},
     {"EditCut", "Cut", "Cut|Cut", "Ctrl+X", false, "edit-cut"},
     {"EditCopy", "Copy", "Copy|Copy", "Ctrl+C", false, "edit-copy"},
     {"EditPaste", "Paste", "Paste|Paste", "Ctrl+V", false, "edit-paste"},
-    {"EditUndo1", "Undo", "Undo", nullptr, false, "edit-undo", QStyle::SP_ArrowBack},
-    {"EditRedo1", "Redo", "Redo", nullptr, false, "edit-redo", QStyle::SP_ArrowForward},
+    {"EditUndo1", "Undo", "Undo", "Ctrl+Z", false, "edit-undo", QStyle::SP_ArrowBack},
+    {"EditRedo1", "Redo", "Redo", "Ctrl+Y; Ctrl+Shift+Z", false, "edit-redo",
+     QStyle::SP_ArrowForward},
+    {"EditDelete", "&Delete", "Delete|Delete the selected node", "Del"},
+    {"EditRename", "&Rename Frame...", "Rename Frame|Rename the selected frame", "F2"},
+    {"ViewFitAll", "Fit &All", "Fit All|Fit the views to the model", "Home"},
     {"ColorOptionsAction", "Colors..."},
     {"Rwire", "Wireframe", nullptr, nullptr, true},
     {"Rflat", "Flat Shading", nullptr, nullptr, true},
@@ -153,7 +166,7 @@ const CommandSpec kCommands[] = {
 void TMainForm::buildCommands() {
   for (const CommandSpec& c : kCommands) {
     QAction* action = makeCommand(c.name, c.caption, c.hint);
-    if (c.shortcut) action->setShortcut(QKeySequence(c.shortcut));
+    if (c.shortcut) action->setShortcuts(QKeySequence::listFromString(c.shortcut));
     action->setCheckable(c.checkable);
     if (c.themeIcon) {
       const QIcon fallback =
@@ -181,6 +194,9 @@ void TMainForm::buildCommands() {
   on("EditPaste", &TMainForm::EditPasteExecute);
   on("EditUndo1", &TMainForm::EditUndo1Execute);
   on("EditRedo1", &TMainForm::EditRedo1Execute);
+  on("EditDelete", &TMainForm::EditDeleteExecute);
+  on("EditRename", &TMainForm::EditRenameExecute);
+  on("ViewFitAll", &TMainForm::ViewFitAllExecute);
   on("ColorOptionsAction", &TMainForm::ColorOptionsActionExecute);
   on("Rwire", [this] { ChildRenderMode(0); });
   on("Rflat", [this] { ChildRenderMode(1); });
@@ -209,6 +225,7 @@ void TMainForm::buildMenus() {
   connect(openItem, &QAction::triggered, command("FileOpen1"), &QAction::trigger);
   connect(command("FileOpen1"), &QAction::changed, openItem,
           [this, openItem] { openItem->setEnabled(command("FileOpen1")->isEnabled()); });
+  buildRecentMenu(*file);
   file->addAction(command("FileSave"));
   file->addAction(command("FileSaveAs"));
   file->addAction(command("FileClose1"));
@@ -222,14 +239,20 @@ void TMainForm::buildMenus() {
   edit->menuAction()->setStatusTip("Edit commands");
   for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditUndo1", "EditRedo1"})
     edit->addAction(command(name));
+  edit->addSeparator();
+  edit->addAction(command("EditDelete"));
+  edit->addAction(command("EditRename"));
+
+  QMenu* viewMenu = menuBar()->addMenu("&View");
+  viewMenu->addAction(command("ViewFitAll"));
 
   QMenu* options = menuBar()->addMenu("Options");
   options->addAction(command("ColorOptionsAction"));
 
   QMenu* render = menuBar()->addMenu("Render");
-  render->addAction(command("Rwire"));
-  render->addAction(command("Rflat"));
-  render->addAction(command("Rfull"));
+  auto* modes = new QActionGroup(render);
+  for (const char* name : {"Rwire", "Rflat", "Rfull"})
+    render->addAction(modes->addAction(command(name)));
   render->addSeparator();
   render->addAction(command("Rallowtrans"));
   render->addAction(command("Rbackwards"));
@@ -329,6 +352,10 @@ void TMainForm::updateCommands() {
   set("EditPaste", open && child->Data.CanPaste());
   set("EditUndo1", open && child->Data.CanUndo());
   set("EditRedo1", open && child->Data.CanRedo());
+  showUndoCaptions(child);
+  set("EditDelete", open && child->deleteButton()->isEnabled());
+  set("EditRename", open && child->renameButton()->isEnabled());
+  set("ViewFitAll", open);
   set("ColorOptionsAction", true);
 
   const int mode = open ? child->ThreeDWin->renderMode() : -1;
@@ -354,6 +381,8 @@ void TMainForm::updateCommands() {
                            "WindowMinimizeAll1", "WindowArrangeAll1"})
     set(name, open);
   set("HelpAbout1", true);
+  updateTitles();
+  updateStatusPanels(child);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -374,6 +403,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   for (TMDIChild* child : all) child->approveClose();
   mdi_->closeAllSubWindows();
+  SaveMainGeometry(saveGeometry());
   event->accept();
 }
 

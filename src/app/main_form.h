@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -84,10 +85,22 @@ class TMainForm : public QMainWindow {
   void MinimizeAll();
   void ArrangeAll();
   void MainFormActivate();
+  void EditDeleteExecute();
+  void EditRenameExecute();
+  void ViewFitAllExecute();
+  // Opens a file of File > Recent Files; one that is gone leaves the list.
+  void OpenRecentFile(const QString& path);
+  // A file opened or saved goes to the front of the recent files; `chosen` in a dialog, its
+  // folder is where the next dialog starts.
+  void RememberFile(const QString& path, bool chosen = false);
+  // The saved geometry, if any; false when there is none to restore.
+  bool restoreSavedGeometry();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QAction* makeCommand(const char* name, const char* caption, const char* hint = nullptr);
@@ -97,12 +110,22 @@ class TMainForm : public QMainWindow {
   void fillWindowMenu();
   void tile(bool stacked);
   void afterUndoRedo(TMDIChild& child, bool redo);
+  void buildRecentMenu(QMenu& file);
+  void fillRecentMenu();
+  void buildStatusPanels();
+  // Idle-time followers of the active window: captions, titles, status bar panels.
+  void showUndoCaptions(TMDIChild* child);
+  void updateTitles();
+  void updateStatusPanels(TMDIChild* child);
 
   AppPorts ports_;
   QStringList arguments_;
   bool paramsOpened_ = false;
   QMdiArea* mdi_ = nullptr;
   QMenu* windowMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QLabel* cursorPanel_ = nullptr;
+  QLabel* texturePanel_ = nullptr;
   std::map<QString, QAction*> commands_;
 
   TMaterial* material_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/model_loading.h"
+#include "app/recent_files.h"
 #include "app/three_d_win_frame.h"
 #include "formats/format_constants.h"
 
@@ -30,7 +31,10 @@ TMDIChild* TMainForm::AddModelWindow(const QString& name) {
 
 TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
   TMDIChild* child = AddModelWindow(name);
-  if (ReaderPathFor(child->FileName) == ReaderPath::Model) child->FileOpenXSI(child->FileName);
+  if (ReaderPathFor(child->FileName) == ReaderPath::Model) {
+    child->FileOpenXSI(child->FileName);
+    if (!child->Data.Untitled) RememberFile(name);
+  }
   child->render3d();
   return child;
 }
@@ -48,7 +52,9 @@ void TMainForm::FileNew1Execute() {
 }
 
 void TMainForm::FileOpen1Execute() {
+  ports_.files.SetStartFolder(LastFolder().toStdString());
   if (std::optional<std::string> name = ports_.files.OpenFileName(kOpenFilter, "")) {
+    RememberFolderOf(QString::fromStdString(*name));
     OpenModelWindowLater(QString::fromStdString(*name));
   }
 }
@@ -62,11 +68,24 @@ void TMainForm::MainFormActivate() {
 }
 
 void TMainForm::ChildSave() {
-  if (TMDIChild* child = activeChild()) child->FileSaveExecute();
+  TMDIChild* child = activeChild();
+  if (!child) return;
+  const bool asks = child->Data.Untitled;  // a Save that asks for a name is a Save As
+  ports_.files.SetStartFolder(LastFolder().toStdString());
+  if (child->FileSaveExecute()) RememberFile(QString::fromStdString(child->FileName), asks);
 }
 
 void TMainForm::ChildSaveAs() {
-  if (TMDIChild* child = activeChild()) child->FileSaveAsExecute();
+  TMDIChild* child = activeChild();
+  if (!child) return;
+  ports_.files.SetStartFolder(LastFolder().toStdString());
+  if (child->FileSaveAsExecute()) RememberFile(QString::fromStdString(child->FileName), true);
+}
+
+void TMainForm::RememberFile(const QString& path, bool chosen) {
+  RememberRecentFile(path);
+  if (chosen) RememberFolderOf(path);
+  fillRecentMenu();
 }
 
 void TMainForm::FileClose1Execute() {

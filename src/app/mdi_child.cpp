@@ -28,6 +28,7 @@
 #include "formats/model_reader.h"
 #include "platform/file_names.h"
 #include "scene/derived.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 
@@ -35,6 +36,7 @@ TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
     : QWidget(parent), Data(app.ports.clipboard), app_(app) {
   setObjectName("MDIChild");
   buildLayout();
+  setTool(2);  // the tool whose button starts checked
 
   view.TwoDScale = 20.0f;
   view.cameraDistance = 30.0f;
@@ -43,6 +45,11 @@ TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
   ThreeDWin = new TThreeDWinFrame(Data, view, panels_[3]);
   ThreeDWin->onGLFailure = [this](const char* message) {
     app_.ports.messages.ShowMessage(message, "Corvanta Model Editor");
+  };
+  // The orbit centre's marker in the 2D views follows a middle drag in the 3D view.
+  ThreeDWin->onCentreMoved = [this] {
+    view.TwoDDirty = true;
+    RefreshViews();
   };
   panels_[3]->layout()->addWidget(ThreeDWin);
   for (int plane = 0; plane < 3; ++plane) {
@@ -369,10 +376,27 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
 }
 
 void TMDIChild::ShowLoadedModel() {
+  findMissingTextures();
   RebuildTree();
   render3d();
+  FitAll();
+}
+
+void TMDIChild::FitAll() {
+  view.ViewsFitted = false;  // a fit asked for again, not only the first after loading
   fitPending_ = true;
   fitViewsWhenSized();
+}
+
+void TMDIChild::findMissingTextures() {
+  missingTextures_.clear();
+  for (const MaterialData& m : Data.materials) {
+    if (!m.hasTexture || m.textureFile.empty()) continue;
+    const QString name = QString::fromStdString(m.textureFile);
+    if (missingTextures_.contains(name)) continue;
+    if (!FindTextureFile(ResolveTextureName(Data.textureFolder, m.textureFile)))
+      missingTextures_ << name;
+  }
 }
 
 void TMDIChild::fitViewsWhenSized() {

@@ -4,6 +4,7 @@
 // burst of changes costs one picture.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -101,6 +102,17 @@ class TMDIChild : public QWidget {
   // Ends a frame move or rotation in progress, recording it, before an edit that may move or
   // remove its frame (undo, redo, delete, paste).
   void EndDrags();
+  // The wheel over a 2D view: `notches` away from the user zoom in towards the pointer.
+  void TwoDWheel(int plane, int x, int y, double notches);
+  // The pointer left the 2D view it was over.
+  void TwoDLeave();
+
+  // Fits the views to the model as a load does.
+  void FitAll();
+  // The world coordinates under the pointer in the 2D view it is over; empty when over none.
+  QString cursorText() const { return cursorText_; }
+  // The texture files the model names but that were not found when it was loaded.
+  QStringList missingTextures() const { return missingTextures_; }
 
   // Paints the 2D planes when a redraw asked for them; called by the images when they paint.
   void paintPendingPlanes();
@@ -148,6 +160,8 @@ class TMDIChild : public QWidget {
   // The messages, flags and views of a model just read into Data.
   void showOpenedFile(const std::string& name, const LoadResult& result,
                       const ImportReport& report);
+  void showCursor(int plane, int x, int y);
+  void findMissingTextures();
 
   AppServices& app_;
   bool closeApproved_ = false;
@@ -155,6 +169,8 @@ class TMDIChild : public QWidget {
   bool closing_ = false;  // the scene is gone: redraws and layout do nothing
   bool planesPending_ = false;
   bool fitPending_ = false;  // a load asked for the views to be fitted to the model
+  QString cursorText_;
+  QStringList missingTextures_;
 
   QTabWidget* pages_ = nullptr;
   QSplitter* splitter_ = nullptr;

@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <cmath>
+#include <map>
+#include <set>
 
 #include "app/frame_options_dialog.h"
 #include "app/mdi_child.h"
@@ -15,12 +18,60 @@
 
 namespace cme {
 
+namespace {
+
+// A name for every node that survives a rebuild: the captions from the top down, each with its
+// place among siblings of the same caption.
+std::vector<QString> NodeKeys(const StructureTreeModel& model) {
+  std::vector<QString> keys(static_cast<std::size_t>(model.nodeCount()));
+  std::map<std::pair<int, std::string>, int> seen;
+  for (int n = 0; n < model.nodeCount(); ++n) {
+    const TreeNodeSpec& node = *model.node(model.indexOfNode(n));
+    const int occurrence = seen[{node.parent, node.caption}]++;
+    const QString own = QString::fromStdString(node.caption) + '#' + QString::number(occurrence);
+    keys[static_cast<std::size_t>(n)] =
+        node.parent < 0 ? own : keys[static_cast<std::size_t>(node.parent)] + '/' + own;
+  }
+  return keys;
+}
+
+bool SameNode(const NodeData& a, const NodeData& b) {
+  return a.kind == b.kind && a.frame == b.frame && a.index == b.index;
+}
+
+}  // namespace
+
 void TMDIChild::RebuildTree() {
+  // The nodes the user folded stay folded; every other node is expanded.
+  std::set<QString> folded;
+  {
+    const std::vector<QString> keys = NodeKeys(*treeModel_);
+    for (int n = 0; n < treeModel_->nodeCount(); ++n) {
+      const QModelIndex index = treeModel_->indexOfNode(n);
+      if (treeModel_->hasChildren(index) && !tree_->isExpanded(index))
+        folded.insert(keys[static_cast<std::size_t>(n)]);
+    }
+  }
   // The reset leaves no node current; the selection-change event it sends carries no node.
   treeModel_->reset(BuildStructureTree(Data, Data.cursor));
   tree_->expandAll();
+  const std::vector<QString> keys = NodeKeys(*treeModel_);
+  QModelIndex selected;
+  for (int n = 0; n < treeModel_->nodeCount(); ++n) {
+    const QModelIndex index = treeModel_->indexOfNode(n);
+    if (folded.count(keys[static_cast<std::size_t>(n)])) tree_->collapse(index);
+    if (Data.selected.kind != NodeKind::None &&
+        SameNode(treeModel_->node(index)->data, Data.selected))
+      selected = index;
+  }
   tree_->header()->resizeSection(
       0, treeModel_->contentWidth(tree_->fontMetrics(), tree_->indentation()));
+  // The node the document still knows as selected is selected and shown again; selecting it
+  // also refreshes the buttons from its new payload.
+  if (selected.isValid()) {
+    tree_->setCurrentIndex(selected);
+    tree_->scrollTo(selected);
+  }
 }
 
 void TMDIChild::applyButtons(const NodeData& node) {
@@ -183,6 +234,27 @@ MouseButton ToolButton(Qt::MouseButton button) {
 }
 }  // namespace
 
+void TMDIChild::showCursor(int plane, int x, int y) {
+  const Vector w = WorldAtPixel(*TwoDWins[plane], x, y);
+  static const char* const axes[3][2] = {{"X", "Y"}, {"X", "Z"}, {"Z", "Y"}};
+  const float values[3][2] = {{w.x, w.y}, {w.x, w.z}, {w.z, w.y}};
+  cursorText_ = QString("%1 %2  %3 %4")
+                    .arg(axes[plane][0])
+                    .arg(double{values[plane][0]}, 0, 'f', 3)
+                    .arg(axes[plane][1])
+                    .arg(double{values[plane][1]}, 0, 'f', 3);
+}
+
+void TMDIChild::TwoDLeave() { cursorText_.clear(); }
+
+void TMDIChild::TwoDWheel(int plane, int x, int y, double notches) {
+  if (closing_ || notches == 0) return;
+  if (WheelZoom2D(*TwoDWins[plane], x, y, static_cast<float>(std::pow(1.25, notches)))) {
+    RefreshViews();
+    showCursor(plane, x, y);
+  }
+}
+
 void TMDIChild::TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y) {
   if (closing_) return;
   MouseDown2D(*TwoDWins[plane], ToolButton(button), 0, x, y);
@@ -193,6 +265,7 @@ void TMDIChild::TwoDMouseMove(int plane, int x, int y) {
   if (closing_) return;
   MouseMove2D(*TwoDWins[plane], 0, x, y);
   RefreshViews();
+  showCursor(plane, x, y);
 }
 
 FrameMatrixRecorder TMDIChild::matrixRecorder() {

@@ -143,6 +143,7 @@ void ModelLoading::finishJob() {
     form_.statusBar()->clearMessage();
     TMDIChild* child = form_.AddModelWindow(job->name);
     child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report);
+    if (!child->Data.Untitled) form_.RememberFile(job->name);
     child->render3d();
   }
   startNext();

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/software_image_widget.h"
 #include "render/opengl/gl_view_widget.h"
@@ -127,14 +128,25 @@ bool TThreeDWinFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (core_->mouseMove(e->position().toPoint().x(), e->position().toPoint().y())) Render();
+      if (core_->mouseMove(e->position().toPoint().x(), e->position().toPoint().y())) {
+        Render();
+        if (core_->dragButtons == kDragMiddle && onCentreMoved) onCentreMoved();
+      }
       return true;
     }
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
+      const bool centre = core_->dragButtons == kDragMiddle;
       if (core_->mouseUp(button(e->button()), e->position().toPoint().x(),
-                         e->position().toPoint().y()))
+                         e->position().toPoint().y())) {
         Render();
+        if (centre && onCentreMoved) onCentreMoved();
+      }
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* e = static_cast<QWheelEvent*>(event);
+      if (core_->wheelZoom(static_cast<float>(e->angleDelta().y() / 120.0))) Render();
       return true;
     }
     default:

@@ -45,6 +45,8 @@ class TThreeDWinFrame : public QWidget {
 
   // Told when the OpenGL surface could not get a working context.
   std::function<void(const char*)> onGLFailure;
+  // Told when a middle drag moved the orbit centre.
+  std::function<void()> onCentreMoved;
 
   // What the view shows now, at its own size.
   QImage picture();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "app/mdi_child.h"
 #include "platform/qt/qt_image.h"
@@ -12,7 +13,7 @@ namespace cme {
 TwoDImage::TwoDImage(TMDIChild& owner, int plane, QWidget* parent)
     : QWidget(parent), owner_(owner), plane_(plane) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the status bar shows the world point under the pointer
 }
 
 void TwoDImage::paintEvent(QPaintEvent*) {
@@ -43,5 +44,12 @@ void TwoDImage::mouseReleaseEvent(QMouseEvent* event) {
   owner_.TwoDMouseUp(plane_, event->button(), event->position().toPoint().x(),
                      event->position().toPoint().y());
 }
+
+void TwoDImage::wheelEvent(QWheelEvent* event) {
+  owner_.TwoDWheel(plane_, event->position().toPoint().x(), event->position().toPoint().y(),
+                   event->angleDelta().y() / 120.0);
+}
+
+void TwoDImage::leaveEvent(QEvent*) { owner_.TwoDLeave(); }
 
 }  // namespace cme

@@ -223,6 +223,10 @@ struct UndoInfo {
   }
 };
 
+// What the record's edit is called in the Undo and Redo captions ("Move Frame", "Rename Frame").
+// A frame matrix change whose rotation and scale stayed is a move, any other a rotation.
+const char* UndoCaption(const UndoInfo& info);
+
 // What became of the document's remembered selection after an edit, undo, redo or paste.
 enum class SelectionChange {
   Kept,     // still the same node, reachable as before

@@ -66,6 +66,9 @@ class FileDialogPort {
   virtual std::optional<std::string> SaveFileName(const std::string& filter,
                                                   const std::string& defaultExt,
                                                   const std::string& initialName) = 0;
+  // The folder the next dialogs start in when their initial name names none (the last folder
+  // the user chose a file in).
+  virtual void SetStartFolder(const std::string& /*folder*/) {}
 };
 
 }  // namespace cme

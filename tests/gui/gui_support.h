@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -107,7 +108,17 @@ class FakeFiles : public FileDialogPort {
   }
 };
 
-// A main window over fake ports, shown at a fixed size.
+// What the editor remembers between runs goes to a folder of this test run, never to the
+// user's own settings; each call starts from nothing remembered.
+inline void UseTemporarySettings() {
+  static QTemporaryDir dir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+  QSettings("Corvanta", "Corvanta Model Editor").clear();
+}
+
+// A main window over fake ports, shown at a fixed size. `keepSettings` lets it see what an
+// editor before it in the same test remembered, as the next run of the program would.
 struct Editor {
   FakeMessages messages;
   FakeClipboard clipboard;
@@ -116,7 +127,11 @@ struct Editor {
   std::unique_ptr<TMainForm> form;
 
   // `realClipboard` replaces the fake clipboard (for tests between two processes).
-  explicit Editor(QStringList arguments = {}, ClipboardPort* realClipboard = nullptr) {
+  explicit Editor(QStringList arguments = {}, ClipboardPort* realClipboard = nullptr,
+                  bool keepSettings = false) {
+    static bool redirected = false;
+    if (!redirected || !keepSettings) UseTemporarySettings();
+    redirected = true;
     form = std::make_unique<TMainForm>(
         AppPorts{messages, realClipboard ? *realClipboard : clipboard, colors, files}, arguments);
     form->resize(1200, 900);

@@ -172,12 +172,18 @@ void MainWindowTest::captionsShortcutsAndHints() {
   const Row rows[] = {
       {"FileNew1", "&New", "Ctrl+N", "New", "Create a new file"},
       {"FileOpen1", "&Open", "Ctrl+O", "Open", "Open a file"},
-      {"FileClose1", "&Close", "", "Close", "Close current file"},
-      {"FileExit1", "E&xit", "", "Exit", "Exit application"},
+      {"FileSave", "Save", "Ctrl+S", "Save", "Save"},
+      {"FileSaveAs", "Save As", "Ctrl+Shift+S", "Save As", "Save As"},
+      {"FileClose1", "&Close", "Ctrl+W", "Close", "Close current file"},
+      {"FileExit1", "E&xit", "Ctrl+Q", "Exit", "Exit application"},
       {"EditCut", "Cut", "Ctrl+X", "Cut", "Cut"},
       {"EditCopy", "Copy", "Ctrl+C", "Copy", "Copy"},
       {"EditPaste", "Paste", "Ctrl+V", "Paste", "Paste"},
-      {"EditUndo1", "Undo", "", "Undo", "Undo"},
+      {"EditUndo1", "Undo", "Ctrl+Z", "Undo", "Undo"},
+      {"EditRedo1", "Redo", "Ctrl+Y; Ctrl+Shift+Z", "Redo", "Redo"},
+      {"EditDelete", "&Delete", "Del", "Delete", "Delete the selected node"},
+      {"EditRename", "&Rename Frame...", "F2", "Rename Frame", "Rename the selected frame"},
+      {"ViewFitAll", "Fit &All", "Home", "Fit All", "Fit the views to the model"},
       {"HelpAbout1", "&About...", "", "About",
        "Displays program information, version number, and copyright"},
       {"ColorOptionsAction", "Colors...", "", "", ""},
@@ -188,7 +194,7 @@ void MainWindowTest::captionsShortcutsAndHints() {
     QAction* a = e.form->command(r.name);
     QVERIFY2(a, r.name);
     QCOMPARE(a->text(), QString(r.caption));
-    QCOMPARE(a->shortcut().toString(), QString(r.shortcut));
+    QCOMPARE(QKeySequence::listToString(a->shortcuts()), QString(r.shortcut));
     QCOMPARE(a->statusTip(), QString(r.status));
     if (*r.tip) QCOMPARE(a->toolTip(), QString(r.tip));
   }
@@ -197,8 +203,9 @@ void MainWindowTest::captionsShortcutsAndHints() {
     menus << a->text();
     hints << a->statusTip();
   }
-  QCOMPARE(menus, QStringList({"&File", "&Edit", "Options", "Render", "API", "&Window", "&Help"}));
-  QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "", "", "",
+  QCOMPARE(menus, QStringList(
+                      {"&File", "&Edit", "&View", "Options", "Render", "API", "&Window", "&Help"}));
+  QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "", "", "", "",
                                "Window related commands", "Help topics"}));
   // The status bar shows the long part of the hint under the pointer.
   QStatusTipEvent tip(e.form->command("FileNew1")->statusTip());

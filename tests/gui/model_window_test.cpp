@@ -312,7 +312,7 @@ void ModelWindowTest::startsOnTheToolsPage() {
   QCOMPARE(child->pages()->tabText(0), QString("Structure"));
   QVERIFY(child->pages()->width() >= 178);
   QVERIFY(child->toolButton(2)->isChecked());
-  QCOMPARE(child->view.ToolMode, 0);  // drawn as Zoom, but no tool until one is chosen
+  QCOMPARE(child->view.ToolMode, 2);  // the Zoom tool the button shows works at once
   child->toolButton(4)->click();
   QCOMPARE(child->view.ToolMode, 4);
   child->toolButton(2)->click();

@@ -2,8 +2,10 @@
 // the wireframe in the selection colours), the mouse tools of the 2D and 3D views through real
 // mouse events, and screenshots of the whole window for a person to look at.
 #include <QDir>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "app/about_box.h"
@@ -14,6 +16,7 @@
 #include "app/two_d_image.h"
 #include "gui_support.h"
 #include "render/plane2d/two_d_win_control.h"
+#include "render/tools/two_d_tools.h"
 #include "render/view3d/three_d_view.h"
 
 using namespace cme;
@@ -37,6 +40,13 @@ int CountColour(const QImage& image, QRgb colour) {
   return Count(image, [colour](QRgb p) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); });
 }
 
+// A wheel turn of `notches` over `widget` at `at`, as the window system delivers it.
+void Wheel(QWidget* widget, QPoint at, int notches) {
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
 void SaveShot(QWidget* w, const QString& name) {
   QDir().mkpath(CME_GUI_OUTPUT_DIR);
   w->grab().save(QString(CME_GUI_OUTPUT_DIR) + "/" + name + ".png");
@@ -58,6 +68,9 @@ class ViewsTest : public QObject {
   void rotateAndCameraCentreTools();
   void withoutToolNothingChanges();
   void orbitIn3D();
+  void wheelAndMiddleButtonWhateverTheTool_data();
+  void wheelAndMiddleButtonWhateverTheTool();
+  void fitAllAndCursorCoordinates();
   void screenshots();
 };
 
@@ -183,7 +196,7 @@ void ViewsTest::moveFrameToolRecordsOneStep() {
 void ViewsTest::zoomAndPanTools() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
-  c->toolButton(2)->click();
+  // Zoom is the tool the window opens with.
   QWidget* xz = c->images[1];
   const float scale = c->view.TwoDScale;
   QTest::mouseClick(xz, Qt::LeftButton, {}, QPoint(10, 10));
@@ -231,6 +244,7 @@ void ViewsTest::rotateAndCameraCentreTools() {
 void ViewsTest::withoutToolNothingChanges() {
   Editor e;
   TMDIChild* c = e.open(Fixture("scene.x"));
+  c->view.ToolMode = 0;
   const ViewState before = c->view;
   const FrameTransformMatrix m = c->Data.root.frameMatrix;
   QWidget* zy = c->images[2];
@@ -262,6 +276,100 @@ void ViewsTest::orbitIn3D() {
   QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 60));
   QVERIFY(c->view.cameraDistance > distance);  // dragging down moves the eye away
   QVERIFY(c->Data.undoList.empty());
+}
+
+void ViewsTest::wheelAndMiddleButtonWhateverTheTool_data() {
+  QTest::addColumn<int>("tool");
+  for (int tool : {1, 2, 3, 4, 5}) QTest::newRow(QByteArray::number(tool)) << tool;
+}
+
+void ViewsTest::wheelAndMiddleButtonWhateverTheTool() {
+  QFETCH(int, tool);
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  Select(c, "Frame frm-box");
+  c->toolButton(tool)->click();
+  const FrameTransformMatrix box = c->Data.root.children[0].frameMatrix;
+
+  // The wheel zooms all 2D views towards the pointer: the world point under it stays.
+  QWidget* xy = c->images[0];
+  TwoDWinControl& plane = *c->TwoDWins[0];
+  const QPoint at(plane.width / 4, plane.height / 3);
+  const float scale = c->view.TwoDScale;
+  const Vector under = WorldAtPixel(plane, at.x(), at.y());
+  Wheel(xy, at, 1);
+  QCOMPARE(c->view.TwoDScale, scale * 1.25f);
+  QApplication::processEvents();  // the views repaint, which recomputes their centres
+  const Vector still = WorldAtPixel(plane, at.x(), at.y());
+  QVERIFY(qAbs(still.x - under.x) < 1e-4f && qAbs(still.y - under.y) < 1e-4f);
+  Wheel(xy, at, -1);
+  QVERIFY(qAbs(c->view.TwoDScale - scale) < 1e-4f);
+
+  // The middle button pans the 2D views: the origin's pixel follows the pointer.
+  QWidget* xz = c->images[1];
+  TwoDWinControl& xzPlane = *c->TwoDWins[1];
+  QApplication::processEvents();
+  const double column = xzPlane.PixelColumn(xzPlane.ProjectPoint({}).u);
+  QTest::mousePress(xz, Qt::MiddleButton, {}, QPoint(20, 20));
+  QTest::mouseMove(xz, QPoint(35, 20));
+  QTest::mouseRelease(xz, Qt::MiddleButton, {}, QPoint(50, 20));
+  QApplication::processEvents();
+  QVERIFY(qAbs(xzPlane.PixelColumn(xzPlane.ProjectPoint({}).u) - (column + 30)) < 1e-3);
+
+  // In the 3D view the wheel zooms and the middle button carries the orbit centre along.
+  QWidget* surface = c->ThreeDWin->findChild<QWidget*>("GLView");
+  QVERIFY(surface);
+  const float distance = c->view.cameraDistance;
+  Wheel(surface, QPoint(30, 30), 2);
+  QVERIFY(c->view.cameraDistance < distance);
+  const Vector centre = c->view.cameraCenter;
+  const QImage picture = c->ThreeDWin->picture();
+  QTest::mousePress(surface, Qt::MiddleButton, {}, QPoint(30, 30));
+  QTest::mouseMove(surface, QPoint(60, 40));
+  QTest::mouseRelease(surface, Qt::MiddleButton, {}, QPoint(60, 40));
+  QVERIFY(!(c->view.cameraCenter == centre));
+  QVERIFY(c->ThreeDWin->picture() != picture);
+
+  // None of it is an edit.
+  QVERIFY(c->Data.root.children[0].frameMatrix == box);
+  QVERIFY(c->Data.undoList.empty());
+  QVERIFY(!c->Data.Modified);
+}
+
+void ViewsTest::fitAllAndCursorCoordinates() {
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  const ViewState fitted = c->view;
+  QWidget* zy = c->images[2];
+  QTest::mouseClick(zy, Qt::LeftButton, {}, QPoint(10, 10));  // Zoom
+  QTest::mousePress(zy, Qt::MiddleButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(zy, Qt::MiddleButton, {}, QPoint(70, 30));
+  Wheel(c->ThreeDWin->findChild<QWidget*>("GLView"), QPoint(10, 10), 3);
+  QVERIFY(c->view.TwoDScale != fitted.TwoDScale);
+  e.trigger("ViewFitAll");
+  QCOMPARE(c->view.TwoDScale, fitted.TwoDScale);
+  QVERIFY(c->view.TwoDCenter == fitted.TwoDCenter);
+  QCOMPARE(c->view.cameraDistance, fitted.cameraDistance);
+  QVERIFY(c->view.cameraCenter == fitted.cameraCenter);
+
+  // The status bar names the world point under the pointer in the view's own two axes.
+  auto* panel = e.form->findChild<QLabel*>("CursorPanel");
+  QVERIFY(panel);
+  QApplication::processEvents();
+  TwoDWinControl& plane = *c->TwoDWins[2];
+  const QPoint at(plane.width / 2 + 20, plane.height / 2 - 10);
+  // A move with no button held (QTest's moves the system pointer, which arrives too late).
+  QMouseEvent hover(QEvent::MouseMove, QPointF(at), zy->mapToGlobal(QPointF(at)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(zy, &hover);
+  e.idle();
+  const Vector w = WorldAtPixel(plane, at.x(), at.y());
+  QCOMPARE(panel->text(),
+           QString("Z %1  Y %2").arg(double{w.z}, 0, 'f', 3).arg(double{w.y}, 0, 'f', 3));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(zy, &leave);
+  e.idle();
+  QCOMPARE(panel->text(), QString());
 }
 
 void ViewsTest::screenshots() {

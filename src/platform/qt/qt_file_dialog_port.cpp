@@ -26,6 +26,11 @@ QString SuffixOf(const std::string& defaultExt) {
   return suffix;
 }
 
+void StartIn(QFileDialog& dialog, const std::string& folder) {
+  const QString path = QString::fromStdString(folder);
+  if (!path.isEmpty() && QFileInfo(path).isDir()) dialog.setDirectory(path);
+}
+
 std::optional<std::string> RunDialog(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
@@ -40,6 +45,7 @@ std::optional<std::string> QtFileDialogPort::OpenFileName(const std::string& fil
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QtNameFilters(filter));
   dialog.setDefaultSuffix(SuffixOf(defaultExt));
+  StartIn(dialog, startFolder_);
   return RunDialog(dialog);
 }
 
@@ -52,9 +58,13 @@ std::optional<std::string> QtFileDialogPort::SaveFileName(const std::string& fil
   dialog.setNameFilter(QtNameFilters(filter));
   dialog.setDefaultSuffix(SuffixOf(defaultExt));
   dialog.setSizeGripEnabled(true);
+  StartIn(dialog, startFolder_);
   if (!initialName.empty()) {
     QFileInfo info(QString::fromStdString(initialName));
-    if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
+    // A bare name (a new model's) is saved in the start folder; a path in its own folder.
+    const bool bare = initialName.find_first_of("/\\") == std::string::npos;
+    if (info.dir().exists() && !(bare && !startFolder_.empty()))
+      dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
   return RunDialog(dialog);

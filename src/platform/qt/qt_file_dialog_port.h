@@ -17,6 +17,10 @@ class QtFileDialogPort : public FileDialogPort {
                                           const std::string& defaultExt) override;
   std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
                                           const std::string& initialName) override;
+  void SetStartFolder(const std::string& folder) override { startFolder_ = folder; }
+
+ private:
+  std::string startFolder_;
 };
 
 }  // namespace cme
