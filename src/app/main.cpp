@@ -15,7 +15,6 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Corvanta Model Editor");
-  QApplication::setApplicationDisplayName("Corvanta Model Editor");
   // Desktops match the windows to the installed menu entry, and take its icon, by this name.
   QGuiApplication::setDesktopFileName("corvanta-model-editor");
   QApplication::setWindowIcon(QIcon::fromTheme("corvanta-model-editor"));

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include "app/about_box.h"
 #include "app/color_options_dialog.h"
@@ -23,6 +24,11 @@ TMDIChild* TMainForm::AddModelWindow(const QString& name) {
   auto* child = new TMDIChild(*services_);
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // Ctrl+W is File > Close; the sub-window's own menu would make it ambiguous.
+  for (QAction* action : sub->systemMenu()->actions()) {
+    QList<QKeySequence> keys = action->shortcuts();
+    if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) action->setShortcuts(keys);
+  }
   child->setWindowTitle(name);
   child->FileName = name.toStdString();
   sub->showMaximized();

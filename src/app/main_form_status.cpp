@@ -15,8 +15,6 @@ namespace cme {
 
 namespace {
 
-constexpr const char* kTitle = "Corvanta Model Editor";
-
 void ShowCaption(QAction* action, const QString& caption) {
   if (action->text() == caption) return;
   action->setText(caption);
@@ -52,29 +50,23 @@ void TMainForm::showUndoCaptions(TMDIChild* child) {
 
 void TMainForm::updateTitles() {
   // Each model window's title carries "*" while its model has unsaved changes; the main title
-  // names the active one once, before the program's name.
+  // takes the maximised one's as "Corvanta Model Editor - [title]". The program's name is not
+  // appended a second time, as no display name is set.
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     auto* child = qobject_cast<TMDIChild*>(sub->widget());
     if (!child) continue;
     const QString title = child->windowTitle() + (child->Data.Modified ? "*" : "");
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
   }
-  TMDIChild* active = activeChild();
-  const QString title = active
-                            ? qobject_cast<QMdiSubWindow*>(active->parentWidget())->windowTitle() +
-                                  " \u2014 " + kTitle
-                            : QString(kTitle);
-  if (windowTitle() != title) setWindowTitle(title);
 }
 
 void TMainForm::updateStatusPanels(TMDIChild* child) {
   const QString cursor = child ? child->cursorText() : QString();
   if (cursorPanel_->text() != cursor) cursorPanel_->setText(cursor);
   const QStringList missing = child ? child->missingTextures() : QStringList();
-  const QString warning = missing.isEmpty() ? QString()
-                                            : QString(missing.size() == 1 ? "1 texture not found"
-                                                                          : "%1 textures not found")
-                                                  .arg(missing.size());
+  QString warning;
+  if (missing.size() == 1) warning = "1 texture not found";
+  if (missing.size() > 1) warning = QString("%1 textures not found").arg(missing.size());
   if (texturePanel_->text() != warning) {
     texturePanel_->setText(warning);
     texturePanel_->setToolTip(missing.join('\n'));

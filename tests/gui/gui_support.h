@@ -96,6 +96,8 @@ class FakeFiles : public FileDialogPort {
     saves.push_back({filter, defaultExt, initialName});
     return next();
   }
+  void SetStartFolder(const std::string& folder) override { startFolders.push_back(folder); }
+  std::vector<std::string> startFolders;
   std::deque<std::optional<std::string>> answers;
   std::vector<FileRequest> opens, saves;
 

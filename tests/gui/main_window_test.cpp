@@ -3,20 +3,29 @@
 // colour options.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 
 #include "app/about_box.h"
 #include "app/color_options_dialog.h"
 #include "app/model_loading.h"
+#include "app/recent_files.h"
+#include "app/rename_frame_dialog.h"
 #include "app/three_d_win_frame.h"
+#include "app/two_d_image.h"
 #include "gui_support.h"
 #include "platform/qt/qt_message_port.h"
 #include "render/plane2d/two_d_win_control.h"
@@ -49,6 +58,11 @@ class MainWindowTest : public QObject {
   void messageBoxesShowTheMessageInTheirBody();
   void windowCommands();
   void shortcuts();
+  void undoCaptionsNameTheEdit();
+  void titlesMarkUnsavedChanges();
+  void droppedModelFilesOpen();
+  void recentFilesAndFoldersKeptBetweenRuns();
+  void missingTexturesInTheStatusBar();
 };
 
 void MainWindowTest::commandsWithoutWindow() {
@@ -401,6 +415,219 @@ void MainWindowTest::shortcuts() {
   e.idle();
   QTest::keyClick(c->tree(), Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(c->Data.root.children.size(), std::size_t{1});
+
+  // The keys of today's editors, each pressed with the focus in the tree.
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QVERIFY(activate());
+    c->tree()->setFocus();
+    e.idle();
+    QTest::keyClick(c->tree(), key, modifiers);
+    e.idle();
+  };
+  press(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(c->Data.root.children.size(), std::size_t{0});
+  press(Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(c->Data.root.children.size(), std::size_t{1});
+  press(Qt::Key_Z, Qt::ControlModifier);
+  press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(c->Data.root.children.size(), std::size_t{1});
+  Select(c, "Frame frm-", 1);  // the pasted frame
+  press(Qt::Key_Delete);
+  QCOMPARE(c->Data.root.children.size(), std::size_t{0});
+  SelectRoot(c);
+  WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
+    d.Edit1()->setText("renamed");
+    d.accept();
+  });
+  press(Qt::Key_F2);
+  QCOMPARE(c->Data.root.name, std::string("renamed"));
+  QSignalSpy fits(e.form->command("ViewFitAll"), &QAction::triggered);
+  press(Qt::Key_Home);
+  QCOMPARE(fits.size(), 1);
+  press(Qt::Key_S, Qt::ControlModifier);  // untitled: asks for a name (cancelled)
+  QCOMPARE(e.files.saves.size(), std::size_t{1});
+  press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(e.files.saves.size(), std::size_t{2});
+  e.messages.answers.push_back(Answer::No);
+  press(Qt::Key_W, Qt::ControlModifier);
+  QTRY_COMPARE(e.form->children().size(), 0);
+  QVERIFY(activate());
+  QTest::keyClick(e.form.get(), Qt::Key_Q, Qt::ControlModifier);
+  QTRY_VERIFY(!e.form->isVisible());
+}
+
+void MainWindowTest::undoCaptionsNameTheEdit() {
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  auto captions = [&e] {
+    e.idle();
+    return QStringList{e.form->command("EditUndo1")->text(), e.form->command("EditRedo1")->text()};
+  };
+  QCOMPARE(captions(), QStringList({"Undo", "Redo"}));
+  Select(c, "Frame frm-box");
+  QWidget* xy = c->images[0];
+  c->toolButton(1)->click();
+  QTest::mousePress(xy, Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseMove(xy, QPoint(50, 40));
+  QTest::mouseRelease(xy, Qt::LeftButton, {}, QPoint(50, 40));
+  QCOMPARE(captions(), QStringList({"Undo Move Frame", "Redo"}));
+  c->toolButton(4)->click();
+  QTest::mousePress(xy, Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseMove(xy, QPoint(60, 10));
+  QTest::mouseRelease(xy, Qt::LeftButton, {}, QPoint(80, 30));
+  QCOMPARE(captions(), QStringList({"Undo Rotate Frame", "Redo"}));
+  WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
+    d.Edit1()->setText("crate");
+    d.accept();
+  });
+  c->RenameButtonClick();
+  QCOMPARE(captions(), QStringList({"Undo Rename Frame", "Redo"}));
+  e.trigger("EditUndo1");
+  QCOMPARE(captions(), QStringList({"Undo Rotate Frame", "Redo Rename Frame"}));
+  // The tool bar's tips and drop-down lists say the same.
+  for (const char* name : {"EditUndo1", "EditRedo1"}) {
+    auto* button = e.form->findChild<QToolButton*>(QString(name) + "Button");
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), e.form->command(name)->text());
+    QCOMPARE(button->menu()->actions().first()->text(), e.form->command(name)->text());
+  }
+  e.trigger("EditUndo1");
+  e.trigger("EditUndo1");
+  QCOMPARE(captions(), QStringList({"Undo", "Redo Move Frame"}));
+}
+
+void MainWindowTest::titlesMarkUnsavedChanges() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("model.x");
+  QFile::copy(Fixture("scene.x"), path);
+  Editor e;
+  TMDIChild* c = e.open(path);
+  auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+  const QString program = "Corvanta Model Editor - [%1]";
+  e.idle();
+  QCOMPARE(sub->windowTitle(), path);
+  QCOMPARE(e.form->windowTitle(), program.arg(path));
+  SelectRoot(c);
+  c->Addbuttonclick();
+  e.idle();
+  QCOMPARE(sub->windowTitle(), path + "*");
+  QCOMPARE(e.form->windowTitle(), program.arg(path + "*"));
+  QCOMPARE(c->windowTitle(), path);  // the model window's own caption stays its name
+  e.files.answers.push_back(dir.filePath("model.xsi").toStdString());
+  e.trigger("FileSave");
+  e.idle();
+  QCOMPARE(sub->windowTitle(), dir.filePath("model.xsi"));
+  e.trigger("EditUndo1");
+  e.idle();
+  QCOMPARE(sub->windowTitle(), dir.filePath("model.xsi") + "*");
+  c->Data.Modified = false;
+  e.trigger("FileClose1");
+  QTRY_COMPARE(e.form->children().size(), 0);
+  e.idle();
+  QCOMPARE(e.form->windowTitle(), QString("Corvanta Model Editor"));
+}
+
+void MainWindowTest::droppedModelFilesOpen() {
+  QTemporaryDir dir;
+  QFile::copy(Fixture("scene.x"), dir.filePath("a.x"));
+  QFile::copy(Fixture("scene.x"), dir.filePath("notes.txt"));
+  Editor e;
+  // Drags the files over the window and, when it takes them, drops them there.
+  auto drop = [&e](const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPoint at = e.form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.form.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.form.get(), &dropped);
+    return dropped.isAccepted();
+  };
+  QVERIFY(!drop({dir.filePath("notes.txt")}));
+  QVERIFY(drop({dir.filePath("notes.txt"), dir.filePath("a.x")}));
+  QTRY_COMPARE(e.form->children().size(), 1);
+  QTRY_VERIFY(!e.form->activeChild()->Data.Untitled);
+  QCOMPARE(e.form->activeChild()->FileName, dir.filePath("a.x").toStdString());
+  QCOMPARE(e.form->activeChild()->Data.root.children.size(), std::size_t{2});
+}
+
+void MainWindowTest::recentFilesAndFoldersKeptBetweenRuns() {
+  QTemporaryDir dir;
+  QStringList paths;
+  for (int i = 0; i < 12; ++i) {
+    paths << dir.filePath(QString("m%1.x").arg(i));
+    QFile::copy(Fixture("scene.x"), paths.last());
+  }
+  {
+    Editor e;
+    for (const QString& p : paths) {
+      e.open(p);
+      e.form->FileClose1Execute();
+      QApplication::processEvents();
+    }
+    QStringList expected;
+    for (int i = 11; i >= 2; --i) expected << paths[i];
+    QCOMPARE(RecentFiles(), expected);  // the last ten, newest first
+    e.open(paths[5]);
+    QCOMPARE(RecentFiles().first(), paths[5]);
+    QCOMPARE(RecentFiles().size(), 10);
+    // Open starts in the folder of the file chosen last.
+    e.files.answers.push_back(paths[0].toStdString());
+    e.form->FileOpen1Execute();
+    QTRY_COMPARE(e.form->children().size(), 2);
+    QTRY_COMPARE(RecentFiles().first(), paths[0]);
+    QCOMPARE(e.files.startFolders.back(), std::string());
+    e.form->FileOpen1Execute();  // cancelled
+    QCOMPARE(e.files.startFolders.back(), dir.path().toStdString());
+    e.form->resize(900, 700);
+    QVERIFY(e.form->close());
+  }
+  // The next run offers them in File > Recent Files and takes the window's size again.
+  Editor next({}, nullptr, true);
+  QVERIFY(next.form->restoreSavedGeometry());
+  QCOMPARE(next.form->size(), QSize(900, 700));
+  auto* menu = next.form->findChild<QMenu*>("RecentFilesMenu");
+  QVERIFY(menu);
+  QVERIFY(menu->menuAction()->isEnabled());
+  QList<QAction*> items = menu->actions();
+  QCOMPARE(items.size(), 12);  // ten files, a separator, Clear Recent Files
+  QCOMPARE(items[0]->text(), "&1 " + paths[0]);
+  QCOMPARE(items[9]->text(), "1&0 " + paths[3]);
+  items[0]->trigger();
+  QTRY_COMPARE(next.form->children().size(), 1);
+  QTRY_VERIFY(!next.form->activeChild()->Data.Untitled);
+  QCOMPARE(next.form->activeChild()->FileName, paths[0].toStdString());
+  // A file that is gone says so and leaves the list.
+  QFile::remove(paths[5]);
+  menu->actions()[1]->trigger();
+  QCOMPARE(next.messages.shown.size(), std::size_t{1});
+  QCOMPARE(next.form->children().size(), 1);
+  QVERIFY(!RecentFiles().contains(paths[5]));
+  menu->actions().last()->trigger();  // Clear Recent Files
+  QVERIFY(RecentFiles().isEmpty());
+  QVERIFY(!menu->menuAction()->isEnabled());
+}
+
+void MainWindowTest::missingTexturesInTheStatusBar() {
+  QTemporaryDir dir;
+  const QString examples = QString(CME_SOURCE_DIR) + "/examples/";
+  QFile::copy(examples + "crate.x", dir.filePath("crate.x"));
+  QDir().mkpath(dir.filePath("with"));
+  QFile::copy(examples + "crate.x", dir.filePath("with/crate.x"));
+  QFile::copy(examples + "crate.tga", dir.filePath("with/crate.tga"));
+  Editor e;
+  auto* panel = e.form->findChild<QLabel*>("MissingTexturesPanel");
+  QVERIFY(panel);
+  e.open(dir.filePath("crate.x"));
+  e.idle();
+  QCOMPARE(panel->text(), QString("1 texture not found"));
+  QCOMPARE(panel->toolTip(), QString("crate.tga"));
+  e.open(dir.filePath("with/crate.x"));
+  e.idle();
+  QCOMPARE(panel->text(), QString());
 }
 
 void MainWindowTest::openReadsInTheBackgroundAndEscDropsTheRead() {

@@ -62,6 +62,7 @@ class StructureTreeTest : public QObject {
   void frameOptionsOkCancelAndNoChange();
   void frameOptionsEnableRules();
   void selectionIsDroppedWhenItsNodeGoes();
+  void treeKeepsItsPlaceAfterEdits();
   void materialEditorHook();
   void materialEditorDialogOpensOnTheSlot();
 };
@@ -349,6 +350,59 @@ void StructureTreeTest::selectionIsDroppedWhenItsNodeGoes() {
   QCOMPARE(c->SelectedNode.kind, NodeKind::None);
   c->Deletebuttonclick();
   QCOMPARE(c->Data.materials.size(), std::size_t{3});
+}
+
+void StructureTreeTest::treeKeepsItsPlaceAfterEdits() {
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  c->pages()->setCurrentIndex(0);
+  QTreeView* tree = c->tree();
+  auto current = [tree, c] {
+    const TreeNodeSpec* node = c->treeModel()->node(tree->currentIndex());
+    return node ? QString::fromStdString(node->caption) : QString();
+  };
+  auto shown = [tree] {
+    return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex()));
+  };
+  // The user folds the materials and works on the lid.
+  tree->collapse(Node(c, "Materials"));
+  Select(c, "Frame frm-lid");
+  c->Addbuttonclick();
+  QCOMPARE(current(), QString("Frame frm-lid"));
+  QVERIFY(shown());
+  QVERIFY(!tree->isExpanded(Node(c, "Materials")));
+  QVERIFY(tree->isExpanded(Node(c, "Frame frm-lid")));  // it has a child now, shown
+  QVERIFY(c->addButton()->isEnabled() && c->deleteButton()->isEnabled());
+  WhenModal<TOKBottomDlg1>([](TOKBottomDlg1& d) {
+    d.Edit1()->setText("top");
+    d.accept();
+  });
+  c->RenameButtonClick();
+  QCOMPARE(current(), QString("Frame frm-top"));
+  e.trigger("EditUndo1");
+  QCOMPARE(current(), QString("Frame frm-lid"));
+  e.trigger("EditRedo1");
+  QCOMPARE(current(), QString("Frame frm-top"));
+  QVERIFY(!tree->isExpanded(Node(c, "Materials")));
+
+  // A frame that an undo moves is selected at its new place.
+  Select(c, "Frame frm-box");
+  c->Deletebuttonclick();
+  QCOMPARE(current(), QString());  // gone, nothing in its place
+  Select(c, "Frame frm-empty");
+  e.trigger("EditUndo1");
+  QCOMPARE(current(), QString("Frame frm-empty"));
+  QCOMPARE(c->SelectedNode.frame, &c->Data.root.children[1]);
+
+  // A mesh material node stays selected and takes its new buttons: with a second entry in its
+  // list it can be deleted.
+  Select(c, "Material 1");  // the box's only entry
+  QVERIFY(!c->deleteButton()->isEnabled());
+  c->Addbuttonclick();
+  QCOMPARE(current(), QString("Material 1"));
+  QCOMPARE(c->SelectedNode.kind, NodeKind::MeshMaterial);
+  QVERIFY(c->deleteButton()->isEnabled());
+  QVERIFY(shown());
 }
 
 namespace {
