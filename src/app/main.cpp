@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/app_icon.h"
 #include "app/autosave.h"
 #include "app/main_form.h"
 #include "app/recovery_dialog.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Corvanta Model Editor");
   // Desktops match the windows to the installed menu entry, and take its icon, by this name.
   QGuiApplication::setDesktopFileName("corvanta-model-editor");
-  QApplication::setWindowIcon(QIcon::fromTheme("corvanta-model-editor"));
+  QApplication::setWindowIcon(cme::ApplicationIcon());
   cme::QtMessagePort messages;
   cme::QtClipboardPort clipboard;
   cme::QtColorPort colors;

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "app/about_box.h"
+#include "app/app_icon.h"
 #include "app/color_options_dialog.h"
 #include "app/model_loading.h"
 #include "app/recent_files.h"
@@ -348,6 +349,11 @@ void MainWindowTest::aboutBox() {
   QVERIFY(texts.contains("Copyright:"));
   QVERIFY(texts.contains("Comments: "));
   QCOMPARE(e.form->aboutBox().windowTitle(), QString("About"));
+  // The program's own icon, at the sizes a desktop asks for.
+  const QIcon icon = ApplicationIcon();
+  QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+  QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+  QVERIFY(!icon.pixmap(16, 16).isNull());
   WhenModal<TAboutBox>([](TAboutBox& d) { d.findChild<QPushButton*>()->click(); });
   e.form->HelpAbout1Execute();
   QVERIFY(!e.form->aboutBox().isVisible());
