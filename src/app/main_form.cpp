@@ -205,7 +205,13 @@ void TMainForm::buildCommands() {
   on("Rbackwards", &TMainForm::ChildBackwards);
   on("OpenGLAction", [this] { SetGraphicsInterface(1); });
   on("SoftwareAction", [this] { SetGraphicsInterface(0); });
-  on("WindowCascade1", [this] { mdi_->cascadeSubWindows(); });
+  on("WindowCascade1", [this] {
+    mdi_->cascadeSubWindows();
+    // Qt cascades the windows at their smallest size; two thirds of the area is one to work in.
+    const QSize size = mdi_->viewport()->size() * 2 / 3;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+      if (!sub->isMinimized()) sub->resize(size.expandedTo(sub->minimumSizeHint()));
+  });
   on("WindowTileHorizontal1", &TMainForm::TileHorizontally);
   on("WindowTileVertical1", &TMainForm::TileVertically);
   on("WindowMinimizeAll1", &TMainForm::MinimizeAll);

@@ -388,6 +388,10 @@ void MainWindowTest::windowCommands() {
   e.trigger("WindowTileVertical1");
   QCOMPARE(subA->geometry(), QRect(0, 0, area.width() / 2, area.height()));
   QCOMPARE(subB->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+  e.trigger("WindowCascade1");  // windows of a size to work in, each one's title bar in view
+  QCOMPARE(subA->size(), area.size() * 2 / 3);
+  QVERIFY(subB->geometry().top() > subA->geometry().top());
+  QVERIFY(area.contains(subB->geometry()));
   e.trigger("WindowTileHorizontal1");
   QCOMPARE(subB->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
   e.trigger("WindowMinimizeAll1");
