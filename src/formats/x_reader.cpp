@@ -2,18 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <thread>
-#include <vector>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define CME_PREAD 1
-#endif
 
 #include "formats/format_constants.h"
 #include "formats/x_inflate.h"
@@ -21,6 +10,7 @@
 #include "formats/x_tokenizer.h"
 #include "platform/file_names.h"
 #include "scene/frame_cursor.h"
+#include "textures/mapped_file.h"
 
 namespace cme {
 
@@ -32,87 +22,6 @@ std::string hexOffset(std::uint64_t offset) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(offset));
   return buf;
-}
-
-// The whole of an open file in memory, read with plain reads: a file cut short while it is read
-// gives fewer bytes, never a fault. Large files are read in slices on several threads, which
-// share the cost of copying the pages.
-struct FreeBytes {
-  void operator()(char* p) const { std::free(p); }
-};
-struct FileBytes {
-  std::unique_ptr<char[], FreeBytes> data;
-  std::size_t size = 0;
-};
-// Room for `size` bytes; large ones in huge pages where the system has them, which saves most
-// of the page faults of filling them.
-std::unique_ptr<char[], FreeBytes> room(std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (size >= 8 * kHuge) {
-    const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
-    char* p = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
-    return std::unique_ptr<char[], FreeBytes>(p);
-  }
-#endif
-  // Elsewhere (Windows' C runtime has no aligned_alloc that free releases) plain memory.
-  return std::unique_ptr<char[], FreeBytes>(
-      static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
-}
-FileBytes readWhole(std::FILE* file) {
-  FileBytes out;
-#ifdef CME_PREAD
-  struct stat info {};
-  const int fd = fileno(file);
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    out.data = room(size);
-    if (!out.data) return out;
-    const std::size_t slices =
-        std::clamp<std::size_t>(size >> 24, 1, std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t slice = (size + slices - 1) / slices;
-    std::vector<std::size_t> got(slices, 0);
-    const auto readSlice = [&](std::size_t k) {
-      const std::size_t begin = std::min(size, k * slice), end = std::min(size, begin + slice);
-      std::size_t at = begin;
-      while (at < end) {
-        const ssize_t n = pread(fd, out.data.get() + at, end - at, static_cast<off_t>(at));
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-      }
-      got[k] = at - begin;
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < slices; ++k) {
-      try {
-        threads.emplace_back(readSlice, k);
-      } catch (...) {
-        readSlice(k);
-      }
-    }
-    readSlice(0);
-    for (std::thread& t : threads) t.join();
-    // The bytes up to the first slice that came short.
-    for (std::size_t k = 0; k < slices; ++k) {
-      out.size += got[k];
-      if (got[k] < std::min(size, (k + 1) * slice) - std::min(size, k * slice)) break;
-    }
-    return out;
-  }
-#endif
-  std::string data;
-  char buf[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, file);
-    data.append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  out.data = room(data.size());
-  if (!out.data) return out;
-  std::copy(data.begin(), data.end(), out.data.get());
-  out.size = data.size();
-  return out;
 }
 
 void markLoaded(Model& model) {
@@ -217,18 +126,26 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     markLoaded(model);
     return result;
   }
-  std::FILE* file = fs::is_directory(status) ? nullptr : OpenFile(path, "rb");
-  if (!file) {
+  const MappedFile file(fileName);
+  if (!file.ok()) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
     result.caption = kUnableToOpen;
     markLoaded(model);
     return result;
   }
-  const FileBytes bytes = readWhole(file);
-  std::fclose(file);
-  return ReadXData(std::string_view(bytes.data.get(), bytes.size), fileName, model, report,
-                   Utf8FromPath(path.parent_path()), true);
+  result = ReadXData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true);
+  if (file.truncated()) {
+    // Another program shortened the file while it was read: what came before stays.
+    result.status = LoadStatus::EndedEarly;
+    result.caption = kEndedEarlyCaption;
+    result.reason = "the file was shortened while it was read";
+    result.line = 0;
+    result.text = fileName + ": " + result.reason;
+    report.add(NoteKind::Damaged, NoteAt::File, 0,
+               result.reason + "; what was read before is kept");
+  }
+  return result;
 }
 
 }  // namespace cme

@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "scene/frame_cursor.h"
+#include "support/scratch_folder.h"
 #include "x_test_files.h"
 
 namespace cme {
@@ -489,6 +495,35 @@ TEST(XReader, LongListsReadOnSeveralThreadsGiveWhatOneThreadReads) {
   EXPECT_EQ(r.model.root.vertices, strict.root.vertices);
   EXPECT_EQ(r.model.root.faces, strict.root.faces);
 }
+
+#ifndef _WIN32
+// Another program shortens the file while it is read: the load ends with the strict reader's
+// message, the report says so last, and the process lives on.
+TEST(XReader, AFileShortenedWhileItIsReadEndsTheLoad) {
+  const test::ScratchFolder scratch;
+  std::string text = "xof 0302txt 0032\nFrame a {\n Mesh m {\n  600000;\n";
+  for (int i = 0; i < 600000; ++i) text += "  1.25;2.5;" + std::to_string(i) + ";,\n";
+  const std::string path = scratch.write("shrinking.x", text);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
+    scratch.write("shrinking.x", text);
+    std::thread shortener([&] { ASSERT_EQ(truncate(path.c_str(), 4096), 0); });
+    Model model;
+    ImportReport report;
+    const LoadResult r = ReadXFile(path, model, report);
+    shortener.join();
+    EXPECT_TRUE(r.status == LoadStatus::Loaded || r.status == LoadStatus::EndedEarly) << r.text;
+    if (r.status != LoadStatus::EndedEarly) continue;
+    EXPECT_EQ(r.caption, "Unable to read the whole file");
+    if (r.reason == "the file was shortened while it was read") {
+      EXPECT_EQ(r.text, path + ": " + r.reason);
+      ASSERT_FALSE(report.notes.empty());
+      EXPECT_EQ(report.notes.back().kind, NoteKind::Damaged);
+      EXPECT_NE(report.notes.back().text.find("shortened"), std::string::npos);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace cme
