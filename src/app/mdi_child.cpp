@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -88,9 +89,20 @@ void TMDIChild::buildLayout() {
   pages_ = new QTabWidget(splitter_);
   pages_->setObjectName("PageControl1");
   pages_->addTab(buildStructurePage(), "Structure");
-  pages_->addTab(buildToolsPage(), "Tools");
+  // In a short window the tools scroll instead of lying on top of each other.
+  auto* toolsScroller = new QScrollArea;
+  toolsScroller->setObjectName("ToolsScroller");
+  toolsScroller->setWidget(buildToolsPage());
+  toolsScroller->setWidgetResizable(true);
+  toolsScroller->setFrameShape(QFrame::NoFrame);
+  toolsScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pages_->addTab(toolsScroller, "Tools");
   pages_->setCurrentIndex(1);
+  // Wide enough for the buttons' longest captions side by side ("Rename Frame" next to
+  // "Add Material"), which the Add button takes later.
+  addButton_->setText("Add Material");
   pages_->setMinimumWidth(std::max(178, pages_->minimumSizeHint().width()));
+  addButton_->setText("Add");
   splitter_->addWidget(pages_);
 
   viewArea_ = new QWidget(splitter_);
@@ -100,7 +112,8 @@ void TMDIChild::buildLayout() {
   splitter_->addWidget(viewArea_);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({pages_->minimumWidth(), 800});
+  // A little more than the least, so that the tree's usual captions show whole.
+  splitter_->setSizes({pages_->minimumWidth() + 40, 800});
 
   const char* names[4] = {"XYPanel", "XZPanel", "ZYPanel", "ThreeDPanel"};
   for (int i = 0; i < 4; ++i) {

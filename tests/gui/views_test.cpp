@@ -392,6 +392,17 @@ void ViewsTest::screenshots() {
   c->pages()->setCurrentIndex(1);
   SaveShot(e.form.get(), "window-tools-page");
   c->pages()->setCurrentIndex(0);
+  // A short window: the tools scroll rather than overlap; the buttons' captions show whole.
+  e.form->resize(700, 360);
+  c->pages()->setCurrentIndex(1);
+  QApplication::processEvents();
+  SaveShot(e.form.get(), "window-short-tools");
+  c->pages()->setCurrentIndex(0);
+  Select(c, "Materials");
+  QApplication::processEvents();
+  SaveShot(e.form.get(), "window-short-structure");
+  e.form->resize(1400, 900);
+  Select(c, "Frame frm-box");
 
   // The dialogs as they open.
   Frame& box = c->Data.root.children[0];
