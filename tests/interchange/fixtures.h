@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace cme::test {
 
+// An empty folder `name` inside a scratch folder of this run's own, so that two runs at once
+// never share one; the scratch folder goes when the run ends.
 inline std::filesystem::path FreshFolder(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("cme_interchange_" + name);
+  static const ScratchFolder run;
+  const auto dir = run.path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
