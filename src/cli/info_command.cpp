@@ -221,6 +221,9 @@ void printText(const std::string& file, Model& model, std::ostream& out) {
   }
 }
 
+constexpr const char* kUsage =
+    "[--json] [--strict] [--axes auto|y-up|z-up|none] [--textures tga] FILE...";
+
 int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   std::vector<std::string> files;
@@ -239,7 +242,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   if (files.empty()) {
-    err << "Usage: corvanta-model info [--json] [--strict] FILE...\n";
+    err << "Usage: corvanta-model info " << kUsage << '\n';
     return kExitUsage;
   }
   int status = kExitOk;
@@ -270,7 +273,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }  // namespace
 
 Command InfoCommand() {
-  return {"info", "[--json] [--strict] FILE...",
+  return {"info", kUsage,
           "print the frame tree and the materials of each model (--json: one JSON object, an "
           "array of them for several files)",
           runInfo};
