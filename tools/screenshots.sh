@@ -74,6 +74,8 @@ mkdir -p "$out"
 # 1. The editor on the example model: the Structure page, the four views.
 click "$main" 40 71   # the Structure tab
 click "$main" 84 175  # Frame frm-lid: red in the views, the others blue
+xdotool mousemove --window "$main" 520 640  # over the XY view: its coordinates in the status bar
+settle 0.4
 grab "$main" editor
 convert "$scratch/editor.png" -resize 1000x -strip -colors 256 "$out/editor.png"
 
@@ -109,7 +111,5 @@ click "$editor" 40 30    # face 1 in the face tree
 click "$editor" 208 333  # zoom in: x2
 grab "$editor" material-editor
 convert "$scratch/material-editor.png" -strip -colors 256 "$out/material-editor.png"
-xdotool key --window "$editor" Escape
-settle
 
 ls -l "$out"
