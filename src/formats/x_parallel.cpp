@@ -1,5 +1,6 @@
 // Long runs of text numbers read on several threads (Tokenizer::readRealsInParallel and
 // readIntsInParallel).
+#include <barrier>
 #include <cstring>
 #include <thread>
 
@@ -63,8 +64,12 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
     pool[k].clear();
   }
   const auto parse = [&](std::size_t k) {
-    Share& s = parts[k];
-    std::vector<T>& values = *s.valueList;
+    // Read into locals and published at the end: the shares' lists and records lie side by side
+    // in memory, and threads writing next to each other would keep taking the same cache line
+    // from another.
+    Share s;
+    std::vector<T> values;
+    values.swap(*parts[k].valueList);
     try {
       values.reserve(static_cast<std::size_t>(bounds[k + 1] - bounds[k]) / 4 + 16);
       const char* p = bounds[k];
@@ -92,42 +97,63 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
       s.complete = false;
       s.after = bounds[k];
     }
+    s.valueList = parts[k].valueList;
+    s.valueList->swap(values);
+    parts[k] = std::move(s);
+  };
+  // Once every share is read, one thread picks the shares that count, in order up to the first
+  // that did not reach the next one; then each thread copies its own share into place, so that
+  // the copy and the first writes to `out` are shared too.
+  run_.clear();
+  runInts_ = std::is_same_v<T, int>;
+  std::vector<std::size_t> takes(shares, 0);
+  std::size_t started = 1;
+  std::size_t taken = 0;
+  const char* after = start;
+  const auto accept = [&]() noexcept {
+    try {
+      for (std::size_t k = 0; k < started && taken < want; ++k) {
+        Share& s = parts[k];
+        const std::size_t n = std::min(s.valueList->size(), want - taken);
+        if (n == 0 && !s.complete) break;
+        RunShare r;
+        r.base = taken;
+        r.start = static_cast<std::size_t>(bounds[k] - b);
+        r.marks.reserve(s.marks.size());
+        for (const char* m : s.marks) r.marks.push_back(static_cast<std::size_t>(m - b));
+        run_.push_back(std::move(r));
+        takes[k] = n;
+        taken += n;
+        if (n < s.valueList->size()) {
+          after = nullptr;  // found from the marks
+          break;
+        }
+        after = s.after;
+        if (!s.complete) break;
+      }
+    } catch (...) {  // out of memory: the shares taken so far count
+    }
+  };
+  std::barrier sync(static_cast<std::ptrdiff_t>(shares), accept);
+  const auto work = [&](std::size_t k) {
+    parse(k);
+    sync.arrive_and_wait();
+    if (takes[k]) {
+      std::memcpy(out + run_[k].base, parts[k].valueList->data(), takes[k] * sizeof(T));
+    }
   };
   std::vector<std::thread> running;
-  for (std::size_t k = 1; k < shares; ++k) {
+  for (; started < shares; ++started) {
     try {
-      running.emplace_back(parse, k);
+      running.emplace_back(work, started);
     } catch (...) {
       break;
     }
   }
-  parse(0);
+  // Shares without a thread are left unread: the chain of shares ends before them.
+  for (std::size_t k = started; k < shares; ++k) sync.arrive_and_drop();
+  work(0);
   for (std::thread& t : running) t.join();
-  const std::size_t started = running.size() + 1;
-  // The shares count in order, up to the first that did not reach the next one.
-  run_.clear();
-  runInts_ = std::is_same_v<T, int>;
-  std::size_t taken = 0;
-  const char* after = start;
-  for (std::size_t k = 0; k < started && taken < want; ++k) {
-    Share& s = parts[k];
-    const std::vector<T>& values = *s.valueList;
-    const std::size_t n = std::min(values.size(), want - taken);
-    if (n == 0 && !s.complete) break;
-    if (n) std::memcpy(out + taken, values.data(), n * sizeof(T));
-    RunShare& r = run_.emplace_back();
-    r.base = taken;
-    r.start = static_cast<std::size_t>(bounds[k] - b);
-    r.marks.reserve(s.marks.size());
-    for (const char* m : s.marks) r.marks.push_back(static_cast<std::size_t>(m - b));
-    taken += n;
-    if (n < values.size()) {
-      after = nullptr;  // found from the marks
-      break;
-    }
-    after = s.after;
-    if (!s.complete) break;
-  }
   if (after) {
     pos_ = static_cast<std::size_t>(after - b);
   } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace cme::x {
@@ -333,19 +334,23 @@ class Parser {
     const double perFace = static_cast<double>(sampleBytes) / sampleFaces;
     const std::size_t want =
         std::min<std::size_t>(static_cast<std::size_t>(n) * 4, t_.remaining() / 2 + 1);
-    ints_.resize(want);
+    if (intsRoom_ < want) {
+      ints_.reset();
+      ints_.reset(new int[want]);  // not cleared: every value used is read into it first
+      intsRoom_ = want;
+    }
     const std::size_t got =
-        t_.readIntsInParallel(want, static_cast<std::size_t>(perFace * 1.02 * n), ints_.data());
+        t_.readIntsInParallel(want, static_cast<std::size_t>(perFace * 1.02 * n), ints_.get());
     // Whole faces of plain counts only; what is left goes back to the single reads.
     const std::size_t threes = triangles(
-        [&](std::size_t at, int* v) { std::memcpy(v, ints_.data() + at, 4 * sizeof(int)); },
+        [&](std::size_t at, int* v) { std::memcpy(v, ints_.get() + at, 4 * sizeof(int)); },
         std::min<std::size_t>(got / 4, static_cast<std::size_t>(n)), out);
     std::size_t at = 4 * threes;
     int made = static_cast<int>(threes);
     while (made < n && at < got) {
       const int corners = ints_[at];
       if (corners < 0 || corners > 64 || got - at - 1 < static_cast<std::size_t>(corners)) break;
-      out.emplace_back(corners, ints_.data() + at + 1);
+      out.emplace_back(corners, ints_.get() + at + 1);
       at += 1 + static_cast<std::size_t>(corners);
       ++made;
     }
@@ -654,7 +659,8 @@ class Parser {
   bool endNoted_ = false;
   bool strayBraceNoted_ = false;
   std::vector<int> scratch_;
-  std::vector<int> ints_;
+  std::unique_ptr<int[]> ints_;
+  std::size_t intsRoom_ = 0;
 };
 
 }  // namespace
