@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include "formats/text_source.h"
 
 namespace cme::x {
 
@@ -45,11 +48,16 @@ template <class Get>
 std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
   if (n < (std::size_t{1} << 16)) return 0;
   const std::size_t base = out.size();
-  out.resize(base + n);
+  out.reserve(base + n);
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
   std::vector<std::size_t> firstOther(threads, n);
+  // Each thread maps the pages of its part of the room first; the faces are then made in place.
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&]() noexcept { out.resize(base + n); });
   const auto work = [&](std::size_t k) {
     const std::size_t begin = n / threads * k, end = k + 1 == threads ? n : n / threads * (k + 1);
+    TextSource::prepareForWriting(reinterpret_cast<char*>(out.data() + base + begin),
+                                  (end - begin) * sizeof(FaceP));
+    sync.arrive_and_wait();
     for (std::size_t i = begin; i < end; ++i) {
       int v[8];  // room beyond the four read: the compiler cannot see the count is 3
       get(4 * i, v);
@@ -64,8 +72,9 @@ std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
   for (std::size_t k = 1; k < threads; ++k) {
     try {
       running.emplace_back(work, k);
-    } catch (...) {
-      work(k);
+    } catch (...) {  // its faces and those after are left to the caller
+      firstOther[k] = n / threads * k;
+      sync.arrive_and_drop();
     }
   }
   work(0);
