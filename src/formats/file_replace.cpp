@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #define CME_POSIX_FILES 1
+#elif defined(_WIN32)
+#include <io.h>
 #endif
 
 namespace cme {
@@ -71,7 +73,7 @@ void removeStaleTemporaryFiles(const fs::path& folder) {
   const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
        !ec && it != end; it.increment(ec)) {
-    if (!IsOurTemporaryFileName(it->path().filename().string())) continue;
+    if (!IsOurTemporaryFileName(Utf8FromPath(it->path().filename()))) continue;
     std::error_code statError;
     if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
     const auto written = it->last_write_time(statError);
@@ -96,11 +98,7 @@ bool IsOurTemporaryFileName(const std::string& name) {
 void RemovePendingTemporaryFiles() noexcept {
   for (Pending& p : pending) {
     if (p.live.load()) {
-#ifdef CME_POSIX_FILES
-      ::unlink(p.path.data());
-#else
-      std::remove(p.path.data());
-#endif
+      RemoveFileNow(p.path.data());
     }
   }
 }
@@ -122,6 +120,9 @@ bool ReplaceFile(const std::string& fileName, const std::function<bool(std::FILE
       return false;
     }
   }
+#else
+  // A read-only file is one the user protected.
+  if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
 #endif
   removeStaleTemporaryFiles(folder);
 
@@ -133,10 +134,11 @@ bool ReplaceFile(const std::string& fileName, const std::function<bool(std::FILE
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    std::string name = ".";
-    name.append(target.filename().string()).append(".").append(tag).append(".tmp");
+    fs::path name = ".";
+    name += target.filename();
+    name += std::string(".") + tag + ".tmp";
     temp = folder / name;
-    slot = registerPending(temp.string());
+    slot = registerPending(Utf8FromPath(temp));
 #ifdef CME_POSIX_FILES
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -159,6 +161,8 @@ bool ReplaceFile(const std::string& fileName, const std::function<bool(std::FILE
 #ifdef CME_POSIX_FILES
   // On disk before the rename, so that a crash leaves the old file or the whole new one.
   ok = ::fsync(::fileno(file)) == 0 && ok;
+#elif defined(_WIN32)
+  ok = _commit(_fileno(file)) == 0 && ok;
 #endif
   ok = std::fclose(file) == 0 && ok;
   if (ok) {

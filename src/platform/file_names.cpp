@@ -9,6 +9,10 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include <cstdint>
+#else
+#include <unistd.h>
 #endif
 
 namespace cme {
@@ -45,13 +49,25 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 }
 
 std::FILE* CreateNewFile(const std::filesystem::path& path) {
-  // The C runtime's fopen has no exclusive mode ("x"): it would open an existing file.
-  const int fd =
-      _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  // The C runtime's fopen has no exclusive mode ("x"): it would open an existing file. Shared
+  // for deleting, so that an interrupted save can remove it while it is being written.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) _close(fd);
   return file;
+}
+
+void RemoveFileNow(const char* utf8Name) noexcept {
+  wchar_t wide[4096];
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8Name, -1, wide, 4096) > 0) DeleteFileW(wide);
 }
 
 #else
@@ -67,6 +83,8 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 std::FILE* CreateNewFile(const std::filesystem::path& path) {
   return std::fopen(path.c_str(), "wbx");
 }
+
+void RemoveFileNow(const char* utf8Name) noexcept { ::unlink(utf8Name); }
 
 #endif
 

@@ -16,7 +16,11 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // std::fopen for any name the path holds.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 // A file that did not exist before, opened for writing bytes; nullptr when the name is taken
-// or cannot be created. Two callers can never both get the same name.
+// or cannot be created. Two callers can never both get the same name. It can be removed while
+// it is open (on Windows too).
 std::FILE* CreateNewFile(const std::filesystem::path& path);
+
+// Removes the file of that UTF-8 name without allocating memory: safe in a signal handler.
+void RemoveFileNow(const char* utf8Name) noexcept;
 
 }  // namespace cme

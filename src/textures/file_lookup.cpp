@@ -27,7 +27,9 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
 std::optional<std::string> FolderListings::find(const std::string& path) {
   std::error_code ec;
   const fs::path wanted = PathFromUtf8(path);
+#ifndef _WIN32  // where the system itself ignores case, the folder's spelling is wanted
   if (fs::is_regular_file(wanted, ec)) return path;
+#endif
 
   const std::string name = Utf8FromPath(wanted.filename());
   if (name.empty()) return std::nullopt;
@@ -42,12 +44,18 @@ std::optional<std::string> FolderListings::find(const std::string& path) {
     for (auto& [lower, names] : listing->second) std::sort(names.begin(), names.end());
   }
   const auto same = listing->second.find(AsciiLower(name));
-  if (same == listing->second.end()) return std::nullopt;
-  for (const std::string& candidate : same->second) {
-    std::error_code statError;
-    const fs::path found = folder / PathFromUtf8(candidate);
-    if (fs::is_regular_file(found, statError)) return Utf8FromPath(found);
+  if (same != listing->second.end()) {
+    for (const std::string& candidate : same->second) {
+      std::error_code statError;
+      const fs::path found = folder / PathFromUtf8(candidate);
+      if (fs::is_regular_file(found, statError)) return Utf8FromPath(found);
+    }
   }
+#ifdef _WIN32
+  // Windows finds a name in any case, and one file must have one name: the folder's, above;
+  // this for letters beyond ASCII in another case.
+  if (fs::is_regular_file(wanted, ec)) return path;
+#endif
   return std::nullopt;
 }
 

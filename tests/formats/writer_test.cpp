@@ -214,8 +214,11 @@ TEST_F(SaveFile, KeepsTheUsersProtectionLinksAndPermissions) {
   EXPECT_FALSE(SaveFileXSI(model, locked.string()));
   EXPECT_EQ(slurp(locked), "old");
   EXPECT_TRUE(onlyFiles({"locked.xsi"}));
+  // Windows removes no read-only file.
+  fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
   fs::remove(locked);
 
+#ifndef _WIN32  // Windows has no permission bits, and symbolic links only for administrators
   fs::create_directory(dir_ / "real");
   const fs::path real = dir_ / "real" / "m.xsi";
   std::ofstream(real) << "old";
@@ -227,6 +230,7 @@ TEST_F(SaveFile, KeepsTheUsersProtectionLinksAndPermissions) {
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(onlyFiles({"link.xsi", "real"}));
+#endif
 }
 
 // Temporary files of ours: the one of a save in progress goes when the tool is interrupted
