@@ -86,6 +86,21 @@ if [ ! -f "$deps/lib/libassimp.a" ]; then
   cmake --install "$out/assimp" >/dev/null
 fi
 
+# Wine in a prefix of its own (the build runs the test programs to list their tests); console
+# programs need no display.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+# A server left running for this prefix would keep the wait below from ending.
+"$wineserver" -k 2>/dev/null || true
+"$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+# One server for every test, started before them, instead of one racing start per test.
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" cmd /c exit >/dev/null 2>&1
+
 echo "== build"
 cmake -S . -B "$out/cme" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -95,17 +110,6 @@ cmake -S . -B "$out/cme" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCME_ASSIMP_INCLUDE="$deps/include" -DCME_ASSIMP_LIBRARY="$deps/lib/libassimp.a" >/dev/null
 cmake --build "$out/cme" --parallel "$jobs"
 
-# Wine in a prefix of its own; console programs need no display.
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-"$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
-# One server for every test, started before them, instead of one racing start per test.
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine" cmd /c exit >/dev/null 2>&1
 
 echo "== core tests under Wine"
 # Now and then Wine hangs starting one of many processes started at once: a test that runs out
