@@ -112,10 +112,11 @@ cmake --build "$out/cme" --parallel "$jobs"
 
 
 echo "== core tests under Wine"
-# Now and then Wine hangs starting one of many processes started at once: a test that runs out
-# of time (it takes seconds at most) gets a second run. A failed test fails.
+# Now and then Wine hangs or fails starting one of many processes started at once (the tool
+# tests start it through cmd.exe): a test that fails or runs out of time gets one more run, and
+# its first output stays in the log. A test that fails twice fails.
 ctest --test-dir "$out/cme" --output-on-failure --parallel "$jobs" --timeout 120 \
-  --repeat after-timeout:2
+  --repeat until-pass:2
 
 echo "== package"
 exe=$out/cme/bin/corvanta-model.exe
