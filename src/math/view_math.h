@@ -52,7 +52,9 @@ float AverageZ(int n, const V* list) {
 // non-negative values, negative values truncate.
 inline std::int32_t round(float x) {
   const auto t = static_cast<std::int32_t>(x);
-  return (x - static_cast<float>(t) >= 0.5f) ? t + 1 : t;
+  // Added as a number rather than chosen by a branch: the fraction is as good as random, and
+  // projecting a big mesh rounds millions of them.
+  return t + static_cast<std::int32_t>(x - static_cast<float>(t) >= 0.5f);
 }
 
 // The camera orientation matrix for the given interface (the OpenGL form mirrors the angles and

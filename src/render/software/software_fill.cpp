@@ -82,12 +82,11 @@ struct Edge {
     }
   }
   void step() {
-    column += wholeStep;
+    // Without a branch: whether the slack runs out follows the slope, row by row.
     slack -= partStep;
-    if (slack < 0) {
-      ++column;
-      slack += height;
-    }
+    const std::int64_t carry = slack < 0 ? 1 : 0;
+    column += wholeStep + carry;
+    slack += height & -carry;
   }
 };
 
