@@ -271,6 +271,9 @@ class Parser {
   template <int N, class T>
   void records(std::vector<T>& out, int n) {
     static_assert(sizeof(T) == N * sizeof(float));
+    out.clear();
+    out.reserve(static_cast<std::size_t>(n));
+    TextSource::prepareRoom(out);
     out.resize(static_cast<std::size_t>(n));
     float* to = reinterpret_cast<float*>(out.data());
     const std::size_t want = static_cast<std::size_t>(n) * N;
@@ -327,6 +330,13 @@ class Parser {
       }
     }
     faceRange(out, n - i);
+  }
+
+  static void copyFaces(std::vector<FaceP>& to, const std::vector<FaceP>& from) {
+    to.clear();
+    to.reserve(from.size());
+    TextSource::prepareRoom(to);
+    to.insert(to.end(), from.begin(), from.end());
   }
 
   static int digitCount(std::size_t v) {
@@ -503,7 +513,7 @@ class Parser {
       records<2>(coords, n);
       // Coordinates per vertex with v downwards; ours are per face corner with v upwards.
       for (TwoDVect& c : coords) c.v = 1 - c.v;
-      m.textureCoords.textureFaces = m.faces;
+      copyFaces(m.textureCoords.textureFaces, m.faces);
     }
     body(id);
   }
@@ -534,7 +544,7 @@ class Parser {
             NoteKind::Repaired, NoteAt::Offset, firstOutside,
             std::to_string(outside) + " vertex colours for vertices the mesh lacks: passed over");
       }
-      m.vertexColors.colorFaces = m.faces;
+      copyFaces(m.vertexColors.colorFaces, m.faces);
       m.hasVertexColors = true;
     }
     body(id);
