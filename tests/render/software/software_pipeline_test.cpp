@@ -549,5 +549,51 @@ TEST(SoftwarePipeline, TranslucentSurfacesShowNoSeams) {
   EXPECT_EQ(other, 0) << "of " << covered << " covered pixels";
 }
 
+// A texture is laid on with its x along u and its y along v, not transposed: on a square seen
+// face on, red's neighbour across is green and its neighbour up or down is blue, whichever way
+// the picture is turned.
+TEST(SoftwarePipeline, TextureAxesFollowTheCoordinates) {
+  const Texel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+      yellow{255, 255, 0, 255};
+  Model model;
+  model.materials = {Material({1, 1, 1}, 1, 0)};
+  model.materials[0].ambient = {1, 1, 1};
+  model.materials[0].hasTexture = true;
+  model.materials[0].textureFile = "quarters.tga";
+  // Texel columns and rows 0 and 1 take two thirds of the square, 2 and 3 the rest.
+  std::vector<Texel> texels;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      texels.push_back(y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : yellow));
+  }
+  model.materials[0].texture = MakeTexture(4, 4, texels);
+  model.root = Square("quarters", 1, 0);
+  Shot shot;
+  shot.angleX = 0;
+  shot.angleY = 0;
+  shot.distance = 2.2f;
+  const Image image = Render(model, shot);
+  // The colour of the quarter around (x, y), by which channels are lit.
+  const auto colour = [&image](int x, int y) {
+    const std::uint32_t p = image.at(x, y);
+    return std::string(((p >> 16) & 0xFF) > 128 ? "r" : "") + (((p >> 8) & 0xFF) > 128 ? "g" : "") +
+           ((p & 0xFF) > 128 ? "b" : "");
+  };
+  const int cx = shot.width / 2, cy = shot.height / 2, d = 8;
+  const std::string quarter[2][2] = {{colour(cx - d, cy - d), colour(cx + d, cy - d)},
+                                     {colour(cx - d, cy + d), colour(cx + d, cy + d)}};
+  int redRow = -1, redColumn = -1;
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      if (quarter[r][c] == "r") redRow = r, redColumn = c;
+    }
+  }
+  ASSERT_GE(redRow, 0) << quarter[0][0] << " " << quarter[0][1] << " / " << quarter[1][0] << " "
+                       << quarter[1][1];
+  EXPECT_EQ(quarter[redRow][1 - redColumn], "g");
+  EXPECT_EQ(quarter[1 - redRow][redColumn], "b");
+  EXPECT_EQ(quarter[1 - redRow][1 - redColumn], "rg");
+}
+
 }  // namespace
 }  // namespace cme::test
