@@ -19,7 +19,6 @@ LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostrea
       if (note.kind == NoteKind::Damaged && !result.caption.empty()) continue;
       err << fileName << ": " << FormatNote(note) << '\n';
     }
-    for (const std::string& note : result.notes) err << fileName << ": " << note << '\n';
     if (result.status == LoadStatus::Missing) {
       result.text = fileName;
       result.caption = kUnableToOpen;

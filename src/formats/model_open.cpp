@@ -20,6 +20,15 @@ std::size_t vertexCount(const Frame& f) {
   return n;
 }
 
+// The strict reader's own notes (textures left white) join its report, so that the editor's
+// import report and the tool show them the same way.
+LoadResult KeepStrict(LoadResult strict, ImportReport& report) {
+  for (std::string& note : strict.notes)
+    report.add(NoteKind::Repaired, NoteAt::File, 0, std::move(note));
+  strict.notes.clear();
+  return strict;
+}
+
 }  // namespace
 
 LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport& report,
@@ -28,11 +37,11 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
   report = {};
   report.reader = "strict";
   LoadResult strict = ReadModelFile(fileName, model);
-  if (options.strictOnly || LoadCancelled()) return strict;
+  if (options.strictOnly || LoadCancelled()) return KeepStrict(std::move(strict), report);
   const bool strictRead = strict.status == LoadStatus::Loaded && holdsMesh(model.root);
   if (strictRead || strict.status == LoadStatus::Missing ||
       strict.status == LoadStatus::CannotOpen) {
-    return strict;
+    return KeepStrict(std::move(strict), report);
   }
   Model complete;
   ImportReport completeReport;
@@ -41,13 +50,14 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
   // does for a file it read whole when the complete reader finds no mesh in it either.
   if (result.status == LoadStatus::NotValid || result.status == LoadStatus::Missing ||
       result.status == LoadStatus::CannotOpen) {
-    return strict;
+    return KeepStrict(std::move(strict), report);
   }
-  if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root)) return strict;
+  if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root))
+    return KeepStrict(std::move(strict), report);
   // Both stopped at a fault: the one that read more is kept.
   if (strict.status == LoadStatus::EndedEarly && result.status == LoadStatus::EndedEarly &&
       vertexCount(model.root) > vertexCount(complete.root)) {
-    return strict;
+    return KeepStrict(std::move(strict), report);
   }
   model = std::move(complete);
   report = std::move(completeReport);

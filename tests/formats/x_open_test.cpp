@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "formats/model_open.h"
+#include "support/scratch_folder.h"
 #include "x_test_files.h"
 
 namespace cme {
@@ -16,18 +17,13 @@ namespace fs = std::filesystem;
 
 class OpenModel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cme-open-test-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
   std::string write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
+  test::ScratchFolder scratch_;
   fs::path dir_;
 };
 
