@@ -11,7 +11,8 @@ struct ViewState {
   float TwoDScale = 20.0f;       // pixels per model unit in the 2D views
   Vector cameraCenter;           // the 3D camera orbits the world point -cameraCenter
   float cameraDistance = 30.0f;  // eye distance from the orbit centre
-  int ToolMode = 0;  // 0 none, 1 Move Frame, 2 Zoom, 3 Pan View, 4 Rotate Frame, 5 Move Camera Center
+  // 0 none, 1 Move Frame, 2 Zoom, 3 Pan View, 4 Rotate Frame, 5 Move Camera Center
+  int ToolMode = 0;
   bool TwoDDirty = false;
   bool ThreeDDirty = false;
   bool ViewsFitted = false;  // set by the first successful fit to a model

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "textures/decode_limits.h"
 #include "scene/texture.h"
+#include "textures/decode_limits.h"
 
 namespace cme {
 

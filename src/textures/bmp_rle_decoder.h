@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "textures/bmp_header.h"
 #include "scene/texture.h"
+#include "textures/bmp_header.h"
 
 namespace cme {
 

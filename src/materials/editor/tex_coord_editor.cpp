@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "materials/editor/captions.h"
-#include "textures/texture_file.h"
 #include "render/canvas/canvas.h"
+#include "textures/texture_file.h"
 
 namespace cme {
 
