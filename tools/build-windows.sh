@@ -15,17 +15,7 @@ packages=(
   cmake ninja-build g++ python3
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev libutfcpp-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/tools/install-deps.sh" "${packages[@]}"
 
 echo "== GoogleTest for the target, from Debian's sources"
 deps=$out/deps

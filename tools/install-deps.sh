@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project needs, only those that are missing.
+# Installs the Debian 12 packages the project needs, only those that are missing; with package
+# names as arguments, those instead (the Windows build's own list).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config python3
@@ -11,6 +12,7 @@ packages=(
   libassimp-dev
   zlib1g-dev
 )
+if (($#)); then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
