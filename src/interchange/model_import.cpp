@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "formats/format_constants.h"
+#include "formats/real_format.h"
 #include "interchange/frame_names.h"
 #include "interchange/texture_convert.h"
 #include "platform/file_names.h"
@@ -65,15 +67,42 @@ ChosenAxes chooseAxes(const aiScene& scene, const std::string& fileName, AxesCho
   }
 }
 
+// The factor from the file's unit to the game's, where one unit is one metre as in glTF and in
+// COLLADA as Assimp brings it in. FBX files give their unit in centimetres (UnitScaleFactor: 1
+// for centimetres, 100 for metres), which Assimp reports and leaves unapplied; the note says the
+// change. The other formats have no unit and come in as they are.
+float chooseScale(const aiScene& scene, const std::string& fileName, std::string& note) {
+  float centimetres = 0;
+  if (UpperExtension(fileName) != ".FBX" || !scene.mMetaData ||
+      !scene.mMetaData->Get("UnitScaleFactor", centimetres) || !std::isfinite(centimetres) ||
+      centimetres <= 0) {
+    return 1;
+  }
+  const float scale = centimetres / 100;
+  note = "units: the file's unit of ";
+  AppendReal(note, centimetres);
+  note += " cm to the game's unit of 1 m (";
+  if (scale == 1) {
+    note += "no change)";
+  } else {
+    note += "scaled by ";
+    AppendReal(note, scale);
+    note += ')';
+  }
+  return scale;
+}
+
 class SceneImporter {
  public:
   SceneImporter(const aiScene& scene, const std::string& fileName, Model& model,
-                ImportReport& report, const ImportOptions& options, const AxisChange& change)
+                ImportReport& report, const ImportOptions& options, const AxisChange& change,
+                float scale)
       : scene_(scene),
         model_(model),
         report_(report),
         options_(options),
         change_(change),
+        scale_(scale),
         folder_(Utf8FromPath(PathFromUtf8(fileName).parent_path())),
         stem_(Utf8FromPath(PathFromUtf8(fileName).stem())) {}
 
@@ -127,6 +156,8 @@ class SceneImporter {
   void fillFrame(const aiNode& node, Frame& frame) {
     frame.name = GameFrameName(node.mName.C_Str());
     frame.frameMatrix = change_.toGame(&node.mTransformation.a1);
+    // A uniform scale of the whole tree scales the offsets of the frames and their vertices.
+    for (int i = 12; i < 15; ++i) frame.frameMatrix.m[i] *= scale_;
     if (node.mNumMeshes) fillMesh(node, frame);
     Nonfiledata(frame);
   }
@@ -148,7 +179,7 @@ class SceneImporter {
       const int base = static_cast<int>(frame.vertices.size());
       for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
         const aiVector3D& p = mesh.mVertices[v];
-        frame.vertices.push_back(change_.apply({p.x, p.y, p.z}));
+        frame.vertices.push_back(change_.apply({p.x * scale_, p.y * scale_, p.z * scale_}));
         if (normals) {
           const aiVector3D& n = mesh.mNormals[v];
           frame.normals.normals.push_back(change_.apply({n.x, n.y, n.z}));
@@ -355,6 +386,7 @@ class SceneImporter {
   ImportReport& report_;
   const ImportOptions& options_;
   AxisChange change_;
+  float scale_;
   std::string folder_;
   std::string stem_;
   std::map<unsigned, int> materialOf_;
@@ -416,7 +448,10 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   report.add(
       NoteKind::Converted, NoteAt::File, 0,
       "axes: " + axes.source + " to the game's left-handed Y up (" + axes.change.describe() + ")");
-  SceneImporter sceneImporter(*scene, fileName, model, report, options, axes.change);
+  std::string unitNote;
+  const float scale = chooseScale(*scene, fileName, unitNote);
+  if (!unitNote.empty()) report.add(NoteKind::Converted, NoteAt::File, 0, unitNote);
+  SceneImporter sceneImporter(*scene, fileName, model, report, options, axes.change, scale);
   sceneImporter.run();
   if (folded) model.root.frameMatrix = FrameTransformMatrix{};
   markLoaded(model);

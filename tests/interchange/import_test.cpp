@@ -3,11 +3,15 @@
 
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "fixtures.h"
 #include "interchange/model_import.h"
+#include "math/view_math.h"
 #include "render/canvas/png_io.h"
+#include "scene/frame_cursor.h"
 
 namespace cme {
 namespace {
@@ -45,17 +49,29 @@ struct Case {
   std::function<void(const fs::path&)> write;
 };
 
-// Writes an FBX file with Assimp's exporter from the OBJ triangle.
-std::function<void(const fs::path&)> viaAssimp(const char* format) {
-  return [format](const fs::path& out) {
-    const fs::path obj = out.parent_path() / "source.obj";
-    test::WriteObjTriangle(obj);
+// Writes an FBX file with Assimp's ASCII exporter from a model `source` writes, in a unit of
+// `centimetres` cm: the exporter writes centimetres, and the unit is changed in its text.
+std::function<void(const fs::path&)> fbxFrom(std::function<void(const fs::path&)> source,
+                                             const fs::path& sourceName, const char* centimetres) {
+  return [=](const fs::path& out) {
+    const fs::path in = out.parent_path() / sourceName;
+    source(in);
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(obj.string(), 0);
+    const aiScene* scene = importer.ReadFile(in.string(), 0);
     ASSERT_NE(scene, nullptr);
     Assimp::Exporter exporter;
-    ASSERT_EQ(exporter.Export(scene, format, out.string()), AI_SUCCESS)
+    ASSERT_EQ(exporter.Export(scene, "fbxa", out.string()), AI_SUCCESS)
         << exporter.GetErrorString();
+    std::string text;
+    {
+      std::ifstream file(out, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::string unit = "\"UnitScaleFactor\", \"double\", \"Number\", \"\", ";
+    const std::size_t at = text.find(unit + "1\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + unit.size(), 1, centimetres);
+    test::WriteFile(out, text);
   };
 }
 
@@ -69,7 +85,7 @@ TEST(Import, TheTriangleFacesTheViewerInEveryFormat) {
       {"tri.ply", test::WritePlyTriangle},
       {"tri.stl", test::WriteStlTriangle},
       {"tri.3ds", test::Write3dsTriangle},
-      {"tri.fbx", viaAssimp("fbxa")},
+      {"tri.fbx", fbxFrom(test::WriteObjTriangle, "source.obj", "100")},
       {"tri.lwo", test::WriteLwoTriangle},
   };
   for (const Case& c : cases) {
@@ -124,6 +140,55 @@ TEST(Import, NodesBecomeFramesWithTheirMatricesInTheGameAxes) {
   ASSERT_FALSE(report.notes.empty());
   EXPECT_NE(report.notes[0].text.find("z = -z, winding reversed"), std::string::npos)
       << report.notes[0].text;
+}
+
+// FBX files give their unit in centimetres; the model comes in in metres, as glTF has it: the
+// vertices and the offsets of the frames scaled alike, and the report says by how much.
+TEST(Import, FbxFilesComeInInMetres) {
+  const struct {
+    const char* centimetres;
+    float scale;
+    const char* note;
+  } cases[] = {
+      {"1", 0.01f, "units: the file's unit of 1 cm to the game's unit of 1 m (scaled by 0.01)"},
+      {"2.54", 0.0254f,
+       "units: the file's unit of 2.54 cm to the game's unit of 1 m (scaled by 0.0254)"},
+      {"100", 1, "units: the file's unit of 100 cm to the game's unit of 1 m (no change)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.centimetres);
+    const fs::path dir = test::FreshFolder("fbx_units");
+    fbxFrom([](const fs::path& p) { test::WriteGltfTriangle(p); }, "source.gltf",
+            c.centimetres)(dir / "tri.fbx");
+    Model model;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((dir / "tri.fbx").string(), model, report).ok());
+    std::vector<Vector> world;
+    FrameCursor cursor(model.root);
+    cursor.ResetRenderList();
+    do {
+      for (const Vector& v : cursor.GetFramePtr().vertices) {
+        world.push_back(VectorMatrix(v, cursor.GetFrameMatrix()));
+      }
+    } while (cursor.IncRenderList());
+    // The triangle at z = 2 (Assimp's exporter drops the matrix of the root node), and its
+    // copy moved by 1 along x: the copy's corner at x = 2 shows the offset scaled too.
+    for (const Vector& v :
+         {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}, Vector{2, 0, -2}}) {
+      const Vector expected{v.x * c.scale, v.y * c.scale, v.z * c.scale};
+      EXPECT_TRUE(std::any_of(world.begin(), world.end(),
+                              [&](const Vector& p) {
+                                return std::abs(p.x - expected.x) < 1e-5f &&
+                                       std::abs(p.y - expected.y) < 1e-5f &&
+                                       std::abs(p.z - expected.z) < 1e-5f;
+                              }))
+          << v.x << " " << v.y << " " << v.z;
+    }
+    const bool said = std::any_of(report.notes.begin(), report.notes.end(), [&](const auto& n) {
+      return n.kind == NoteKind::Converted && n.text == c.note;
+    });
+    EXPECT_TRUE(said);
+  }
 }
 
 TEST(Import, TheAxesChoiceOverridesTheFormatsConvention) {
