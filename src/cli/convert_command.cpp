@@ -42,7 +42,10 @@ bool convertOne(const std::string& in, const std::string& out, ImportOptions opt
     err << kUnableToSave << ": " << out << '\n';
     return false;
   }
-  const ExportResult written = ExportModelFile(model, out);
+  // The textures the model names go beside the output, from beside the input.
+  const std::filesystem::path inFolder = PathFromUtf8(in).parent_path();
+  const ExportResult written =
+      ExportModelFile(model, out, {inFolder.empty() ? "." : Utf8FromPath(inFolder)});
   if (!written.ok) {
     err << kUnableToSave << ": " << out << " (" << written.error << ")\n";
     return false;

@@ -14,6 +14,7 @@
 #include "interchange/axes.h"
 #include "interchange/corner_mesh.h"
 #include "interchange/obj_writer.h"
+#include "interchange/texture_copy.h"
 #include "interchange/x_writer.h"
 
 namespace cme {
@@ -208,7 +209,9 @@ bool IsExportFile(const std::string& fileName) {
   return ext == ".GLTF" || ext == ".GLB" || ext == ".OBJ" || ext == ".X" || ext == ".XSI";
 }
 
-ExportResult ExportModelFile(const Model& model, const std::string& fileName) {
+namespace {
+
+ExportResult writeModel(const Model& model, const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
   if (ext == ".GLTF" || ext == ".GLB") return exportGltf(model, fileName, ext == ".GLB");
   ExportResult result;
@@ -223,6 +226,17 @@ ExportResult ExportModelFile(const Model& model, const std::string& fileName) {
     return result;
   }
   if (!result.ok) result.error = "cannot write " + fileName;
+  return result;
+}
+
+}  // namespace
+
+ExportResult ExportModelFile(const Model& model, const std::string& fileName,
+                             const ExportOptions& options) {
+  ExportResult result = writeModel(model, fileName);
+  if (result.ok && !options.textureFolder.empty()) {
+    CopyTexturesBeside(model, options.textureFolder, fileName, result.notes);
+  }
   return result;
 }
 

@@ -19,6 +19,14 @@ struct ExportResult {
   std::vector<std::string> notes;  // what the format could not hold, or held another way
 };
 
-ExportResult ExportModelFile(const Model& model, const std::string& fileName);
+struct ExportOptions {
+  // The folder the model's textures are found in (the model's own folder). When given, the
+  // images the model names are copied beside the exported file (see CopyTexturesBeside) and the
+  // notes say which; when empty, the file only names them.
+  std::string textureFolder;
+};
+
+ExportResult ExportModelFile(const Model& model, const std::string& fileName,
+                             const ExportOptions& options = {});
 
 }  // namespace cme

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "fixtures.h"
 #include "formats/model_reader.h"
@@ -204,6 +206,107 @@ TEST(Export, SeamsSplitVerticesAndKeepTheFaces) {
   const auto& t = seamed->textureCoords;
   const int corner = seamed->faces[1].indices[1];
   EXPECT_NEAR(t.textureCoords.at(static_cast<std::size_t>(corner)).u, 0.9f, 1e-6f);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Exported to another folder, the model takes its textures along: every format reads back with
+// the image.
+TEST(Export, TexturesAreCopiedBesideTheExportedFile) {
+  for (const char* name : {"model.gltf", "model.glb", "model.obj", "model.x"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = test::FreshFolder("copy_source");
+    const fs::path out = test::FreshFolder("copy_out");
+    test::WriteTga(source / "wood.tga", 3);
+    const ExportResult written =
+        ExportModelFile(sampleModel(), (out / name).string(), {source.string()});
+    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_FALSE(written.notes.empty());
+    EXPECT_EQ(written.notes.back(), "texture wood.tga copied to " + (out / "wood.tga").string());
+    EXPECT_EQ(readFile(out / "wood.tga"), readFile(source / "wood.tga"));
+    Model back;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((out / name).string(), back, report).ok());
+    const auto wood = std::find_if(back.materials.begin(), back.materials.end(),
+                                   [](const MaterialData& m) { return m.hasTexture; });
+    ASSERT_NE(wood, back.materials.end());
+    EXPECT_EQ(wood->texture->width, 3);
+  }
+}
+
+// A copy goes under the name the model gives, and never over a file that is already there; the
+// notes say what was copied and what was not.
+TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
+  const struct {
+    const char* what;
+    const char* textureFile;
+    int widthThere;    // of a wood.tga already beside the export, 0 for none
+    const char* copy;  // the file the copy makes, relative to the export's folder
+    const char* note;  // the note added, empty for none
+  } cases[] = {
+      {"copied", "wood.tga", 0, "wood.tga", "texture wood.tga copied to OUT/wood.tga"},
+      {"a different file of the name", "wood.tga", 5, nullptr,
+       "texture wood.tga not copied: OUT/wood.tga is a different file of that name and was left "
+       "as it is"},
+      {"an equal file", "wood.tga", 3, nullptr, ""},
+      {"an equal file in another letter case", "WOOD.TGA", 3, nullptr, ""},
+      {"a folder and no extension", "maps/Wood", 0, "maps/Wood.tga",
+       "texture maps/Wood copied to OUT/maps/Wood.tga"},
+      {"outside the folder", "../wood.tga", 0, nullptr,
+       "texture ../wood.tga not copied: it is named outside the exported file's folder"},
+      {"not found", "missing.tga", 0, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = test::FreshFolder("rules_source");
+    const fs::path out = test::FreshFolder("rules_out") / "inner";
+    fs::create_directories(source / "maps");
+    fs::create_directories(out);
+    test::WriteTga(source / "wood.tga", 3);
+    test::WriteTga(source / "maps" / "wood.tga", 3);
+    if (c.widthThere) test::WriteTga(out / "wood.tga", c.widthThere);
+    const std::string before = readFile(out / "wood.tga");
+    Model model = sampleModel();
+    model.materials[1].textureFile = c.textureFile;
+    const std::string file = (out / "model.obj").string();
+    const ExportResult named = ExportModelFile(model, file);
+    const ExportResult copied = ExportModelFile(model, file, {source.string()});
+    ASSERT_TRUE(copied.ok);
+    std::vector<std::string> expected = named.notes;
+    if (*c.note) {
+      std::string note = c.note;
+      if (const auto at = note.find("OUT"); at != std::string::npos) {
+        note.replace(at, 3, out.string());
+      }
+      expected.push_back(note);
+    }
+    EXPECT_EQ(copied.notes, expected);
+    if (c.widthThere) {
+      EXPECT_EQ(readFile(out / "wood.tga"), before);
+    }
+    std::vector<std::string> made;
+    for (const auto& entry : fs::recursive_directory_iterator(out.parent_path())) {
+      if (entry.is_regular_file()) made.push_back(fs::relative(entry.path(), out).string());
+    }
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> files = {"model.mtl", "model.obj"};
+    if (c.widthThere) files.push_back("wood.tga");
+    if (c.copy) files.push_back(c.copy);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(made, files);
+    if (c.copy) {
+      EXPECT_EQ(readFile(out / c.copy), readFile(source / "wood.tga"));
+    }
+  }
+  // Exported where its textures are, the model copies nothing and says nothing more.
+  const fs::path folder = test::FreshFolder("rules_same");
+  test::WriteTga(folder / "wood.tga", 3);
+  const std::string file = (folder / "model.gltf").string();
+  EXPECT_EQ(ExportModelFile(sampleModel(), file, {folder.string()}).notes,
+            ExportModelFile(sampleModel(), file).notes);
 }
 
 }  // namespace

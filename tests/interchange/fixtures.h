@@ -43,6 +43,14 @@ inline std::string Base64(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+// An uncompressed TGA image `width` red texels wide and one high.
+inline void WriteTga(const std::filesystem::path& path, int width) {
+  std::string tga = {0, 0, 2, 0,  0,   0, 0, 0, 0, 0, 0, 0, static_cast<char>(width),
+                     0, 1, 0, 24, 0x20};
+  for (int i = 0; i < width; ++i) tga += std::string{0, 0, '\xFF'};  // blue, green, red
+  WriteFile(path, tga);
+}
+
 template <class T>
 void AppendBytes(std::vector<std::uint8_t>& out, const T& value) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(&value);

@@ -266,9 +266,7 @@ TEST(Import, TexturesTheGameReadsAreLoadedFromTheFolderTheFileNames) {
   test::WriteObjTriangle(dir / "tri.obj");
   test::WriteFile(dir / "tri.mtl", "newmtl red\nKd 1 0 0\nmap_Kd maps/wood.tga\n");
   fs::create_directories(dir / "maps");
-  std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20};
-  for (int i = 0; i < 3; ++i) tga.insert(tga.end(), {0, 0, 255});  // blue, green, red
-  test::WriteFile(dir / "maps" / "wood.tga", std::string(tga.begin(), tga.end()));
+  test::WriteTga(dir / "maps" / "wood.tga", 3);
   Model model;
   ImportReport report;
   ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report).ok());
