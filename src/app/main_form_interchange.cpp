@@ -42,7 +42,7 @@ void TMainForm::FileExportExecute() {
     ports_.messages.ShowMessage(*name, "Export writes .gltf, .glb, .obj and .x files");
     return;
   }
-  const ExportResult result = ExportModelFile(child->Data, *name);
+  const ExportResult result = ExportModelFile(child->Data, *name, {child->Data.textureFolder});
   if (!result.ok) {
     ports_.messages.ShowMessage(*name + "\n" + result.error, std::string(kUnableToSave));
     return;

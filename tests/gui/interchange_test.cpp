@@ -51,6 +51,9 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   QCOMPARE(e.files.saves.at(0).defaultExt, std::string(".gltf"));
   QVERIFY(!e.messages.shown.empty());
   QCOMPARE(e.messages.shown.back().caption, std::string("Exported"));
+  // The crate's texture goes beside the exported file, and the message says so.
+  QVERIFY(QFile::exists(dir.filePath("crate.tga")));
+  QVERIFY(QString::fromStdString(e.messages.shown.back().text).contains("crate.tga copied"));
   QVERIFY(!crate->Data.Modified);  // an export is not a save
 
   e.files.answers.push_back(gltf);
