@@ -122,20 +122,18 @@ const Image& TwoDWinControl::PaintPlane() {
   return bitmap;
 }
 
-void TwoDWinControl::DrawFrameOutline(Frame& frame) {
+void TwoDWinControl::DrawFrameOutline(const Frame& frame) {
   const FrameTransformMatrix w = GetFrameMatrix();
   ColorRef pen = WireRenderUnselected;
   if (frame.selectState == 1) pen = WireRenderSelected;
   if (frame.selectState == 2) pen = WireRenderSelectedChild;
-  frame.worldVertices.resize(frame.vertices.size());
-  std::transform(frame.vertices.begin(), frame.vertices.end(), frame.worldVertices.begin(),
-                 [&](const Vector& v) { return VectorMatrix(v, w); });
-
-  // Each vertex is mapped once; faces share them.
-  pixels_.resize(frame.worldVertices.size());
-  std::transform(frame.worldVertices.begin(), frame.worldVertices.end(), pixels_.begin(),
+  // Each vertex is mapped once; faces share them. The model is only read, so the three views
+  // of a model may paint at the same time.
+  pixels_.resize(frame.vertices.size());
+  std::transform(frame.vertices.begin(), frame.vertices.end(), pixels_.begin(),
                  [&](const Vector& v) {
-                   return PixelPoint{Column(v), Row(v)};
+                   const Vector world = VectorMatrix(v, w);
+                   return PixelPoint{Column(world), Row(world)};
                  });
   Canvas canvas(bitmap);
   canvas.penColor = pen;

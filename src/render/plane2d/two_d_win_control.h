@@ -33,7 +33,8 @@ class TwoDWinControl : public AdditionalMath {
   // SetPlaneSize, then repaints the bitmap.
   const Image& ResizePlane(int newWidth, int newHeight);
   // Draws background, world axes, the selected frame's axes, the orbit-centre marker and every
-  // visible frame's outline.
+  // visible frame's outline. It only reads the model and the view state: the views of one model
+  // may paint on threads of their own while nothing changes either.
   const Image& PaintPlane();
 
   TwoDVect ProjectPoint(const Vector& p) const;
@@ -44,7 +45,7 @@ class TwoDWinControl : public AdditionalMath {
   double PixelRow(float v) const;
 
   // Outlines the faces of the frame the cursor stands on.
-  void DrawFrameOutline(Frame& frame);
+  void DrawFrameOutline(const Frame& frame);
 
   const int plane;
   int width = 0, height = 0;

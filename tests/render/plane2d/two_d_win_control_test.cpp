@@ -179,7 +179,8 @@ TEST(TwoDPlaneTest, LeavesOutFacesThatNameMissingVertices) {
   TwoDWinControl v(model, view, 40, 40, kPlaneXY);
   TwoDWinControl r(reference, view, 40, 40, kPlaneXY);
   EXPECT_EQ(v.PaintPlane(), r.PaintPlane());
-  EXPECT_EQ(model.root.children[0].worldVertices.size(), 3u);
+  // Painting only reads the model (the views of a window paint on threads of their own).
+  EXPECT_TRUE(model.root.children[0].worldVertices.empty());
 }
 
 TEST(TwoDPlaneTest, ResizingToNothingLeavesAnEmptyPicture) {
