@@ -1,6 +1,7 @@
 #include "app/model_loading.h"
 
 #include <QEventLoop>
+#include <QLayout>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -87,12 +88,6 @@ void ModelLoading::cancel() {
 }
 
 void ModelLoading::startNext() {
-  if (waiting_.empty()) {
-    timer_.stop();
-    showBar(false);
-    form_.statusBar()->clearMessage();
-    return;
-  }
   job_ = std::make_unique<Job>();
   job_->name = waiting_.front();
   waiting_.pop_front();
@@ -139,14 +134,22 @@ void ModelLoading::poll() {
 void ModelLoading::finishJob() {
   job_->thread.join();
   const std::unique_ptr<Job> job = std::move(job_);
+  // The bar leaves the status bar, and the main window takes its new layout at once, before
+  // the model window is made: the model window is laid out once, at the size it keeps, before
+  // it fits and paints the model; and what it says in the status bar stays there.
+  if (waiting_.empty()) {
+    timer_.stop();
+    showBar(false);
+    form_.layout()->activate();
+  }
+  form_.statusBar()->clearMessage();
   if (!job->cancelled) {
-    form_.statusBar()->clearMessage();
     TMDIChild* child = form_.AddModelWindow(job->name);
     child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report);
     if (!child->Data.Untitled) form_.RememberFile(job->name);
     child->render3d();
   }
-  startNext();
+  if (!waiting_.empty()) startNext();
   emit settled();
 }
 

@@ -41,6 +41,7 @@ class MainWindowTest : public QObject {
   void openReadsInTheBackgroundAndEscDropsTheRead();
   void openInTheBackgroundGivesTheSameMessages_data();
   void openInTheBackgroundGivesTheSameMessages();
+  void openInTheBackgroundFitsTheViewsAsTheyAreShown();
   void commandsWithoutWindow();
   void commandsWithOneWindow();
   void checkMarksFollowTheActiveWindow();
@@ -672,6 +673,8 @@ void MainWindowTest::openInTheBackgroundGivesTheSameMessages_data() {
   QTest::newRow("missing") << QString();
   QTest::newRow("not a model") << QString("xof 0302txt 0032 but not really\n");
   QTest::newRow("ended early") << QString("xof 0302txt 0064\nFrame a {\nMesh {\n3;\n1.0;\n");
+  QTest::newRow("complete reader")
+      << QString("xof 0303txt 0032\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n");
 }
 
 void MainWindowTest::openInTheBackgroundGivesTheSameMessages() {
@@ -694,10 +697,31 @@ void MainWindowTest::openInTheBackgroundGivesTheSameMessages() {
     QCOMPARE(later.messages.shown[i].text, now.messages.shown[i].text);
     QCOMPARE(later.messages.shown[i].caption, now.messages.shown[i].caption);
   }
+  // What the window says in the status bar stays there once the read is over.
+  QCOMPARE(later.form->statusBar()->currentMessage(), now.form->statusBar()->currentMessage());
   QCOMPARE(read->windowTitle(), direct->windowTitle());
   QCOMPARE(read->Data.Untitled, direct->Data.Untitled);
   QCOMPARE(read->Data.Modified, direct->Data.Modified);
   QVERIFY(SameFrameData(read->Data.root, direct->Data.root));
+}
+
+void MainWindowTest::openInTheBackgroundFitsTheViewsAsTheyAreShown() {
+  Editor e;
+  e.files.answers.push_back(Fixture("scene.x").toStdString());
+  e.form->FileOpen1Execute();
+  QTRY_COMPARE(e.form->children().size(), 1);
+  e.idle();
+  TMDIChild* c = e.form->activeChild();
+  // The window was laid out before the model was fitted and painted: the views show it as
+  // Fit All does at their sizes.
+  std::array<Image, 3> opened;
+  for (int plane = 0; plane < 3; ++plane) {
+    const Image& bitmap = c->TwoDWins[plane]->bitmap;
+    QCOMPARE(QSize(bitmap.width(), bitmap.height()), c->images[plane]->size());
+    opened[plane] = bitmap;
+  }
+  e.trigger("ViewFitAll");
+  for (int plane = 0; plane < 3; ++plane) QVERIFY(c->TwoDWins[plane]->bitmap == opened[plane]);
 }
 
 QTEST_MAIN(MainWindowTest)
