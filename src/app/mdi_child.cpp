@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "app/model_loading.h"
 #include "app/model_saving.h"
@@ -46,6 +47,10 @@ TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
   ThreeDWin = new TThreeDWinFrame(Data, view, panels_[3]);
   ThreeDWin->onGLFailure = [this](const char* message) {
     app_.ports.messages.ShowMessage(message, "Corvanta Model Editor");
+  };
+  // The 2D views that wait for a paint are painted beside the 3D picture.
+  ThreeDWin->aroundPaint = [this](const std::function<void()>& paint) {
+    paintPendingPlanes(paint);
   };
   // The orbit centre's marker in the 2D views follows a middle drag in the 3D view.
   ThreeDWin->onCentreMoved = [this] {
@@ -130,6 +135,9 @@ void TMDIChild::buildLayout() {
       layout->addWidget(images[i]);
     }
   }
+  // The 3D view paints first in a pass of the window, so that the 2D views it needs paint
+  // beside its picture (see paintPendingPlanes).
+  panels_[3]->lower();
 }
 
 QWidget* TMDIChild::buildStructurePage() {
@@ -263,7 +271,6 @@ void TMDIChild::layoutViews() {
     const int w = W / 2;
     const int h = H / 2;
     panels_[1]->setGeometry(0, 0, w, h);
-    panels_[3]->setGeometry(w, 0, w, h);
     panels_[0]->setGeometry(0, h, w, h);
     panels_[2]->setGeometry(w, h, w, h);
     for (int plane = 0; plane < 3; ++plane) {
@@ -277,6 +284,9 @@ void TMDIChild::layoutViews() {
       images[plane]->update();
     }
     fitViewsWhenSized();
+    // Last: the 3D view paints at once when resized, and the 2D views with it at their new
+    // sizes.
+    panels_[3]->setGeometry(w, 0, w, h);
   } else {
     panels_[3]->setGeometry(0, 0, W, H);
   }
@@ -301,10 +311,19 @@ void TMDIChild::render3d() {
   }
 }
 
-void TMDIChild::paintPendingPlanes() {
-  if (!planesPending_ || closing_) return;
+void TMDIChild::paintPendingPlanes(const std::function<void()>& meanwhile) {
+  if (!planesPending_ || closing_) {
+    if (meanwhile) meanwhile();
+    return;
+  }
   planesPending_ = false;
-  for (auto& plane : TwoDWins) plane->PaintPlane();
+  // Each view paints its own bitmap and only reads the model, which cannot change before they
+  // are joined: this is one event of the window's thread.
+  std::array<std::thread, 3> painters;
+  for (int plane = 0; plane < 3; ++plane)
+    painters[plane] = std::thread([view = TwoDWins[plane].get()] { view->PaintPlane(); });
+  if (meanwhile) meanwhile();
+  for (std::thread& painter : painters) painter.join();
 }
 
 void TMDIChild::RefreshViews() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,8 +115,9 @@ class TMDIChild : public QWidget {
   // The texture files the model names but that were not found when it was loaded.
   QStringList missingTextures() const { return missingTextures_; }
 
-  // Paints the 2D planes when a redraw asked for them; called by the images when they paint.
-  void paintPendingPlanes();
+  // Paints the 2D planes when a redraw asked for them, the three at once, while this thread
+  // runs `meanwhile` (if any); called by the images and by the 3D view when they paint.
+  void paintPendingPlanes(const std::function<void()>& meanwhile = {});
 
   void TwoDWinsVisibleExecute();
   bool twoDVisible() const;

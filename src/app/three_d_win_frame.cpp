@@ -144,6 +144,12 @@ bool TThreeDWinFrame::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
+    case QEvent::Paint: {
+      if (!aroundPaint) return QWidget::eventFilter(watched, event);
+      // The surface paints here, inside the call, instead of after the filter.
+      aroundPaint([&] { static_cast<QObject*>(watched)->event(event); });
+      return true;
+    }
     case QEvent::Wheel: {
       auto* e = static_cast<QWheelEvent*>(event);
       if (core_->wheelZoom(static_cast<float>(e->angleDelta().y() / 120.0))) Render();

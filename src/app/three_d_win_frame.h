@@ -45,6 +45,9 @@ class TThreeDWinFrame : public QWidget {
 
   // Told when the OpenGL surface could not get a working context.
   std::function<void(const char*)> onGLFailure;
+  // Given each paint of the 3D surface to run, so that other work can be done beside it; the
+  // paint must have run when it returns.
+  std::function<void(const std::function<void()>& paint)> aroundPaint;
   // Told when a middle drag moved the orbit centre.
   std::function<void()> onCentreMoved;
 
