@@ -6,13 +6,18 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "app/model_loading.h"
+#include "app/two_d_image.h"
 #include "formats/model_open.h"
 #include "formats_model_generator.h"
 #include "gui_support.h"
@@ -21,25 +26,102 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seconds from File > Open of `file` until its window exists and the events it caused, the
-// paints too, are done.
-double OpenInEditor(cme::test::Editor& editor, const std::string& file) {
-  editor.files.answers.push_back(file);
-  QElapsedTimer clock;
-  clock.start();
-  editor.form->FileOpen1Execute();
-  const auto shown = [&] {
-    for (cme::TMDIChild* child : editor.form->findChildren<cme::TMDIChild*>()) {
-      if (child->FileName == file) return true;
+// Counts the events the application delivers, so that "idle" means that a turn of the event
+// loop had nothing left to do, and the paints of each widget of the model window of `file` once
+// it holds the model (those of the empty window before are cheap).
+class EventCounter : public QObject {
+ public:
+  explicit EventCounter(std::string file) : file_(std::move(file)) {
+    qApp->installEventFilter(this);
+  }
+  ~EventCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    ++events;
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      for (QWidget* w = widget; w; w = w->parentWidget()) {
+        auto* child = qobject_cast<cme::TMDIChild*>(w);
+        if (!child) continue;
+        const cme::Frame& root = child->Data.root;
+        if (child->FileName == file_ && (root.hasMesh || !root.children.empty())) {
+          ++paints[widget];
+          sizes[widget] = widget->size();
+        }
+        break;
+      }
     }
     return false;
+  }
+  long events = 0;
+  std::map<QWidget*, int> paints;
+  std::map<QWidget*, QSize> sizes;
+
+ private:
+  std::string file_;
+};
+
+// Runs the event loop until one whole turn delivers no event.
+void RunUntilIdle(const EventCounter& counter) {
+  long before = -1;
+  while (before != counter.events) {
+    before = counter.events;
+    QApplication::processEvents();
+  }
+}
+
+// How often each view of `child` painted, marked when it last painted at another size than it
+// has now.
+std::string PaintSummary(const EventCounter& counter, cme::TMDIChild* child) {
+  std::string text;
+  auto add = [&](const char* name, QWidget* widget) {
+    if (!widget) return;
+    const auto p = counter.paints.find(widget);
+    const auto s = counter.sizes.find(widget);
+    text += std::string(" ") + name + " " +
+            std::to_string(p == counter.paints.end() ? 0 : p->second) +
+            (s != counter.sizes.end() && s->second == widget->size() ? "" : " (stale)");
   };
-  while (!shown()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  const double read = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (int plane = 0; plane < 3; ++plane)
+    add(plane == 0 ? "XY" : plane == 1 ? "XZ" : "ZY", child->images[plane]);
+  add("3D", child->findChild<QOpenGLWidget*>());
+  return text;
+}
+
+// Seconds from File > Open of `file` until its window exists and the events it caused, the
+// paints too, are done. Meanwhile the event loop waits for events as the editor's own does.
+double OpenInEditor(cme::test::Editor& editor, const std::string& file) {
+  EventCounter counter(file);
+  editor.files.answers.push_back(file);
+  QEventLoop reading;
+  QElapsedTimer clock;
+  double shown = 0;
+  QObject::connect(&editor.form->loading(), &cme::ModelLoading::settled, &reading, [&] {
+    shown = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    reading.quit();
+  });
+  clock.start();
+  editor.form->FileOpen1Execute();
+  if (editor.form->loading().busy()) reading.exec();
+  RunUntilIdle(counter);
   const double all = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-  std::printf("  %s: window after %.3f s, painted and idle after %.3f s\n",
-              fs::path(file).filename().string().c_str(), read, all);
+  cme::TMDIChild* child = editor.form->activeChild();
+  if (!child || child->FileName != file) {
+    std::fprintf(stderr, "%s did not open\n", file.c_str());
+    std::exit(1);
+  }
+  const std::string name = fs::path(file).filename().string();
+  std::printf("  %s: window after %.3f s, painted and idle after %.3f s; paints:%s\n", name.c_str(),
+              shown, all, PaintSummary(counter, child).c_str());
+  // Nothing may be left for later: a paint in the next half second would be one the user waits
+  // for but the time above leaves out.
+  const auto paintsBefore = counter.paints;
+  QEventLoop after;
+  QTimer::singleShot(500, &after, &QEventLoop::quit);
+  after.exec();
+  if (counter.paints != paintsBefore) {
+    std::printf("  %s: painted again after it was idle:%s\n", name.c_str(),
+                PaintSummary(counter, child).c_str());
+  }
   return all;
 }
 
