@@ -1,6 +1,7 @@
 // The editor's costs that the shell owns: rebuilding the structure tree of a 10 000-frame model
 // after an edit, and one 1024 x 768 picture of a 100 000-triangle sheet through the OpenGL path
-// (llvmpipe under Xvfb) next to the software renderer on the same scene, per render mode.
+// (llvmpipe under Xvfb) next to the software renderer on the same scene, per render mode: the
+// sheet as first measured (its back to the camera) and turned to face it.
 // Run under an X server: xvfb-run -a build/bench/app_views
 #include <benchmark/benchmark.h>
 
@@ -56,8 +57,10 @@ void ListTreeNodes(benchmark::State& state) {
 }
 BENCHMARK(ListTreeNodes)->Unit(benchmark::kMillisecond);
 
-// A gently waved sheet of n x n quads facing the camera, lit and filling most of the view.
-Model Sheet(int n) {
+// A gently waved sheet of n x n quads filling most of the view, lit. As first written its
+// faces turn their backs to the camera, so the filled pictures cull them all; `frontFacing`
+// winds them the other way round, so that every triangle is drawn.
+Model Sheet(int n, bool frontFacing = false) {
   Model model;
   MaterialData m;
   m.diffuse = {0.8f, 0.6f, 0.4f};
@@ -76,8 +79,13 @@ Model Sheet(int n) {
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-      f.faces.push_back({a, b, c});
-      f.faces.push_back({a, c, d});
+      if (frontFacing) {
+        f.faces.push_back({a, c, b});
+        f.faces.push_back({a, d, c});
+      } else {
+        f.faces.push_back({a, b, c});
+        f.faces.push_back({a, c, d});
+      }
     }
   }
   f.normals.faceNormalIndices = f.faces;
@@ -87,10 +95,11 @@ Model Sheet(int n) {
 }
 
 struct Scene {
-  Model model = Sheet(224);  // 100 352 triangles
+  Model model;  // 100 352 triangles
   ViewState view;
   ThreeDView threeD;
-  explicit Scene(int graphicsInterface, int renderMode) {
+  explicit Scene(int graphicsInterface, int renderMode, bool frontFacing = false)
+      : model(Sheet(224, frontFacing)) {
     view.cameraDistance = 18;
     threeD.Attach(model, view);
     threeD.graphicsInterface = graphicsInterface;
@@ -121,7 +130,7 @@ class OffscreenGL : public ThreeDRenderer {
   GLRenderer gl;
 };
 
-void RenderSheetOpenGL(benchmark::State& state) {
+void RenderOpenGL(benchmark::State& state, bool frontFacing) {
   QSurfaceFormat format;
   format.setDepthBufferSize(32);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -136,7 +145,7 @@ void RenderSheetOpenGL(benchmark::State& state) {
   }
   QOpenGLFramebufferObject target(1024, 768, QOpenGLFramebufferObject::Depth);
   target.bind();
-  Scene scene(kOpenGLInterface, static_cast<int>(state.range(0)));
+  Scene scene(kOpenGLInterface, static_cast<int>(state.range(0)), frontFacing);
   OffscreenGL renderer;
   renderer.gl.InitState(1024, 768, scene.model.materials, OffscreenGL::settings(scene.threeD),
                         scene.threeD.lightDirection);
@@ -147,8 +156,11 @@ void RenderSheetOpenGL(benchmark::State& state) {
   context.doneCurrent();
 }
 
-void RenderSheetSoftware(benchmark::State& state) {
-  Scene scene(kSoftwareInterface, static_cast<int>(state.range(0)));
+void RenderSheetOpenGL(benchmark::State& state) { RenderOpenGL(state, false); }
+void RenderFrontSheetOpenGL(benchmark::State& state) { RenderOpenGL(state, true); }
+
+void RenderSoftware(benchmark::State& state, bool frontFacing) {
+  Scene scene(kSoftwareInterface, static_cast<int>(state.range(0)), frontFacing);
   SoftwareRenderer renderer;
   scene.threeD.SetRenderer(&renderer);
   scene.threeD.FrameResize(1024, 768);
@@ -159,8 +171,14 @@ void RenderSheetSoftware(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void RenderSheetSoftware(benchmark::State& state) { RenderSoftware(state, false); }
+void RenderFrontSheetSoftware(benchmark::State& state) { RenderSoftware(state, true); }
+
 BENCHMARK(RenderSheetOpenGL)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderSheetSoftware)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// Wireframe pictures cull nothing, so the front-facing sheet adds only the filled modes.
+BENCHMARK(RenderFrontSheetOpenGL)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderFrontSheetSoftware)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cme
