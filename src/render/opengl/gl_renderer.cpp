@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "math/view_math.h"
 #include "render/view3d/drawing_normals.h"
 
@@ -27,6 +31,12 @@ bool TextureHasAlpha(const MaterialData& mat) {
 
 void GLRenderer::InitState(int width, int height, const std::vector<MaterialData>& materials,
                            const GLSettings& settings, const Vector& lightDirection) {
+#if defined(__GLIBC__)
+  // A software driver (Mesa's llvmpipe) frees much of the memory it draws a picture with and
+  // takes it again for the next one; by default glibc hands that top of the heap back to the
+  // system each time, and every picture faults its pages in anew. Up to 64 MB stay.
+  [[maybe_unused]] static const bool heapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+#endif
   glEnable(GL_DEPTH_TEST);
   // Normals of scaled frames (and files' unnormalised ones) would light too dark or too bright;
   // the software view renormalises them as well.
@@ -303,6 +313,21 @@ bool GLRenderer::SharedFan(const Frame& frame) {
     }
     if (indices_.size() < count + 3 * n) indices_.resize(2 * (count + 3 * n));
     unsigned* out = indices_.data() + count;
+    if (n == 3) {
+      // The common triangle with all corners sound, as the loop below would give it.
+      const auto a = static_cast<unsigned>(v[0]), b = static_cast<unsigned>(v[1]),
+                 c = static_cast<unsigned>(v[2]);
+      const auto same = [&](const int* list) {
+        return !list || (list[0] == v[0] && list[1] == v[1] && list[2] == v[2]);
+      };
+      if (a < limit && b < limit && c < limit && same(normal) && same(uv)) {
+        out[0] = b;
+        out[1] = c;
+        out[2] = a;
+        count += 3;
+        continue;
+      }
+    }
     unsigned first = 0, previous = 0;
     int valid = 0;
     for (std::size_t j = 0; j < n; ++j) {
