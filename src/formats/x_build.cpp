@@ -237,6 +237,7 @@ class Builder {
  private:
   static void derive(Frame& f) {
     f.faceNormals.normals.reserve(f.normals.faceNormalIndices.size());
+    PrepareRoomInParallel(f.faceNormals.normals);
     Nonfiledata(f);
     for (Frame& c : f.children) derive(c);
   }

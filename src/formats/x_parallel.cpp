@@ -1,11 +1,13 @@
-// Long runs of text numbers read on several threads (Tokenizer::readRealsInParallel and
-// readIntsInParallel).
+// The records of long text lists read on several threads (Tokenizer::readInParallel).
 #include <barrier>
 #include <cstring>
 #include <thread>
 
+#include "formats/text_source.h"
 #include "formats/x_text_numbers.h"
 #include "formats/x_tokenizer.h"
+#include "math/vectors.h"
+#include "scene/records.h"
 
 namespace cme::x {
 
@@ -15,13 +17,40 @@ namespace {
 
 constexpr std::size_t kMarkEvery = 256;
 constexpr std::size_t kMinShare = std::size_t{1} << 20;
+constexpr std::size_t kMinRecords = std::size_t{1} << 14;
+// Faces of more corners are left to the single reads.
+constexpr int kMaxCorners = 64;
+
+// One record in its plain form at p, its first value starting before `stop` (its other values
+// may lie beyond): its end, or null for anything else.
+const char* plainRecord(const char* p, const char* e, const char* stop, Vector& r) {
+  if (!(p = runValue(p, e, stop, r.x)) || !(p = runValue(p, e, e, r.y))) return nullptr;
+  return runValue(p, e, e, r.z);
+}
+const char* plainRecord(const char* p, const char* e, const char* stop, TwoDVect& r) {
+  if (!(p = runValue(p, e, stop, r.u))) return nullptr;
+  return runValue(p, e, e, r.v);
+}
+const char* plainRecord(const char* p, const char* e, const char* stop, int& r) {
+  return runValue(p, e, stop, r);
+}
+const char* plainRecord(const char* p, const char* e, const char* stop, FaceP& r) {
+  int count;
+  if (!(p = runValue(p, e, stop, count)) || count < 0 || count > kMaxCorners) return nullptr;
+  int v[kMaxCorners];
+  for (int i = 0; i < count; ++i) {
+    if (!(p = runValue(p, e, e, v[i]))) return nullptr;
+  }
+  r = FaceP(count, v);
+  return p;
+}
 
 }  // namespace
 
-template <class T>
-std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* out) {
-  run_.clear();
-  if (encoding_ != Encoding::Text || peeked_ || failed_ || want < (std::size_t{1} << 16)) return 0;
+template <class R>
+std::size_t Tokenizer::readInParallel(std::size_t want, std::size_t regionBytes,
+                                      std::vector<R>& out, std::vector<std::vector<R>>& pool) {
+  if (encoding_ != Encoding::Text || peeked_ || failed_ || want < kMinRecords) return 0;
   const char* b = data_.data();
   const char* e = b + data_.size();
   const char* start = b + pos_;
@@ -42,104 +71,105 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
   }
   const std::size_t shares = bounds.size();
   bounds.push_back(end);
-  // The shares' values go into lists kept from one run to the next, whose memory is then
-  // already mapped.
-  auto& pool = [this]() -> std::vector<std::vector<T>>& {
-    if constexpr (std::is_same_v<T, int>) {
-      return intPool_;
-    } else {
-      return realPool_;
-    }
-  }();
   if (pool.size() < shares) pool.resize(shares);
+  const double perRecord = static_cast<double>(end - start) / static_cast<double>(want);
+
   struct Share {
-    std::vector<T>* valueList = nullptr;
-    std::vector<const char*> marks;
-    const char* after = nullptr;  // after its last value
-    bool complete = false;        // it read up to the next share
+    std::vector<const char*> marks;  // after every kMarkEvery-th record
+    const char* after = nullptr;     // after its last record
+    bool complete = false;           // the record after its last one is the next share's first
   };
   std::vector<Share> parts(shares);
-  for (std::size_t k = 0; k < shares; ++k) {
-    parts[k].valueList = &pool[k];
-    pool[k].clear();
-  }
+  // The room behind `out` is made ready for writing by all threads alike, so that the records
+  // are moved in at the speed of a copy.
+  const std::size_t base = out.size();
+  char* room = reinterpret_cast<char*>(out.data() + base);
+  const std::size_t roomBytes = std::min(out.capacity() - base, want) * sizeof(R);
   const auto parse = [&](std::size_t k) {
     // Read into locals and published at the end: the shares' lists and records lie side by side
     // in memory, and threads writing next to each other would keep taking the same cache line
     // from another.
     Share s;
-    std::vector<T> values;
-    values.swap(*parts[k].valueList);
+    std::vector<R> records;
+    records.swap(pool[k]);
+    records.clear();
     try {
-      values.reserve(static_cast<std::size_t>(bounds[k + 1] - bounds[k]) / 4 + 16);
+      const double guess = static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord * 1.05;
+      records.reserve(std::min(want, static_cast<std::size_t>(guess) + 16));
       const char* p = bounds[k];
       s.after = p;
-      T v;
-      while (values.size() < want) {
-        const char* q = runValue(p, e, bounds[k + 1], v);
+      while (records.size() < want) {
+        R r;
+        const char* q = plainRecord(p, e, bounds[k + 1], r);
         if (!q) {
-          // Up to the next share's start there was only white space and separators.
-          while (p < bounds[k + 1] &&
-                 (kClass[static_cast<unsigned char>(*p)] == kSpaceChar || *p == ';' || *p == ',')) {
-            ++p;
-          }
-          s.complete = p >= bounds[k + 1] && k + 1 < shares;
+          // Up to the next share's start there was only white space and separators, and the
+          // last record ended before it: the next share's first record follows this one's last.
+          while (p < bounds[k + 1] && kSkip[static_cast<unsigned char>(*p)]) ++p;
+          s.complete = k + 1 < shares && s.after < bounds[k + 1] && p >= bounds[k + 1];
           break;
         }
-        values.push_back(v);
-        if (values.size() % kMarkEvery == 0) s.marks.push_back(q);
+        records.push_back(std::move(r));
+        if (records.size() % kMarkEvery == 0) s.marks.push_back(q);
         s.after = q;
         p = q;
       }
     } catch (...) {  // out of memory: the single reads go on from the share before
-      values.clear();
-      s.marks.clear();
-      s.complete = false;
+      records.clear();
+      s = Share{};
       s.after = bounds[k];
     }
-    s.valueList = parts[k].valueList;
-    s.valueList->swap(values);
+    pool[k].swap(records);
     parts[k] = std::move(s);
   };
   // Once every share is read, one thread picks the shares that count, in order up to the first
-  // that did not reach the next one; then each thread copies its own share into place, so that
-  // the copy and the first writes to `out` are shared too.
-  run_.clear();
-  runInts_ = std::is_same_v<T, int>;
-  std::vector<std::size_t> takes(shares, 0);
+  // that did not reach the next one, and makes room for their records; then each thread moves
+  // its own share into place.
+  std::vector<std::size_t> offsets(shares, 0), takes(shares, 0);
   std::size_t started = 1;
   std::size_t taken = 0;
   const char* after = start;
   const auto accept = [&]() noexcept {
     try {
       for (std::size_t k = 0; k < started && taken < want; ++k) {
-        Share& s = parts[k];
-        const std::size_t n = std::min(s.valueList->size(), want - taken);
-        if (n == 0 && !s.complete) break;
-        RunShare r;
-        r.base = taken;
-        r.start = static_cast<std::size_t>(bounds[k] - b);
-        r.marks.reserve(s.marks.size());
-        for (const char* m : s.marks) r.marks.push_back(static_cast<std::size_t>(m - b));
-        run_.push_back(std::move(r));
+        if (k > 0 && !parts[k - 1].complete) break;
+        const std::vector<R>& records = pool[k];
+        const std::size_t n = std::min(records.size(), want - taken);
+        const char* last = parts[k].after;
+        if (n < records.size()) {
+          // The list ends inside this share: the end of its last record, read on from the
+          // mark before it.
+          const std::size_t j = n / kMarkEvery;
+          last = j ? parts[k].marks[j - 1] : bounds[k];
+          for (std::size_t i = j * kMarkEvery; i < n && last; ++i) {
+            R r;
+            last = plainRecord(last, e, e, r);
+          }
+          if (!last) break;
+        }
+        offsets[k] = taken;
         takes[k] = n;
         taken += n;
-        if (n < s.valueList->size()) {
-          after = nullptr;  // found from the marks
-          break;
-        }
-        after = s.after;
-        if (!s.complete) break;
+        if (n) after = last;
+        if (n < records.size() || !parts[k].complete) break;
       }
-    } catch (...) {  // out of memory: the shares taken so far count
+      out.resize(base + taken);
+    } catch (...) {  // out of memory: nothing counts, the single reads go on
+      std::fill(takes.begin(), takes.end(), 0);
+      taken = 0;
+      after = start;
     }
   };
   std::barrier sync(static_cast<std::ptrdiff_t>(shares), accept);
   const auto work = [&](std::size_t k) {
     parse(k);
+    TextSource::prepareForWriting(
+        room + roomBytes / shares * k,
+        k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
     sync.arrive_and_wait();
+    std::vector<R>& records = pool[k];
     if (takes[k]) {
-      std::memcpy(out + run_[k].base, parts[k].valueList->data(), takes[k] * sizeof(T));
+      std::move(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(takes[k]),
+                out.begin() + static_cast<std::ptrdiff_t>(base + offsets[k]));
     }
   };
   std::vector<std::thread> running;
@@ -154,43 +184,17 @@ std::size_t Tokenizer::inParallel(std::size_t want, std::size_t regionBytes, T* 
   for (std::size_t k = started; k < shares; ++k) sync.arrive_and_drop();
   work(0);
   for (std::thread& t : running) t.join();
-  if (after) {
-    pos_ = static_cast<std::size_t>(after - b);
-  } else {
-    keepParallel(taken);
-  }
+  pos_ = static_cast<std::size_t>(after - b);
   return taken;
 }
 
-std::size_t Tokenizer::readRealsInParallel(std::size_t want, std::size_t regionBytes, float* out) {
-  return inParallel(want, regionBytes, out);
-}
-
-std::size_t Tokenizer::readIntsInParallel(std::size_t want, std::size_t regionBytes, int* out) {
-  return inParallel(want, regionBytes, out);
-}
-
-void Tokenizer::keepParallel(std::size_t kept) {
-  if (run_.empty()) return;
-  const char* b = data_.data();
-  const char* e = b + data_.size();
-  std::size_t k = run_.size() - 1;
-  while (k > 0 && run_[k].base >= kept) --k;
-  const RunShare& r = run_[k];
-  const std::size_t local = kept - std::min(kept, r.base);
-  const std::size_t m = std::min(local / kMarkEvery, r.marks.size());
-  const char* q = m ? b + r.marks[m - 1] : b + r.start;
-  for (std::size_t j = m * kMarkEvery; j < local && q; ++j) {
-    if (runInts_) {
-      int v;
-      q = runValue(q, e, e, v);
-    } else {
-      float v;
-      q = runValue(q, e, e, v);
-    }
-  }
-  if (q) pos_ = static_cast<std::size_t>(q - b);
-  peeked_ = false;
-}
+template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<Vector>&,
+                                               std::vector<std::vector<Vector>>&);
+template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<TwoDVect>&,
+                                               std::vector<std::vector<TwoDVect>>&);
+template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<int>&,
+                                               std::vector<std::vector<int>>&);
+template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<FaceP>&,
+                                               std::vector<std::vector<FaceP>>&);
 
 }  // namespace cme::x

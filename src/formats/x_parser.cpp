@@ -34,8 +34,8 @@ std::string shortened(std::string_view name) {
   return name.size() <= 40 ? std::string(name) : std::string(name.substr(0, 40)) + "...";
 }
 
-// Values read alone before a long list is read on several threads.
-constexpr std::size_t kSample = 4096;
+// Records read alone before a long list is read on several threads.
+constexpr std::size_t kSample = 1024;
 
 // Deeper nesting ends the read: neither parsing nor building can then exhaust the stack.
 constexpr int kMaxDepth = 256;
@@ -268,74 +268,93 @@ class Parser {
     return true;
   }
 
+  // `n` records of a text list appended to `out` (with room for them): a first part read alone
+  // sizes the shares of the rest, read on several threads in rounds while they make headway
+  // (each round sizes its shares by the text read so far, as numbers may grow longer along a
+  // list; `growth` scales the first guess); what they leave is read alone. `one(out)` appends
+  // one record read alone, false at a fault.
+  template <class R, class One>
+  void textList(std::vector<R>& out, std::size_t n, std::vector<std::vector<R>>& pool, One one,
+                double growth = 1) {
+    std::size_t got = 0;
+    if (n > 2 * kSample) {
+      std::size_t from = t_.position();
+      while (got < kSample && one(out)) ++got;
+      std::size_t last = got;
+      while (got < n && last >= kSample / 4) {
+        const double perRecord =
+            static_cast<double>(t_.position() - from) / static_cast<double>(last);
+        from = t_.position();
+        last = t_.readInParallel(
+            n - got,
+            static_cast<std::size_t>(perRecord * growth * 1.02 * static_cast<double>(n - got)), out,
+            pool);
+        growth = 1;
+        got += last;
+      }
+    }
+    while (got < n && one(out)) ++got;
+    t_.dropBehind();
+  }
+
   template <int N, class T>
-  void records(std::vector<T>& out, int n) {
+  void records(std::vector<T>& out, int n, std::vector<std::vector<T>>& pool) {
     static_assert(sizeof(T) == N * sizeof(float));
     out.clear();
     out.reserve(static_cast<std::size_t>(n));
+    if (t_.encoding() == Encoding::Text) {
+      textList(out, static_cast<std::size_t>(n), pool, [&](std::vector<T>& to) {
+        float v[N];
+        if (t_.readReals(v, N) != N) return false;
+        T& r = to.emplace_back();
+        std::memcpy(static_cast<void*>(&r), v, sizeof r);
+        return true;
+      });
+      return;
+    }
+    // Binary reals are copied in bulk.
     TextSource::prepareRoom(out);
     out.resize(static_cast<std::size_t>(n));
-    float* to = reinterpret_cast<float*>(out.data());
-    const std::size_t want = static_cast<std::size_t>(n) * N;
-    std::size_t got = 0;
-    if (want > 2 * kSample) {
-      // A first part read alone sizes the shares of the rest.
-      const std::size_t from = t_.position();
-      got = t_.readReals(to, kSample);
-      // Rounds while they make headway: each sizes its shares by the text read so far, as
-      // numbers may grow longer along a list.
-      std::size_t from2 = from;
-      std::size_t base = 0;
-      while (got < want && got - base >= kSample) {
-        const double perValue =
-            static_cast<double>(t_.position() - from2) / static_cast<double>(got - base);
-        from2 = t_.position();
-        base = got;
-        got += t_.readRealsInParallel(
-            want - got, static_cast<std::size_t>(perValue * 1.02 * static_cast<double>(want - got)),
-            to + got);
-      }
-    }
-    if (got < want && !t_.failed()) got += t_.readReals(to + got, want - got);
+    const std::size_t got =
+        t_.readReals(reinterpret_cast<float*>(out.data()), static_cast<std::size_t>(n) * N);
     out.resize(got / N);  // a fault keeps the whole records before it
+    t_.dropBehind();
   }
 
   // `n` faces whose corners index a list of `targets` entries.
   void faces(std::vector<FaceP>& out, int n, std::size_t targets) {
     out.reserve(static_cast<std::size_t>(n));
-    int i = 0;
-    if (n > static_cast<int>(kSample)) {
-      std::size_t from = t_.position();
-      faceRange(out, static_cast<int>(kSample) / 4);
-      i = static_cast<int>(out.size());
-      // Indices grow along a list: the first faces' text is shorter than the average by about
-      // the digits their indices lack.
-      int highest = 0;
-      for (const FaceP& f : out) {
-        for (int v : f.indices) highest = std::max(highest, v);
-      }
-      double growth =
-          (digitCount(targets) + 2.0) / (digitCount(static_cast<std::size_t>(highest)) + 2.0);
-      int last = i;
-      while (i < n && last >= static_cast<int>(kSample) / 4) {
-        const std::size_t bytes = t_.position() - from;
-        from = t_.position();
-        const int made = parallelFaces(
-            out, n - i,
-            static_cast<std::size_t>(static_cast<double>(bytes) * std::clamp(growth, 1.0, 2.0)),
-            last);
-        growth = 1;
-        i += made;
-        last = made;
-      }
+    if (t_.encoding() == Encoding::Binary) {
+      binaryFaces(out, n);
+      t_.dropBehind();
+      return;
     }
-    faceRange(out, n - i);
+    // Indices grow along a list: the first faces' text is shorter than the average by about
+    // the digits their indices lack.
+    std::size_t sampled = 0;
+    int highest = 0;
+    double growth = 1;
+    textList(
+        out, static_cast<std::size_t>(n), facePool_,
+        [&](std::vector<FaceP>& to) {
+          if (!oneFace(to)) return false;
+          if (++sampled <= kSample) {
+            for (int v : to.back().indices) highest = std::max(highest, v);
+            if (sampled == kSample) {
+              growth = std::clamp((digitCount(targets) + 2.0) /
+                                      (digitCount(static_cast<std::size_t>(highest)) + 2.0),
+                                  1.0, 2.0);
+            }
+          }
+          return true;
+        },
+        growth);
   }
 
   static void copyFaces(std::vector<FaceP>& to, const std::vector<FaceP>& from) {
     to.clear();
     to.reserve(from.size());
-    TextSource::prepareRoom(to);
+    PrepareRoomInParallel(to);
     to.insert(to.end(), from.begin(), from.end());
   }
 
@@ -348,38 +367,27 @@ class Parser {
     return d;
   }
 
-  // Faces of a long list, their numbers read on several threads; returns how many were made.
-  int parallelFaces(std::vector<FaceP>& out, int n, std::size_t sampleBytes, int sampleFaces) {
-    const double perFace = static_cast<double>(sampleBytes) / sampleFaces;
-    const std::size_t want =
-        std::min<std::size_t>(static_cast<std::size_t>(n) * 4, t_.remaining() / 2 + 1);
-    if (intsRoom_ < want) {
-      ints_.reset();
-      ints_.reset(new int[want]);  // not cleared: every value used is read into it first
-      intsRoom_ = want;
+  // One face read alone.
+  bool oneFace(std::vector<FaceP>& out) {
+    int corners;
+    if (!count(corners, 1, "corners")) return false;
+    if (corners <= 3) {
+      int v[4];  // one more than used: the compiler cannot see that count <= 3
+      if (t_.readInts(v, static_cast<std::size_t>(corners)) != static_cast<std::size_t>(corners)) {
+        return false;
+      }
+      out.emplace_back(corners, v);
+    } else {
+      scratch_.resize(static_cast<std::size_t>(corners));
+      if (t_.readInts(scratch_.data(), scratch_.size()) != scratch_.size()) return false;
+      out.emplace_back(corners, scratch_.data());
     }
-    const std::size_t got =
-        t_.readIntsInParallel(want, static_cast<std::size_t>(perFace * 1.02 * n), ints_.get());
-    // Whole faces of plain counts only; what is left goes back to the single reads.
-    const std::size_t threes = triangles(
-        [&](std::size_t at, int* v) { std::memcpy(v, ints_.get() + at, 4 * sizeof(int)); },
-        std::min<std::size_t>(got / 4, static_cast<std::size_t>(n)), out);
-    std::size_t at = 4 * threes;
-    int made = static_cast<int>(threes);
-    while (made < n && at < got) {
-      const int corners = ints_[at];
-      if (corners < 0 || corners > 64 || got - at - 1 < static_cast<std::size_t>(corners)) break;
-      out.emplace_back(corners, ints_.get() + at + 1);
-      at += 1 + static_cast<std::size_t>(corners);
-      ++made;
-    }
-    if (got) t_.keepParallel(at);
-    return made;
+    return true;
   }
 
-  void faceRange(std::vector<FaceP>& out, int n) {
+  void binaryFaces(std::vector<FaceP>& out, int n) {
     for (int i = 0; i < n; ++i) {
-      // Binary faces straight from their list while their counts are plain.
+      // Faces straight from their list while their counts are plain.
       const Tokenizer::IntSpan span = t_.listInts();
       if (span.count > 0) {
         const std::size_t threes = triangles(
@@ -399,20 +407,7 @@ class Parser {
         t_.takeListInts(at);
         if (i == n) return;
       }
-      int corners;
-      if (!count(corners, 1, "corners")) return;
-      if (corners <= 3) {
-        int v[4];  // one more than used: the compiler cannot see that count <= 3
-        if (t_.readInts(v, static_cast<std::size_t>(corners)) !=
-            static_cast<std::size_t>(corners)) {
-          return;
-        }
-        out.emplace_back(corners, v);
-      } else {
-        scratch_.resize(static_cast<std::size_t>(corners));
-        if (t_.readInts(scratch_.data(), scratch_.size()) != scratch_.size()) return;
-        out.emplace_back(corners, scratch_.data());
-      }
+      if (!oneFace(out)) return;
     }
   }
 
@@ -468,7 +463,7 @@ class Parser {
     m.hasMesh = true;
     int n;
     if (count(n, 3, "vertices")) {
-      records<3>(m.vertices, n);
+      records<3>(m.vertices, n, vectorPool_);
       if (!t_.failed() && count(n, 2, "faces")) faces(m.faces, n, m.vertices.size());
     }
     if (!t_.failed()) {
@@ -496,7 +491,7 @@ class Parser {
     m.hasNormals = true;
     int n;
     if (count(n, 3, "normals")) {
-      records<3>(m.normals.normals, n);
+      records<3>(m.normals.normals, n, vectorPool_);
       if (!t_.failed() && count(n, 2, "normal faces"))
         faces(m.normals.faceNormalIndices, n, m.normals.normals.size());
     }
@@ -510,7 +505,7 @@ class Parser {
     int n;
     if (count(n, 2, "texture coordinates")) {
       auto& coords = m.textureCoords.textureCoords;
-      records<2>(coords, n);
+      records<2>(coords, n, coordPool_);
       // Coordinates per vertex with v downwards; ours are per face corner with v upwards.
       for (TwoDVect& c : coords) c.v = 1 - c.v;
       copyFaces(m.textureCoords.textureFaces, m.faces);
@@ -558,22 +553,20 @@ class Parser {
     if (count(declared, 1, "materials") && count(n, 1, "face materials")) {
       xm.declaredMaterials = declared;
       auto& slots = xm.mesh.materialList.faceIndexes;
-      slots.resize(static_cast<std::size_t>(n));
-      std::size_t got = 0;
-      if (slots.size() > 2 * kSample) {
-        const std::size_t from = t_.position();
-        got = t_.readInts(slots.data(), kSample);
-        if (got == kSample) {
-          const double perValue = static_cast<double>(t_.position() - from) / kSample;
-          got += t_.readIntsInParallel(
-              slots.size() - got,
-              static_cast<std::size_t>(perValue * 1.02 * static_cast<double>(slots.size() - got)),
-              slots.data() + got);
-        }
+      if (t_.encoding() == Encoding::Text) {
+        slots.clear();
+        slots.reserve(static_cast<std::size_t>(n));
+        textList(slots, static_cast<std::size_t>(n), slotPool_, [&](std::vector<int>& to) {
+          int v;
+          if (t_.readInts(&v, 1) != 1) return false;
+          to.push_back(v);
+          return true;
+        });
+      } else {
+        slots.resize(static_cast<std::size_t>(n));
+        slots.resize(t_.readInts(slots.data(), slots.size()));
+        t_.dropBehind();
       }
-      if (got < slots.size() && !t_.failed())
-        got += t_.readInts(slots.data() + got, slots.size() - got);
-      slots.resize(got);
     }
     body(
         id,
@@ -678,11 +671,32 @@ class Parser {
   bool endNoted_ = false;
   bool strayBraceNoted_ = false;
   std::vector<int> scratch_;
-  std::unique_ptr<int[]> ints_;
-  std::size_t intsRoom_ = 0;
+  // The lists that the shares of long text lists are read into, one set for each kind of
+  // record, kept for the whole file.
+  std::vector<std::vector<Vector>> vectorPool_;
+  std::vector<std::vector<TwoDVect>> coordPool_;
+  std::vector<std::vector<int>> slotPool_;
+  std::vector<std::vector<FaceP>> facePool_;
 };
 
 }  // namespace
+
+void PrepareForWritingInParallel(char* begin, std::size_t bytes) {
+  constexpr std::size_t kPerThread = std::size_t{4} << 20;
+  const std::size_t threads = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 16, bytes / kPerThread});
+  std::vector<std::thread> running;
+  for (std::size_t k = 1; k < threads; ++k) {
+    try {
+      running.emplace_back(TextSource::prepareForWriting, begin + bytes / threads * k,
+                           k + 1 < threads ? bytes / threads : bytes - bytes / threads * k);
+    } catch (...) {  // the pages left are mapped as they are first written
+      break;
+    }
+  }
+  TextSource::prepareForWriting(begin, threads > 1 ? bytes / threads : bytes);
+  for (std::thread& t : running) t.join();
+}
 
 bool IsKnownPassedOver(std::string_view name) {
   return std::any_of(kKnownPassedOver.begin(), kKnownPassedOver.end(),

@@ -89,6 +89,17 @@ struct XFile {
   ImportReport notes;  // positions as offsets; made lines or offsets by the reader
 };
 
+// Maps the pages of fresh memory on several threads where the system can, as
+// TextSource::prepareForWriting does on one: for the tens of megabytes of a long list, one
+// thread alone would take about as long as reading the list. The same for the room reserved
+// behind the elements of a list.
+void PrepareForWritingInParallel(char* begin, std::size_t bytes);
+template <class T>
+void PrepareRoomInParallel(std::vector<T>& list) {
+  PrepareForWritingInParallel(reinterpret_cast<char*>(list.data() + list.size()),
+                              (list.capacity() - list.size()) * sizeof(T));
+}
+
 // Reads every object of `tokens` into `file`. Stops at the first fault (tokens.failed()), with
 // everything before it kept; an end of the data inside open objects closes them with a note.
 void ParseObjects(Tokenizer& tokens, XFile& file);

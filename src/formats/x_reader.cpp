@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "formats/format_constants.h"
 #include "formats/x_inflate.h"
@@ -30,12 +31,26 @@ void markLoaded(Model& model) {
   SetSubtreeSelection(model.root, 2);
 }
 
+// ReadXData, with `drop` called with offsets into `data` that the rest of the read no longer
+// needs.
+LoadResult readData(std::string_view data, const std::string& name, Model& model,
+                    ImportReport& report, const std::string& folder, bool loadTextures,
+                    const std::function<void(std::size_t)>& drop);
+
 }  // namespace
 
 bool IsXHeader(std::string_view first16) { return x::ParseHeader(first16).valid; }
 
 LoadResult ReadXData(std::string_view data, const std::string& name, Model& model,
                      ImportReport& report, const std::string& folder, bool loadTextures) {
+  return readData(data, name, model, report, folder, loadTextures, {});
+}
+
+namespace {
+
+LoadResult readData(std::string_view data, const std::string& name, Model& model,
+                    ImportReport& report, const std::string& folder, bool loadTextures,
+                    const std::function<void(std::size_t)>& drop) {
   report = {};
   report.reader = "complete";
   LoadResult result;
@@ -58,8 +73,12 @@ LoadResult ReadXData(std::string_view data, const std::string& name, Model& mode
   if (header.compressed) {
     inflatedWhole = x::InflateBlocks(body, inflated, inflateFault);
     body = inflated;
+    if (drop) drop(data.size());
   }
   x::Tokenizer tokens(body, header.encoding, header.floatBits);
+  if (drop && !header.compressed) {
+    tokens.setDropBehind([&drop](std::size_t offset) { drop(offset + x::kHeaderSize); });
+  }
   x::XFile file;
   x::ParseObjects(tokens, file);
   x::BuildModel(file, model, folder, loadTextures);
@@ -113,6 +132,8 @@ LoadResult ReadXData(std::string_view data, const std::string& name, Model& mode
   return result;
 }
 
+}  // namespace
+
 LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& report) {
   namespace fs = std::filesystem;
   report = {};
@@ -126,7 +147,7 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     markLoaded(model);
     return result;
   }
-  const MappedFile file(fileName);
+  MappedFile file(fileName);
   if (!file.ok()) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
@@ -134,7 +155,8 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     markLoaded(model);
     return result;
   }
-  result = ReadXData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true);
+  result = readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,
+                    [&file](std::size_t offset) { file.dropBefore(offset); });
   if (file.truncated()) {
     // Another program shortened the file while it was read: what came before stays.
     result.status = LoadStatus::EndedEarly;

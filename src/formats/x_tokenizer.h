@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,15 +100,24 @@ class Tokenizer {
   // `n` reals into `out`: the number read, n unless a fault stopped the read.
   std::size_t readReals(float* out, std::size_t n);
   std::size_t readInts(int* out, std::size_t n);
-  // Long runs of text numbers read on several threads: up to `want` values into `out` (reals,
-  // or integers, which stop the run at the first real), exactly as the single reads would read
-  // them, with shares sized for about `regionBytes` of text. Returns how many were read; the
-  // caller reads on with the single reads. Binary data and short runs give 0.
-  std::size_t readRealsInParallel(std::size_t want, std::size_t regionBytes, float* out);
-  std::size_t readIntsInParallel(std::size_t want, std::size_t regionBytes, int* out);
-  // Of the values the last parallel read appended, keeps only the first `kept` as read: the
-  // position goes back to just after the last of them.
-  void keepParallel(std::size_t kept);
+  // The records of a long text list read on several threads and appended to `out`, whose
+  // capacity must hold them: up to `want` records, exactly as the single reads would read them,
+  // with shares sized for about `regionBytes` of text. The shares' records are read into the
+  // lists of `pool`, which the caller keeps from one list to the next so that their memory is
+  // already mapped. Returns how many were appended; the caller reads on with the single reads.
+  // Binary data and short runs give 0. Records: Vector and TwoDVect (three and two reals), int,
+  // and FaceP (a count of corners, then as many integers).
+  template <class R>
+  std::size_t readInParallel(std::size_t want, std::size_t regionBytes, std::vector<R>& out,
+                             std::vector<std::vector<R>>& pool);
+  // Called with the offset of the first byte not read yet after long lists (dropBehind()): the
+  // data before it is not needed again, and a mapped file can give its pages back. Bytes
+  // before it may still be looked at (the text of a token, the lines of a note), so the data
+  // must stay readable.
+  void setDropBehind(std::function<void(std::size_t)> drop) { dropBehind_ = std::move(drop); }
+  void dropBehind() {
+    if (dropBehind_) dropBehind_(data_.size() - remaining());
+  }
   // The rest of a binary integer list being read, in place: `count` little-endian DWORDs at
   // `data` (none when no such list is being read). takeListInts(n) consumes the first n.
   struct IntSpan {
@@ -153,19 +163,7 @@ class Tokenizer {
 
   template <class T>
   std::size_t readValues(T* out, std::size_t n);
-  template <class T>
-  std::size_t inParallel(std::size_t want, std::size_t regionBytes, T* out);
-  // The shares of the last parallel read, to find the end of any of its values: where each
-  // share's values start in the run and in the text, and the offsets after every 256th of them.
-  struct RunShare {
-    std::size_t base = 0;
-    std::size_t start = 0;
-    std::vector<std::size_t> marks;
-  };
-  std::vector<RunShare> run_;
-  std::vector<std::vector<float>> realPool_;
-  std::vector<std::vector<int>> intPool_;
-  bool runInts_ = false;
+  std::function<void(std::size_t)> dropBehind_;
 
   bool failed_ = false;
   std::string reason_;

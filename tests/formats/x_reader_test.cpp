@@ -443,12 +443,15 @@ namespace cme {
 namespace {
 
 // A mesh long enough for its lists to be read on several threads; `comment` goes into the
-// middle of the vertex list, where the threads must hand over to the single reads.
-std::string longMesh(int side, const std::string& comment) {
+// middle of the vertex list, where the threads must hand over to the single reads. With
+// `split`, each vertex and face is cut in two by a line feed, so that shares, which begin at
+// line starts, begin inside records as often as not.
+std::string longMesh(int side, const std::string& comment, bool split = false) {
   const int n = side * side;
+  const std::string cut = split ? "\n   " : "";
   std::string text = "xof 0302txt 0032\nFrame Grid {\n Mesh Grid {\n  " + std::to_string(n) + ";\n";
   for (int i = 0; i < n; ++i) {
-    text += "  " + std::to_string(i % side) + "." + std::to_string(i % 7) + ";" +
+    text += "  " + std::to_string(i % side) + "." + std::to_string(i % 7) + ";" + cut +
             std::to_string(i / side) + ".25;-1.5e-1;" + (i + 1 < n ? ",\n" : ";\n");
     if (i == n / 2) text += comment;
   }
@@ -458,24 +461,45 @@ std::string longMesh(int side, const std::string& comment) {
     // Triangles, and one quad half way, where the threads' guess of where faces start fails.
     const int cell = k / 2, a = cell / (side - 1) * side + cell % (side - 1);
     const std::string b = std::to_string(a + 1), d = std::to_string(a + side);
-    text += k == faces / 2 ? "  4;" + std::to_string(a) + "," + d + "," + b + ",0;"
-            : k % 2        ? "  3;" + b + "," + d + "," + std::to_string(a + side + 1) + ";"
-                           : "  3;" + std::to_string(a) + "," + d + "," + b + ";";
+    text += k == faces / 2 ? "  4;" + cut + std::to_string(a) + "," + d + "," + b + ",0;"
+            : k % 2        ? "  3;" + cut + b + "," + d + "," + std::to_string(a + side + 1) + ";"
+                           : "  3;" + cut + std::to_string(a) + "," + d + "," + b + ";";
     text += k + 1 < faces ? ",\n" : ";\n";
   }
+  // A slot per face and a coordinate per vertex: the other kinds of long lists.
+  text += "  MeshMaterialList {\n   2;\n   " + std::to_string(faces) + ";\n";
+  for (int k = 0; k < faces; ++k)
+    text += "   " + std::to_string(k % 3 % 2) + (k + 1 < faces ? ",\n" : ";\n");
+  for (const char* diffuse : {"1.0;0.0;0.0;1.0;;", "0.0;1.0;0.0;1.0;;"}) {
+    text += "   Material {\n    " + std::string(diffuse) + "\n    10.0;\n    0.5;0.5;0.5;;\n" +
+            "    0.0;0.0;0.0;;\n   }\n";
+  }
+  text += "  }\n";
+  text += "  MeshTextureCoords {\n   " + std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) {
+    text += "   0." + std::to_string(i % 1000) + ";" + cut + std::to_string(i % 3) + ".5" +
+            (i + 1 < n ? ";,\n" : ";;\n");
+  }
+  text += "  }\n";
   return text + "  MeshNormals {\n   1; 0;1;0;;\n   1; 3;0,0,0;;\n  }\n }\n}\n";
 }
 
 TEST(XReader, LongListsReadOnSeveralThreadsGiveWhatOneThreadReads) {
-  for (const std::string comment : {"", "  // half way\n"}) {
-    const std::string text = longMesh(300, comment);
+  const struct {
+    std::string comment;
+    bool split;
+  } layouts[] = {{"", false}, {"  // half way\n", false}, {"", true}};
+  for (const auto& layout : layouts) {
+    const std::string text = longMesh(400, layout.comment, layout.split);
     Model strict;
-    ASSERT_TRUE(
-        ReadModelText(comment.empty() ? text : longMesh(300, ""), "s.x", strict, "", false).ok());
+    const LoadResult s = ReadModelText(longMesh(400, "", layout.split), "s.x", strict, "", false);
+    ASSERT_TRUE(s.ok()) << s.text;
     const Read r = read(text);
     ASSERT_TRUE(r.result.ok()) << r.result.text;
-    EXPECT_EQ(r.model.root.vertices.size(), 90000u);
-    EXPECT_TRUE(SameFrameData(r.model.root, strict.root)) << "comment: " << comment;
+    EXPECT_EQ(r.model.root.vertices.size(), 160000u);
+    EXPECT_EQ(r.model.root.materialList.faceIndexes.size(), r.model.root.faces.size());
+    EXPECT_TRUE(SameFrameData(r.model.root, strict.root))
+        << "comment: " << layout.comment << " split: " << layout.split;
   }
   // The same mesh in the binary encoding.
   Model strict;
