@@ -1,7 +1,12 @@
-// The records of long text lists read on several threads (Tokenizer::readInParallel).
+// The records of long text lists read on several threads (Tokenizer::readRecords).
+#include <atomic>
 #include <barrier>
 #include <cstring>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "formats/text_source.h"
 #include "formats/x_text_numbers.h"
@@ -18,6 +23,8 @@ namespace {
 constexpr std::size_t kMarkEvery = 256;
 constexpr std::size_t kMinShare = std::size_t{1} << 20;
 constexpr std::size_t kMinRecords = std::size_t{1} << 14;
+// The text a share has read is given back in steps of this many bytes.
+constexpr std::ptrdiff_t kDropEvery = std::ptrdiff_t{1} << 20;
 // Faces of more corners are left to the single reads.
 constexpr int kMaxCorners = 64;
 
@@ -47,18 +54,39 @@ const char* plainRecord(const char* p, const char* e, const char* stop, FaceP& r
 
 }  // namespace
 
+std::size_t ReadingThreads() {
+  std::size_t cpus = std::thread::hardware_concurrency();
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+  return std::clamp<std::size_t>(cpus, 1, 16);
+}
+
 template <class R>
-std::size_t Tokenizer::readInParallel(std::size_t want, std::size_t regionBytes,
-                                      std::vector<R>& out, std::vector<std::vector<R>>& pool) {
-  if (encoding_ != Encoding::Text || peeked_ || failed_ || want < kMinRecords) return 0;
+std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, std::vector<R>& out,
+                                   std::vector<std::vector<R>>& pool) {
+  if (encoding_ != Encoding::Text || peeked_ || failed_) return 0;
   const char* b = data_.data();
   const char* e = b + data_.size();
   const char* start = b + pos_;
   const char* end = start + std::min(regionBytes, static_cast<std::size_t>(e - start));
   const std::size_t threads =
-      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 16,
-                             static_cast<std::size_t>(end - start) / kMinShare});
-  if (threads < 2) return 0;
+      want < kMinRecords
+          ? 1
+          : std::min(ReadingThreads(), static_cast<std::size_t>(end - start) / kMinShare);
+  if (threads < 2) {
+    const char* p = start;
+    std::size_t n = 0;
+    for (R r; n < want; ++n) {
+      const char* q = plainRecord(p, e, e, r);
+      if (!q) break;
+      out.push_back(std::move(r));
+      p = q;
+    }
+    pos_ = static_cast<std::size_t>(p - b);
+    return n;
+  }
   // Shares begin after a line feed, where no number can be cut in two.
   std::vector<const char*> bounds{start};
   for (std::size_t k = 1; k < threads; ++k) {
@@ -97,6 +125,7 @@ std::size_t Tokenizer::readInParallel(std::size_t want, std::size_t regionBytes,
       const double guess = static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord * 1.05;
       records.reserve(std::min(want, static_cast<std::size_t>(guess) + 16));
       const char* p = bounds[k];
+      const char* dropFrom = p;
       s.after = p;
       while (records.size() < want) {
         R r;
@@ -109,7 +138,13 @@ std::size_t Tokenizer::readInParallel(std::size_t want, std::size_t regionBytes,
           break;
         }
         records.push_back(std::move(r));
-        if (records.size() % kMarkEvery == 0) s.marks.push_back(q);
+        if (records.size() % kMarkEvery == 0) {
+          s.marks.push_back(q);
+          if (dropBehind_ && q - dropFrom >= kDropEvery) {
+            dropBehind_(static_cast<std::size_t>(dropFrom - b), static_cast<std::size_t>(q - b));
+            dropFrom = q;
+          }
+        }
         s.after = q;
         p = q;
       }
@@ -188,13 +223,13 @@ std::size_t Tokenizer::readInParallel(std::size_t want, std::size_t regionBytes,
   return taken;
 }
 
-template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<Vector>&,
-                                               std::vector<std::vector<Vector>>&);
-template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<TwoDVect>&,
-                                               std::vector<std::vector<TwoDVect>>&);
-template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<int>&,
-                                               std::vector<std::vector<int>>&);
-template std::size_t Tokenizer::readInParallel(std::size_t, std::size_t, std::vector<FaceP>&,
-                                               std::vector<std::vector<FaceP>>&);
+template std::size_t Tokenizer::readRecords(std::size_t, std::size_t, std::vector<Vector>&,
+                                            std::vector<std::vector<Vector>>&);
+template std::size_t Tokenizer::readRecords(std::size_t, std::size_t, std::vector<TwoDVect>&,
+                                            std::vector<std::vector<TwoDVect>>&);
+template std::size_t Tokenizer::readRecords(std::size_t, std::size_t, std::vector<int>&,
+                                            std::vector<std::vector<int>>&);
+template std::size_t Tokenizer::readRecords(std::size_t, std::size_t, std::vector<FaceP>&,
+                                            std::vector<std::vector<FaceP>>&);
 
 }  // namespace cme::x

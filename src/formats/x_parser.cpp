@@ -49,7 +49,7 @@ std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
   if (n < (std::size_t{1} << 16)) return 0;
   const std::size_t base = out.size();
   out.reserve(base + n);
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+  const std::size_t threads = ReadingThreads();
   std::vector<std::size_t> firstOther(threads, n);
   // Each thread maps the pages of its part of the room first; the faces are then made in place.
   std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&]() noexcept { out.resize(base + n); });
@@ -82,6 +82,21 @@ std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
   const std::size_t made = *std::min_element(firstOther.begin(), firstOther.end());
   out.resize(base + made);
   return made;
+}
+
+void copyFaces(std::vector<FaceP>& to, const std::vector<FaceP>& from) {
+  to.clear();
+  to.reserve(from.size());
+  PrepareRoomInParallel(to);
+  to.resize(from.size());
+  // Long lists are copied on several threads.
+  const std::size_t n = from.size();
+  const std::size_t threads = std::clamp<std::size_t>(n >> 16, 1, ReadingThreads());
+  OnThreads(threads, [&](std::size_t k) {
+    const auto begin = static_cast<std::ptrdiff_t>(n / threads * k);
+    const auto end = static_cast<std::ptrdiff_t>(k + 1 < threads ? n / threads * (k + 1) : n);
+    std::copy(from.begin() + begin, from.begin() + end, to.begin() + begin);
+  });
 }
 
 class Parser {
@@ -268,33 +283,48 @@ class Parser {
     return true;
   }
 
-  // `n` records of a text list appended to `out` (with room for them): a first part read alone
-  // sizes the shares of the rest, read on several threads in rounds while they make headway
-  // (each round sizes its shares by the text read so far, as numbers may grow longer along a
-  // list; `growth` scales the first guess); what they leave is read alone. `one(out)` appends
-  // one record read alone, false at a fault.
-  template <class R, class One>
+  // `n` records of a text list appended to `out` (with room for them). A first part read on
+  // this thread sizes the shares of the rest, read on several threads in rounds while they make
+  // headway (each round sizes its shares by the text read so far, as numbers may grow longer
+  // along a list; `growth(out, from)` scales the first guess, given where the first part
+  // begins in `out`); what they leave is read on this thread. Wherever the plain form of
+  // records ends, `one(out)` appends one record read by the single reads (false at a fault).
+  template <class R, class One, class Growth>
   void textList(std::vector<R>& out, std::size_t n, std::vector<std::vector<R>>& pool, One one,
-                double growth = 1) {
+                Growth growth) {
     std::size_t got = 0;
-    if (n > 2 * kSample) {
-      std::size_t from = t_.position();
-      while (got < kSample && one(out)) ++got;
-      std::size_t last = got;
-      while (got < n && last >= kSample / 4) {
-        const double perRecord =
-            static_cast<double>(t_.position() - from) / static_cast<double>(last);
-        from = t_.position();
-        last = t_.readInParallel(
-            n - got,
-            static_cast<std::size_t>(perRecord * growth * 1.02 * static_cast<double>(n - got)), out,
-            pool);
-        growth = 1;
-        got += last;
+    // Records on this thread up to the `upTo`th: plain ones in runs, one by the single reads
+    // wherever a run stops; false at a fault.
+    const auto alone = [&](std::size_t upTo) {
+      while (got < upTo) {
+        got += t_.readRecords(upTo - got, 0, out, pool);
+        if (got == upTo) break;
+        if (!one(out)) return false;
+        ++got;
       }
+      return true;
+    };
+    const std::size_t first = out.size();
+    std::size_t from = t_.position();
+    if (!alone(std::min(n, kSample))) return;
+    double scale = growth(out, first);
+    for (std::size_t last = got; got < n && last >= kSample / 4;) {
+      const double perRecord =
+          static_cast<double>(t_.position() - from) / static_cast<double>(last);
+      from = t_.position();
+      last = t_.readRecords(
+          n - got,
+          static_cast<std::size_t>(perRecord * scale * 1.02 * static_cast<double>(n - got)), out,
+          pool);
+      scale = 1;
+      got += last;
     }
-    while (got < n && one(out)) ++got;
+    alone(n);
     t_.dropBehind();
+  }
+  template <class R, class One>
+  void textList(std::vector<R>& out, std::size_t n, std::vector<std::vector<R>>& pool, One one) {
+    textList(out, n, pool, one, [](const std::vector<R>&, std::size_t) { return 1.0; });
   }
 
   template <int N, class T>
@@ -331,31 +361,18 @@ class Parser {
     }
     // Indices grow along a list: the first faces' text is shorter than the average by about
     // the digits their indices lack.
-    std::size_t sampled = 0;
-    int highest = 0;
-    double growth = 1;
     textList(
         out, static_cast<std::size_t>(n), facePool_,
-        [&](std::vector<FaceP>& to) {
-          if (!oneFace(to)) return false;
-          if (++sampled <= kSample) {
-            for (int v : to.back().indices) highest = std::max(highest, v);
-            if (sampled == kSample) {
-              growth = std::clamp((digitCount(targets) + 2.0) /
-                                      (digitCount(static_cast<std::size_t>(highest)) + 2.0),
-                                  1.0, 2.0);
-            }
+        [&](std::vector<FaceP>& to) { return oneFace(to); },
+        [targets](const std::vector<FaceP>& read, std::size_t from) {
+          int highest = 0;
+          for (std::size_t i = from; i < read.size(); ++i) {
+            for (int v : read[i].indices) highest = std::max(highest, v);
           }
-          return true;
-        },
-        growth);
-  }
-
-  static void copyFaces(std::vector<FaceP>& to, const std::vector<FaceP>& from) {
-    to.clear();
-    to.reserve(from.size());
-    PrepareRoomInParallel(to);
-    to.insert(to.end(), from.begin(), from.end());
+          return std::clamp(
+              (digitCount(targets) + 2.0) / (digitCount(static_cast<std::size_t>(highest)) + 2.0),
+              1.0, 2.0);
+        });
   }
 
   static int digitCount(std::size_t v) {
@@ -471,9 +488,9 @@ class Parser {
         if (is(inner.text, "MeshNormals")) {
           normals(inner, m);
         } else if (is(inner.text, "MeshTextureCoords")) {
-          textureCoords(inner, m);
+          textureCoords(inner, xm);
         } else if (is(inner.text, "MeshVertexColors")) {
-          vertexColors(inner, m);
+          vertexColors(inner, xm);
         } else if (is(inner.text, "MeshMaterialList")) {
           materialList(inner, xm);
         } else {
@@ -498,7 +515,8 @@ class Parser {
     body(id);
   }
 
-  void textureCoords(const Token& id, Frame& m) {
+  void textureCoords(const Token& id, XMesh& xm) {
+    Frame& m = xm.mesh;
     std::string name;
     if (!open(id, name)) return;
     m.hasTextureCoords = true;
@@ -508,12 +526,13 @@ class Parser {
       records<2>(coords, n, coordPool_);
       // Coordinates per vertex with v downwards; ours are per face corner with v upwards.
       for (TwoDVect& c : coords) c.v = 1 - c.v;
-      copyFaces(m.textureCoords.textureFaces, m.faces);
+      xm.facesForCoords = true;
     }
     body(id);
   }
 
-  void vertexColors(const Token& id, Frame& m) {
+  void vertexColors(const Token& id, XMesh& xm) {
+    Frame& m = xm.mesh;
     std::string name;
     if (!open(id, name)) return;
     int n;
@@ -539,7 +558,7 @@ class Parser {
             NoteKind::Repaired, NoteAt::Offset, firstOutside,
             std::to_string(outside) + " vertex colours for vertices the mesh lacks: passed over");
       }
-      copyFaces(m.vertexColors.colorFaces, m.faces);
+      xm.facesForColours = true;
       m.hasVertexColors = true;
     }
     body(id);
@@ -682,20 +701,14 @@ class Parser {
 }  // namespace
 
 void PrepareForWritingInParallel(char* begin, std::size_t bytes) {
+  // More threads than four only wait for each other in the system.
   constexpr std::size_t kPerThread = std::size_t{4} << 20;
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 16, bytes / kPerThread});
-  std::vector<std::thread> running;
-  for (std::size_t k = 1; k < threads; ++k) {
-    try {
-      running.emplace_back(TextSource::prepareForWriting, begin + bytes / threads * k,
-                           k + 1 < threads ? bytes / threads : bytes - bytes / threads * k);
-    } catch (...) {  // the pages left are mapped as they are first written
-      break;
-    }
-  }
-  TextSource::prepareForWriting(begin, threads > 1 ? bytes / threads : bytes);
-  for (std::thread& t : running) t.join();
+  const std::size_t threads =
+      std::clamp<std::size_t>(bytes / kPerThread, 1, std::min<std::size_t>(ReadingThreads(), 4));
+  OnThreads(threads, [&](std::size_t k) {
+    TextSource::prepareForWriting(begin + bytes / threads * k,
+                                  k + 1 < threads ? bytes / threads : bytes - bytes / threads * k);
+  });
 }
 
 bool IsKnownPassedOver(std::string_view name) {
@@ -703,6 +716,13 @@ bool IsKnownPassedOver(std::string_view name) {
                      [&](std::string_view k) { return is(k, name); });
 }
 
-void ParseObjects(Tokenizer& tokens, XFile& file) { Parser(tokens, file).run(); }
+void ParseObjects(Tokenizer& tokens, XFile& file) {
+  Parser(tokens, file).run();
+  // The copies of face lists come once the parser's lists are given back.
+  for (XMesh& m : file.meshes) {
+    if (m.facesForCoords) copyFaces(m.mesh.textureCoords.textureFaces, m.mesh.faces);
+    if (m.facesForColours) copyFaces(m.mesh.vertexColors.colorFaces, m.mesh.faces);
+  }
+}
 
 }  // namespace cme::x

@@ -31,11 +31,11 @@ void markLoaded(Model& model) {
   SetSubtreeSelection(model.root, 2);
 }
 
-// ReadXData, with `drop` called with offsets into `data` that the rest of the read no longer
-// needs.
+// ReadXData, with `drop` called with ranges of `data` that the rest of the read no longer needs.
+using DropRange = std::function<void(std::size_t, std::size_t)>;
 LoadResult readData(std::string_view data, const std::string& name, Model& model,
                     ImportReport& report, const std::string& folder, bool loadTextures,
-                    const std::function<void(std::size_t)>& drop);
+                    const DropRange& drop);
 
 }  // namespace
 
@@ -50,7 +50,7 @@ namespace {
 
 LoadResult readData(std::string_view data, const std::string& name, Model& model,
                     ImportReport& report, const std::string& folder, bool loadTextures,
-                    const std::function<void(std::size_t)>& drop) {
+                    const DropRange& drop) {
   report = {};
   report.reader = "complete";
   LoadResult result;
@@ -73,11 +73,13 @@ LoadResult readData(std::string_view data, const std::string& name, Model& model
   if (header.compressed) {
     inflatedWhole = x::InflateBlocks(body, inflated, inflateFault);
     body = inflated;
-    if (drop) drop(data.size());
+    if (drop) drop(0, data.size());
   }
   x::Tokenizer tokens(body, header.encoding, header.floatBits);
   if (drop && !header.compressed) {
-    tokens.setDropBehind([&drop](std::size_t offset) { drop(offset + x::kHeaderSize); });
+    tokens.setDropBehind([&drop](std::size_t from, std::size_t to) {
+      drop(from + x::kHeaderSize, to + x::kHeaderSize);
+    });
   }
   x::XFile file;
   x::ParseObjects(tokens, file);
@@ -156,7 +158,7 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     return result;
   }
   result = readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,
-                    [&file](std::size_t offset) { file.dropBefore(offset); });
+                    [&file](std::size_t from, std::size_t to) { file.dropRange(from, to); });
   if (file.truncated()) {
     // Another program shortened the file while it was read: what came before stays.
     result.status = LoadStatus::EndedEarly;

@@ -58,6 +58,11 @@ struct Token {
   std::size_t pos = 0;  // offset of its first byte in the data
 };
 
+// The threads that long lists are read on: as many as the processors this process may run on
+// (a process bound to a few of them would only make its threads wait for each other), at most
+// 16.
+std::size_t ReadingThreads();
+
 class Tokenizer {
  public:
   Tokenizer(std::string_view data, Encoding encoding, int floatBits);
@@ -100,23 +105,28 @@ class Tokenizer {
   // `n` reals into `out`: the number read, n unless a fault stopped the read.
   std::size_t readReals(float* out, std::size_t n);
   std::size_t readInts(int* out, std::size_t n);
-  // The records of a long text list read on several threads and appended to `out`, whose
-  // capacity must hold them: up to `want` records, exactly as the single reads would read them,
-  // with shares sized for about `regionBytes` of text. The shares' records are read into the
-  // lists of `pool`, which the caller keeps from one list to the next so that their memory is
-  // already mapped. Returns how many were appended; the caller reads on with the single reads.
-  // Binary data and short runs give 0. Records: Vector and TwoDVect (three and two reals), int,
+  // Records of a text list in their plain form (numbers without exponents or many digits,
+  // white space and separators, no comments), appended to `out`, whose capacity must hold them:
+  // up to `want` records, exactly as the single reads would read them, up to the first that is
+  // not plain. Where that pays, they are read on several threads in shares sized for about
+  // `regionBytes` of text (0: on this thread), into the lists of `pool`, which the caller keeps
+  // from one list to the next so that their memory is already mapped. Returns how many were
+  // appended; binary data gives 0. Records: Vector and TwoDVect (three and two reals), int,
   // and FaceP (a count of corners, then as many integers).
   template <class R>
-  std::size_t readInParallel(std::size_t want, std::size_t regionBytes, std::vector<R>& out,
-                             std::vector<std::vector<R>>& pool);
-  // Called with the offset of the first byte not read yet after long lists (dropBehind()): the
-  // data before it is not needed again, and a mapped file can give its pages back. Bytes
-  // before it may still be looked at (the text of a token, the lines of a note), so the data
-  // must stay readable.
-  void setDropBehind(std::function<void(std::size_t)> drop) { dropBehind_ = std::move(drop); }
+  std::size_t readRecords(std::size_t want, std::size_t regionBytes, std::vector<R>& out,
+                          std::vector<std::vector<R>>& pool);
+  // Called with ranges of the data that the read no longer needs: as long lists are read (from
+  // several threads at once), and up to the first byte not read yet after them (dropBehind()).
+  // A mapped file can then give their pages back. The bytes may still be looked at (the text
+  // of a token, the lines of a note), so the data must stay readable.
+  void setDropBehind(std::function<void(std::size_t, std::size_t)> drop) {
+    dropBehind_ = std::move(drop);
+  }
   void dropBehind() {
-    if (dropBehind_) dropBehind_(data_.size() - remaining());
+    const std::size_t at = data_.size() - remaining();
+    if (dropBehind_ && at > dropped_) dropBehind_(dropped_, at);
+    dropped_ = std::max(dropped_, at);
   }
   // The rest of a binary integer list being read, in place: `count` little-endian DWORDs at
   // `data` (none when no such list is being read). takeListInts(n) consumes the first n.
@@ -163,7 +173,8 @@ class Tokenizer {
 
   template <class T>
   std::size_t readValues(T* out, std::size_t n);
-  std::function<void(std::size_t)> dropBehind_;
+  std::function<void(std::size_t, std::size_t)> dropBehind_;
+  std::size_t dropped_ = 0;
 
   bool failed_ = false;
   std::string reason_;

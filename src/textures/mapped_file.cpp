@@ -181,11 +181,22 @@ void MappedFile::dropBefore(std::size_t offset) {
   if (!mapped_) return;
   const std::size_t end = std::min(offset, size_) / pageSize * pageSize;
   if (end <= dropped_) return;
-  // Pages dropped are read back from the file if they are needed after all.
-  madvise(const_cast<char*>(data_) + dropped_, end - dropped_, MADV_DONTNEED);
+  dropRange(dropped_, end);
   dropped_ = end;
 #else
   (void)offset;
+#endif
+}
+
+void MappedFile::dropRange(std::size_t from, std::size_t to) const {
+#ifdef CME_MAPPED_FILES
+  if (!mapped_) return;
+  const std::size_t begin = (from + pageSize - 1) / pageSize * pageSize;
+  const std::size_t end = std::min(to, size_) / pageSize * pageSize;
+  if (end > begin) madvise(const_cast<char*>(data_) + begin, end - begin, MADV_DONTNEED);
+#else
+  (void)from;
+  (void)to;
 #endif
 }
 

@@ -31,6 +31,10 @@ class MappedFile {
   bool truncated() const;
   // The bytes before `offset` are not needed again: a mapping gives their pages back.
   void dropBefore(std::size_t offset);
+  // The bytes from `from` to `to` are not needed again: a mapping gives back the pages that lie
+  // wholly between them. Pages given back are read from the file again if they are looked at
+  // after all. Several threads may call it at once.
+  void dropRange(std::size_t from, std::size_t to) const;
 
  private:
   const char* data_ = nullptr;
