@@ -122,12 +122,19 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
     records.swap(pool[k]);
     records.clear();
     try {
-      const double guess = static_cast<double>(bounds[k + 1] - bounds[k]) / perRecord * 1.05;
-      records.reserve(std::min(want, static_cast<std::size_t>(guess) + 16));
+      const std::size_t guess =
+          std::min(want, static_cast<std::size_t>(static_cast<double>(bounds[k + 1] - bounds[k]) /
+                                                  perRecord * 1.05) +
+                             16);
+      records.reserve(guess);
+      // A share holding far more records than its text should hold lies past the list's end,
+      // in another list of smaller records: it stops there, so that it does not hold up the
+      // shares that count.
+      const std::size_t most = std::min(want, 2 * guess);
       const char* p = bounds[k];
       const char* dropFrom = p;
       s.after = p;
-      while (records.size() < want) {
+      while (records.size() < most) {
         R r;
         const char* q = plainRecord(p, e, bounds[k + 1], r);
         if (!q) {
