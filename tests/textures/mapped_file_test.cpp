@@ -1,5 +1,6 @@
 // Files as the model and texture readers see them: only regular files open, without waiting,
-// and a file another program shortens while it is mapped reads as zeros past its new end.
+// a file another program shortens while it is mapped reads as zeros past its new end, and
+// pages given back read their bytes again.
 #include "textures/mapped_file.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,29 @@ TEST(MappedFile, AFileShortenedWhileMappedReadsZerosInsteadOfEndingTheProcess) {
   ASSERT_EQ(truncate(path.c_str(), page), 0);
   EXPECT_EQ(file.text()[static_cast<std::size_t>(page) - 1], 'x') << "what is still there";
   EXPECT_EQ(file.text()[text.size() - 1], '\0') << "what is gone";
+  EXPECT_TRUE(file.truncated());
+}
+
+// Pages given back are read from the file again when they are looked at after all, and still
+// read as zeros once the file has lost them.
+TEST(MappedFile, PagesGivenBackReadTheirBytesAgain) {
+  const test::ScratchFolder scratch;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::string text(5 * page, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
+  const std::string path = scratch.write("pages.x", text);
+  MappedFile file(path);
+  ASSERT_TRUE(file.ok());
+  ASSERT_EQ(file.text(), text);
+  file.dropRange(page / 2, 3 * page + 10);
+  file.dropBefore(2 * page + 1);
+  file.dropRange(4 * page, 100 * page);
+  EXPECT_EQ(file.text(), text);
+  EXPECT_FALSE(file.truncated());
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(page)), 0);
+  file.dropRange(0, text.size());
+  EXPECT_EQ(file.text()[page - 1], text[page - 1]);
+  EXPECT_EQ(file.text()[2 * page], '\0');
   EXPECT_TRUE(file.truncated());
 }
 
