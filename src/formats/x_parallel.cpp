@@ -23,7 +23,11 @@ namespace {
 constexpr std::size_t kMarkEvery = 256;
 constexpr std::size_t kMinShare = std::size_t{1} << 20;
 constexpr std::size_t kMinRecords = std::size_t{1} << 14;
-// The text a share has read is given back in steps of this many bytes.
+constexpr std::size_t kSharesPerThread = 4;
+// The room for the records is made ready in pieces of this many bytes.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+// The text a share has read is given back as it goes, in steps of this many bytes, and at its
+// end.
 constexpr std::ptrdiff_t kDropEvery = std::ptrdiff_t{1} << 20;
 // Faces of more corners are left to the single reads.
 constexpr int kMaxCorners = 64;
@@ -87,11 +91,15 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
     pos_ = static_cast<std::size_t>(p - b);
     return n;
   }
-  // Shares begin after a line feed, where no number can be cut in two.
+  // Shares begin after a line feed, where no number can be cut in two. There are several for
+  // each thread, taken in order by whichever thread is free, so that a thread that is held up
+  // (the machine has other work, or its text is slower to read) holds up the others less.
+  const std::size_t wanted = threads * kSharesPerThread;
   std::vector<const char*> bounds{start};
-  for (std::size_t k = 1; k < threads; ++k) {
-    const char* at = start + (end - start) / static_cast<std::ptrdiff_t>(threads) *
+  for (std::size_t k = 1; k < wanted; ++k) {
+    const char* at = start + (end - start) / static_cast<std::ptrdiff_t>(wanted) *
                                  static_cast<std::ptrdiff_t>(k);
+    if (at < bounds.back()) continue;
     const void* nl = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
     if (!nl) break;
     const char* next = static_cast<const char*>(nl) + 1;
@@ -108,19 +116,24 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
     bool complete = false;           // the record after its last one is the next share's first
   };
   std::vector<Share> parts(shares);
-  // The room behind `out` is made ready for writing by all threads alike, so that the records
-  // are moved in at the speed of a copy.
-  const std::size_t base = out.size();
-  char* room = reinterpret_cast<char*>(out.data() + base);
-  const std::size_t roomBytes = std::min(out.capacity() - base, want) * sizeof(R);
+  std::atomic<std::size_t> nextShare{0};
+  // Records of the shares read so far: once they are all the list wants, no share after them
+  // can count.
+  std::atomic<std::size_t> recordsRead{0};
   const auto parse = [&](std::size_t k) {
     // Read into locals and published at the end: the shares' lists and records lie side by side
     // in memory, and threads writing next to each other would keep taking the same cache line
     // from another.
     Share s;
+    s.after = bounds[k];
     std::vector<R> records;
     records.swap(pool[k]);
     records.clear();
+    if (recordsRead.load() >= want) {
+      pool[k].swap(records);
+      parts[k] = std::move(s);
+      return;
+    }
     try {
       const std::size_t guess =
           std::min(want, static_cast<std::size_t>(static_cast<double>(bounds[k + 1] - bounds[k]) /
@@ -133,7 +146,6 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
       const std::size_t most = std::min(want, 2 * guess);
       const char* p = bounds[k];
       const char* dropFrom = p;
-      s.after = p;
       while (records.size() < most) {
         R r;
         const char* q = plainRecord(p, e, bounds[k + 1], r);
@@ -155,24 +167,32 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
         s.after = q;
         p = q;
       }
+      if (dropBehind_) {
+        dropBehind_(static_cast<std::size_t>(dropFrom - b), static_cast<std::size_t>(s.after - b));
+      }
     } catch (...) {  // out of memory: the single reads go on from the share before
       records.clear();
       s = Share{};
       s.after = bounds[k];
     }
+    recordsRead += records.size();
     pool[k].swap(records);
     parts[k] = std::move(s);
   };
   // Once every share is read, one thread picks the shares that count, in order up to the first
-  // that did not reach the next one, and makes room for their records; then each thread moves
-  // its own share into place.
+  // that did not reach the next one, and makes room for their records; then the threads move
+  // the shares into place.
   std::vector<std::size_t> offsets(shares, 0), takes(shares, 0);
-  std::size_t started = 1;
+  // The room behind `out` is made ready for writing in pieces, by whichever threads are done
+  // reading first, so that the records are then moved in at the speed of a copy.
+  const std::size_t base = out.size();
+  char* room = reinterpret_cast<char*>(out.data() + base);
+  const std::size_t roomBytes = std::min(out.capacity() - base, want) * sizeof(R);
   std::size_t taken = 0;
   const char* after = start;
   const auto accept = [&]() noexcept {
     try {
-      for (std::size_t k = 0; k < started && taken < want; ++k) {
+      for (std::size_t k = 0; k < shares && taken < want; ++k) {
         if (k > 0 && !parts[k - 1].complete) break;
         const std::vector<R>& records = pool[k];
         const std::size_t n = std::min(records.size(), want - taken);
@@ -201,30 +221,39 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
       after = start;
     }
   };
-  std::barrier sync(static_cast<std::ptrdiff_t>(shares), accept);
-  const auto work = [&](std::size_t k) {
-    parse(k);
-    TextSource::prepareForWriting(
-        room + roomBytes / shares * k,
-        k + 1 < shares ? roomBytes / shares : roomBytes - roomBytes / shares * k);
+  std::atomic<std::size_t> nextPiece{0};
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads), accept);
+  const auto work = [&](std::size_t t) {
+    for (std::size_t k; (k = nextShare.fetch_add(1)) < shares;) parse(k);
+    for (std::size_t at; (at = nextPiece.fetch_add(kPiece)) < roomBytes;) {
+      TextSource::prepareForWriting(room + at, std::min(kPiece, roomBytes - at));
+    }
     sync.arrive_and_wait();
-    std::vector<R>& records = pool[k];
-    if (takes[k]) {
-      std::move(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(takes[k]),
+    for (std::size_t k = t; k < shares; k += threads) {
+      if (!takes[k]) continue;
+      std::move(pool[k].begin(), pool[k].begin() + static_cast<std::ptrdiff_t>(takes[k]),
                 out.begin() + static_cast<std::ptrdiff_t>(base + offsets[k]));
     }
   };
   std::vector<std::thread> running;
-  for (; started < shares; ++started) {
+  std::size_t started = 1;
+  for (; started < threads; ++started) {
     try {
       running.emplace_back(work, started);
     } catch (...) {
       break;
     }
   }
-  // Shares without a thread are left unread: the chain of shares ends before them.
-  for (std::size_t k = started; k < shares; ++k) sync.arrive_and_drop();
+  // The shares and moves of threads that could not be started fall to this one.
+  for (std::size_t t = started; t < threads; ++t) sync.arrive_and_drop();
   work(0);
+  for (std::size_t t = started; t < threads; ++t) {
+    for (std::size_t k = t; k < shares; k += threads) {
+      if (!takes[k]) continue;
+      std::move(pool[k].begin(), pool[k].begin() + static_cast<std::ptrdiff_t>(takes[k]),
+                out.begin() + static_cast<std::ptrdiff_t>(base + offsets[k]));
+    }
+  }
   for (std::thread& t : running) t.join();
   pos_ = static_cast<std::size_t>(after - b);
   return taken;
