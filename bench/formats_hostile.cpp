@@ -1,6 +1,7 @@
 // Small hostile model files and the cost of reading them: each should take time and memory in
 // proportion to its size. Generates every file in a temporary folder, reads each in a child
-// process of its own and prints the read time and the child's peak memory.
+// process of its own, by the strict reader and by the complete one, and prints the read time
+// and the child's peak memory of each.
 //
 //   formats_hostile [--scale S]
 //
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "formats/model_reader.h"
+#include "formats/x_reader.h"
 
 namespace {
 
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
       {"30 materials naming an 18-byte 8192 x 8192 TGA", "liar.x",
        [&](std::ofstream& o) { distinctMaterials(o, 30, "liar.tga"); }},
   };
-  std::printf("%-50s %10s %10s %12s\n", "file", "MB", "seconds", "peak MiB");
+  std::printf("%-50s %10s %10s %12s %10s %12s\n", "file", "MB", "seconds", "peak MiB", "complete",
+              "peak MiB");
   for (const Case& c : cases) {
     const fs::path path = dir / c.file;
     {
@@ -162,8 +165,14 @@ int main(int argc, char** argv) {
       cme::Model model;
       cme::ReadModelFile(path.string(), model);
     });
-    std::printf("%-50s %10.2f %10.3f %12.1f\n", c.what, mb, m.seconds,
-                static_cast<double>(m.peakKiB) / 1024);
+    const Measure complete = inOneChild([&] {
+      cme::Model model;
+      cme::ImportReport report;
+      cme::ReadXFile(path.string(), model, report);
+    });
+    std::printf("%-50s %10.2f %10.3f %12.1f %10.3f %12.1f\n", c.what, mb, m.seconds,
+                static_cast<double>(m.peakKiB) / 1024, complete.seconds,
+                static_cast<double>(complete.peakKiB) / 1024);
     std::fflush(stdout);
   }
   fs::remove_all(dir);
