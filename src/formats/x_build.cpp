@@ -425,22 +425,24 @@ class Builder {
   }
 
   void animations() {
+    std::unordered_map<std::string, Frame*> frames;
     for (XAnimation& a : f_.animations) {
       if (a.keys.empty()) continue;
       if (a.target.name.empty()) {
         f_.notes.add(NoteKind::PassedOver, NoteAt::Offset, a.pos, "an animation without its frame");
         continue;
       }
-      const std::string target = frameName(a.target.name).name;
-      Frame* frame = nullptr;
-      FrameCursor cursor(model_.root);
-      cursor.ResetRenderList();
-      do {
-        if (cursor.GetFramePtr().name == target) {
-          frame = &cursor.GetFramePtr();
-          break;
-        }
-      } while (cursor.IncRenderList());
+      if (frames.empty()) {
+        // The first frame of each name in the order of the render list, found once for all
+        // the animations.
+        FrameCursor cursor(model_.root);
+        cursor.ResetRenderList();
+        do {
+          frames.emplace(cursor.GetFramePtr().name, &cursor.GetFramePtr());
+        } while (cursor.IncRenderList());
+      }
+      const auto found = frames.find(frameName(a.target.name).name);
+      Frame* frame = found == frames.end() ? nullptr : found->second;
       if (!frame) {
         f_.notes.add(NoteKind::PassedOver, NoteAt::Offset, a.target.pos,
                      "an animation of the frame " + a.target.name + ", which is not in the file");

@@ -316,7 +316,7 @@ Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
 TEST(XReader, AnimationKeysGoToTheirFrames) {
   const Read r = read(R"(xof 0302txt 0032
 Frame Root { Frame Arm { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,9,1;; } }
-             Frame Leg {} }
+             Frame Leg {} Frame frm-LEG__e {} }
 AnimationSet Walk {
  Animation { { Leg } AnimationKey { 0; 2; 0; 4; 1,0,0,0;;, 10; 4; 0,0,1,0;;; } }
  Animation {
@@ -331,6 +331,8 @@ AnimationSet Walk {
   const Frame& arm = r.model.root.children[0];
   const Frame& leg = r.model.root.children[1];
   ASSERT_TRUE(leg.hasAnimation);
+  // Of two frames of one name, the first takes the animation.
+  EXPECT_FALSE(r.model.root.children[2].hasAnimation);
   EXPECT_EQ(leg.animationKey.keyType, 0);
   ASSERT_EQ(leg.animationKey.keys.size(), 2u);
   EXPECT_EQ(leg.animationKey.keys[1].time, 10);
