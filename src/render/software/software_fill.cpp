@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "render/software/software_renderer.h"
@@ -30,6 +29,9 @@ std::uint32_t packPixel(float r, float g, float b) {
   return 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
+// channel() of a value known to be at most 255 (or NaN), without a branch.
+std::uint32_t lowChannel(float v) { return static_cast<std::uint32_t>(v >= 0 ? v : 0.0f); }
+
 // The texel of a running texture coordinate, repeating the texture every size texels: whole
 // turns are taken off (or added) until the value lies in 0..size, and the wrapped value stays in
 // the running interpolation so that the next pixels of the span need no turn.
@@ -48,7 +50,10 @@ inline int wrapTexel(float& t, int size) {
 }
 
 // Whole turns of size that bring t near 0..size.
-double turnsOf(double t, int size) { return std::isfinite(t) ? std::floor(t / size) * size : 0; }
+double turnsOf(double t, int size) {
+  if (t >= 0 && t < size) return 0 * t;  // no turn (of the same sign as floor's)
+  return std::isfinite(t) ? std::floor(t / size) * size : 0;
+}
 
 std::int64_t floorDiv(std::int64_t n, std::int64_t d) {  // d > 0
   const std::int64_t q = n / d;
@@ -69,6 +74,11 @@ struct Edge {
     const std::int64_t dx = xb - xa;
     if (height == 1) {
       wholeStep = dx;
+    } else if (dx >= 0 && dx < height) {  // steep: no division needed
+      partStep = dx;
+    } else if (dx < 0 && dx >= -height) {
+      wholeStep = -1;
+      partStep = dx + height;
     } else {
       wholeStep = floorDiv(dx, height);
       partStep = dx - wholeStep * height;
@@ -93,27 +103,22 @@ struct Edge {
 // The values a triangle interpolates, as planes over the pixel grid, followed row by row: on
 // row y, value(x) = row + dx·(x − x0). Index 0 is 1/z; smooth shading adds red, green, blue, u,
 // v and specular.
+// Left unset until set() (a triangle that covers no pixel never needs them).
 template <int N>
 struct Planes {
   float row[N], dx[N], dy[N];
-  std::int64_t x0 = 0, y = 0;
+  std::int64_t x0, y;
 
-  Planes(const vectd* const v[3], const std::int64_t X[3], const std::int64_t Y[3],
-         std::int64_t firstRow, int tw, int th) {
-    // Texture coordinates are moved by whole turns so that the triangle starts in the texture:
-    // the texels stay the same, and most pixels then need no wrapping.
-    const double shiftU = N == 7 ? turnsOf(v[0]->uv.u, tw) : 0;
-    const double shiftV = N == 7 ? turnsOf(v[0]->uv.v, th) : 0;
-    double q[3][N];
-    for (int i = 0; i < 3; ++i) {
-      q[i][0] = 1.0 / v[i]->position.z;
-      if constexpr (N == 7) {
-        q[i][1] = v[i]->colour.x;
-        q[i][2] = v[i]->colour.y;
-        q[i][3] = v[i]->colour.z;
-        q[i][4] = v[i]->uv.u - shiftU;
-        q[i][5] = v[i]->uv.v - shiftV;
-        q[i][6] = v[i]->specular;
+  // q: the corners' values.
+  void set(double (&q)[3][N], const std::int64_t X[3], const std::int64_t Y[3],
+           std::int64_t firstRow, int tw, int th) {
+    if constexpr (N == 7) {
+      // Texture coordinates are moved by whole turns so that the triangle starts in the
+      // texture: the texels stay the same, and most pixels then need no wrapping.
+      const double shiftU = turnsOf(q[0][4], tw), shiftV = turnsOf(q[0][5], th);
+      for (int i = 0; i < 3; ++i) {
+        q[i][4] -= shiftU;
+        q[i][5] -= shiftV;
       }
     }
     const double ax = static_cast<double>(X[1] - X[0]), ay = static_cast<double>(Y[1] - Y[0]);
@@ -232,7 +237,7 @@ void drawSpan(const SpanTarget t, std::size_t first, std::size_t last, const flo
         const float vb = std::min(tex.b * bl * keep + s * specB, 255.0f);
         if (opaque && tex.a == 255) {
           depth[i] = w;
-          pixels[i] = packPixel(vr, vg, vb);
+          pixels[i] = 0xFF000000u | (lowChannel(vr) << 16) | (lowChannel(vg) << 8) | lowChannel(vb);
         } else {
           const float k = tex.a * materialAlpha * (1.0f / 255), l = 1 - k;
           const std::uint32_t present = pixels[i];
@@ -258,6 +263,12 @@ void drawSpan(const SpanTarget t, std::size_t first, std::size_t last, const flo
 void SoftwareRenderer::FillPolygon() {
   const std::size_t n = clipBuffer.size();
   if (n < 3) return;
+  std::int64_t X[3], Y[3];
+  // The corners are whole pixels (ProjectPolygon), well inside the range of an int.
+  const auto corner = [&](int i, std::size_t j) {
+    X[i] = static_cast<std::int64_t>(clipBuffer[j].position.x);
+    Y[i] = static_cast<std::int64_t>(clipBuffer[j].position.y);
+  };
   if (renderMode == 2) {
     const double tw = texture->width - 1, th = texture->height - 1;
     for (vectd& v : clipBuffer) {
@@ -265,57 +276,121 @@ void SoftwareRenderer::FillPolygon() {
       v.uv.v = static_cast<float>((1 - double{v.uv.v}) * th);
     }
     for (std::size_t i = 0; i + 2 < n; ++i) {
-      fillTriangle<true>(clipBuffer[0], clipBuffer[i + 1], clipBuffer[i + 2]);
+      corner(0, 0);
+      corner(1, i + 1);
+      corner(2, i + 2);
+      const vectd* const v[3] = {&clipBuffer[0], &clipBuffer[i + 1], &clipBuffer[i + 2]};
+      fillTriangle<true>(X, Y, [&v](double(&q)[3][7]) {
+        for (int k = 0; k < 3; ++k) {
+          q[k][0] = 1.0 / v[k]->position.z;
+          q[k][1] = v[k]->colour.x;
+          q[k][2] = v[k]->colour.y;
+          q[k][3] = v[k]->colour.z;
+          q[k][4] = v[k]->uv.u;
+          q[k][5] = v[k]->uv.v;
+          q[k][6] = v[k]->specular;
+        }
+        return true;
+      });
     }
   } else {
     for (std::size_t i = 0; i + 2 < n; ++i) {
-      fillTriangle<false>(clipBuffer[0], clipBuffer[i + 1], clipBuffer[i + 2]);
+      corner(0, 0);
+      corner(1, i + 1);
+      corner(2, i + 2);
+      const vectd* const v[3] = {&clipBuffer[0], &clipBuffer[i + 1], &clipBuffer[i + 2]};
+      fillTriangle<false>(X, Y, [&v](double(&q)[3][1]) {
+        for (int k = 0; k < 3; ++k) q[k][0] = 1.0 / v[k]->position.z;
+        return true;
+      });
     }
   }
 }
 
 template <bool Smooth>
-void SoftwareRenderer::fillTriangle(const vectd& a, const vectd& b, const vectd& c) {
+void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int* index,
+                                std::size_t n) {
   constexpr int N = Smooth ? 7 : 1;
-  const vectd* const v[3] = {&a, &b, &c};
-  // The corners are whole pixels (ProjectPolygon), well inside the range of an int.
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = static_cast<std::int64_t>(v[i]->position.x);
-    Y[i] = static_cast<std::int64_t>(v[i]->position.y);
+  bool prepared = false;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const std::size_t fan[3] = {0, i, i + 1};
+    std::int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+      const ScreenPoint& p = screen_[static_cast<std::size_t>(index[fan[k]])];
+      X[k] = p.x;
+      Y[k] = p.y;
+    }
+    const bool drawn = fillTriangle<Smooth>(X, Y, [&](double(&q)[3][N]) {
+      // Most small faces of a big model cover no pixel: they are never lit.
+      if (!prepared) {
+        if (!prepareCorners(frame, face, index, n)) return false;
+        prepared = true;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const FaceCorner& c = corners_[fan[k]];
+        q[k][0] = c.inverseDepth;
+        if constexpr (Smooth) {
+          q[k][1] = c.r;
+          q[k][2] = c.g;
+          q[k][3] = c.b;
+          q[k][4] = c.u;
+          q[k][5] = c.v;
+          q[k][6] = c.specular;
+        }
+      }
+      return true;
+    });
+    if (!drawn) return;  // damaged corners: the face is skipped
   }
-  SpanTarget target;
-  target.pixels = image.data();
-  target.depth = depthBuffer.data();
-  if constexpr (Smooth) {
-    target.texels = texture->texels.data();
-    target.tw = texture->width;
-    target.th = texture->height;
-    target.specR = specular.x * 255;
-    target.specG = specular.y * 255;
-    target.specB = specular.z * 255;
-  }
-  target.opaque = alpha == 1.0f;
-  target.alpha = alpha;
-  target.flat = flatPixel_;
+}
 
-  std::optional<Planes<N>> planes;
+template void SoftwareRenderer::fillFace<true>(const Frame&, std::size_t, const int*, std::size_t);
+template void SoftwareRenderer::fillFace<false>(const Frame&, std::size_t, const int*, std::size_t);
+
+template <bool Smooth, class Load>
+bool SoftwareRenderer::fillTriangle(const std::int64_t X[3], const std::int64_t Y[3], Load&& load) {
+  constexpr int N = Smooth ? 7 : 1;
+  SpanTarget target;
+  Planes<N> planes;
+  bool planesSet = false;
+  bool loaded = true;
   const std::size_t rowStride = static_cast<std::size_t>(stride);
   WalkTriangle(X, Y, image.width(), image.height(),
                [&](std::int64_t y, std::int64_t xs, std::int64_t xe) {
                  // Most small triangles of a big model cover no pixel at all.
-                 if (planes) {
-                   planes->moveTo(y);
+                 if (planesSet) {
+                   planes.moveTo(y);
                  } else {
-                   planes.emplace(v, X, Y, y, target.tw, target.th);
+                   double q[3][N];
+                   if (!load(q)) {
+                     loaded = false;
+                     return false;
+                   }
+                   target.pixels = image.data();
+                   target.depth = depthBuffer.data();
+                   if constexpr (Smooth) {
+                     target.texels = texture->texels.data();
+                     target.tw = texture->width;
+                     target.th = texture->height;
+                     target.specR = specular.x * 255;
+                     target.specG = specular.y * 255;
+                     target.specB = specular.z * 255;
+                   }
+                   target.opaque = alpha == 1.0f;
+                   target.alpha = alpha;
+                   target.flat = flatPixel_;
+                   planes.set(q, X, Y, y, target.tw, target.th);
+                   planesSet = true;
                  }
+                 PrepareRow(static_cast<std::size_t>(y));
                  const std::size_t rowBase = static_cast<std::size_t>(y) * rowStride;
                  float start[N];
-                 for (int k = 0; k < N; ++k) start[k] = planes->at(k, xs);
+                 for (int k = 0; k < N; ++k) start[k] = planes.at(k, xs);
                  drawSpan<Smooth>(target, rowBase + static_cast<std::size_t>(xs),
-                                  rowBase + static_cast<std::size_t>(xe), start, planes->dx);
+                                  rowBase + static_cast<std::size_t>(xe), start, planes.dx);
                  return true;
                });
+  return loaded;
 }
 
 bool CoversPixel(const std::int64_t X[3], const std::int64_t Y[3], int width, int height) {

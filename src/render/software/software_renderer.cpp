@@ -29,10 +29,10 @@ float lerp(float a, float b, float t) { return static_cast<float>(a + (double{b}
 
 float clamp01(float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); }
 
-float pixelCoordinate(double v) {
+std::int32_t pixelCoordinate(double v) {
   if (!(v > -kPixelLimit)) v = -kPixelLimit;  // NaN too
   if (v > kPixelLimit) v = kPixelLimit;
-  return static_cast<float>(cme::round(static_cast<float>(v)));
+  return cme::round(static_cast<float>(v));
 }
 
 float planeDistance(const ClipPlane& plane, const Vector& p) {
@@ -92,6 +92,8 @@ void SoftwareRenderer::Resize(ThreeDView& view) {
   stride = image.width();
   pixelCount = image.width() * image.height();
   depthBuffer.assign(static_cast<std::size_t>(pixelCount), kClearDepth);
+  rowPending_.assign(static_cast<std::size_t>(image.height()), 0);
+  pendingRows_ = 0;
   fitToView(view);
 }
 
@@ -124,7 +126,9 @@ void SoftwareRenderer::BeginRender(ThreeDView& view) {
   eyeDirection = view.eyeDirection;
   materials_ = view.data != nullptr ? &view.data->materials : nullptr;
   projectedFrame_ = nullptr;
-  ClearImage(view.ThreeDWinColor);
+  background_ = PixelFromColor(view.ThreeDWinColor);
+  std::fill(rowPending_.begin(), rowPending_.end(), std::uint8_t{1});
+  pendingRows_ = rowPending_.size();
 }
 
 bool SoftwareRenderer::WantsTranslucentPass(const ThreeDView& view) const {
@@ -132,13 +136,32 @@ bool SoftwareRenderer::WantsTranslucentPass(const ThreeDView& view) const {
   return view.allowTransparent;
 }
 
-void SoftwareRenderer::EndRender(ThreeDView& view) { view.appliedRenderMode = view.renderMode; }
+void SoftwareRenderer::EndRender(ThreeDView& view) {
+  ClearPendingRows();
+  view.appliedRenderMode = view.renderMode;
+}
 
 void SoftwareRenderer::ClearImage(ColorRef background) {
   std::fill(depthBuffer.begin(), depthBuffer.end(), kClearDepth);
   Canvas canvas(image);
   canvas.brushColor = background;
   canvas.FillRect(0, 0, image.width(), image.height());
+  std::fill(rowPending_.begin(), rowPending_.end(), std::uint8_t{0});
+  pendingRows_ = 0;
+}
+
+void SoftwareRenderer::clearRow(std::size_t y) {
+  const auto width = static_cast<std::size_t>(image.width());
+  std::uint32_t* const row = image.data() + y * width;
+  std::fill(row, row + width, background_);
+  float* const depth = depthBuffer.data() + y * width;
+  std::fill(depth, depth + width, kClearDepth);
+  rowPending_[y] = 0;
+  --pendingRows_;
+}
+
+void SoftwareRenderer::ClearPendingRows() {
+  for (std::size_t y = 0; pendingRows_ != 0 && y < rowPending_.size(); ++y) PrepareRow(y);
 }
 
 const MaterialData* SoftwareRenderer::slotMaterial(const Frame& frame, int slot) const {
@@ -202,7 +225,7 @@ void SoftwareRenderer::projectVertices(const Frame& frame) {
     }
     const double z = p.z;
     screen_[i] = {pixelCoordinate(halfW - (p.x / z) * d), pixelCoordinate(halfH - (p.y / z) * d),
-                  outside};
+                  outside, 1.0 / z};
   }
 }
 
@@ -254,8 +277,8 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face, bool projected)
   if (projected) {
     for (std::size_t j = 0; j < n; ++j) {
       const ScreenPoint& s = screen_[static_cast<std::size_t>(corners[j])];
-      clipBuffer[j].position.x = s.x;
-      clipBuffer[j].position.y = s.y;
+      clipBuffer[j].position.x = static_cast<float>(s.x);
+      clipBuffer[j].position.y = static_cast<float>(s.y);
     }
   }
 }
@@ -328,12 +351,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   const std::size_t constantNormal = frame.worldNormals.size();
   if (renderMode != 0) {
     if (++litGeneration_ == 0) {
-      std::fill(litStamp_.begin(), litStamp_.end(), 0u);
+      for (LitNormal& lit : litCache_) lit.stamp = 0;
       litGeneration_ = 1;
     }
     if (litCache_.size() < constantNormal + 1) {
       litCache_.resize(constantNormal + 1);
-      litStamp_.resize(constantNormal + 1, 0u);
     }
   }
 
@@ -372,12 +394,21 @@ void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
   }
   if (n >= 3 && outside == 0) {
     if (cullable) {
+      // Whole pixels within the pixel limit: the winding in integers is exact.
       const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
       const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[1])];
       const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[2])];
-      const double cross = (double{p0.x} - p1.x) * (double{p2.y} - p1.y) -
-                           (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
+      const std::int64_t cross =
+          std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
       if (cross < cullThreshold) return;
+    }
+    if (renderMode != 0 && frame.hasNormals) {
+      if (renderMode == 2) {
+        fillFace<true>(frame, f, index, n);
+      } else {
+        fillFace<false>(frame, f, index, n);
+      }
+      return;
     }
     // A small face of a big model often covers no pixel centre: then nothing is lit or copied.
     if (renderMode != 0 && !fanCoversPixel(index, n)) return;
@@ -404,10 +435,8 @@ bool SoftwareRenderer::fanCoversPixel(const int* index, std::size_t n) const {
   for (std::size_t j = 1; j + 1 < n; ++j) {
     const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[j])];
     const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[j + 1])];
-    const std::int64_t X[3] = {static_cast<std::int64_t>(p0.x), static_cast<std::int64_t>(p1.x),
-                               static_cast<std::int64_t>(p2.x)};
-    const std::int64_t Y[3] = {static_cast<std::int64_t>(p0.y), static_cast<std::int64_t>(p1.y),
-                               static_cast<std::int64_t>(p2.y)};
+    const std::int64_t X[3] = {p0.x, p1.x, p2.x};
+    const std::int64_t Y[3] = {p0.y, p1.y, p2.y};
     if (CoversPixel(X, Y, image.width(), image.height())) return true;
   }
   return false;
@@ -427,13 +456,8 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
           normalCorners != nullptr ? static_cast<std::size_t>((*normalCorners)[j]) : constantNormal;
       // Without normals a face is lit once, or per corner where smooth shading gave each corner
       // its vertex's normal.
-      if (normalCorners == nullptr && (j == 0 || renderMode == 2)) litStamp_[key] = 0;
-      LitNormal& lit = litCache_[key];
-      if (litStamp_[key] != litGeneration_) {
-        const vectd shaded = LightVertex(v);
-        lit = {shaded.colour, shaded.specular, shaded.normal};
-        litStamp_[key] = litGeneration_;
-      }
+      if (normalCorners == nullptr && (j == 0 || renderMode == 2)) litCache_[key].stamp = 0;
+      const LitNormal& lit = litNormal(key, v.normal);
       if (renderMode == 2) {
         v.normal = lit.normal;
         v.colour = lit.colour;
@@ -445,18 +469,71 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
         fs += lit.specular;
       }
     }
-    if (renderMode == 1) {
-      const float count = static_cast<float>(n);
-      const double c[3] = {fr / count, fg / count, fb / count};
-      const double s = fs / count;
-      const double highlight[3] = {specular.x, specular.y, specular.z};
-      std::uint32_t channel[3];
-      for (int k = 0; k < 3; ++k) {
-        channel[k] = PixelChannel((1 - s) * c[k] * 255 + s * highlight[k] * 255);
-      }
-      flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
+    if (renderMode == 1) setFlatPixel(fr, fg, fb, fs, n);
+  }
+}
+
+const SoftwareRenderer::LitNormal& SoftwareRenderer::litNormal(std::size_t key,
+                                                               const Vector& normal) {
+  LitNormal& lit = litCache_[key];
+  if (lit.stamp != litGeneration_) {
+    vectd v;
+    v.normal = normal;
+    const vectd shaded = LightVertex(v);
+    lit = {shaded.colour, shaded.specular, shaded.normal, litGeneration_};
+  }
+  return lit;
+}
+
+void SoftwareRenderer::setFlatPixel(float r, float g, float b, float s, std::size_t n) {
+  const float count = static_cast<float>(n);
+  const double c[3] = {r / count, g / count, b / count};
+  const double share = s / count;
+  const double highlight[3] = {specular.x, specular.y, specular.z};
+  std::uint32_t channel[3];
+  for (int k = 0; k < 3; ++k) {
+    channel[k] = PixelChannel((1 - share) * c[k] * 255 + share * highlight[k] * 255);
+  }
+  flatPixel_ = 0xFF000000u | (channel[0] << 16) | (channel[1] << 8) | channel[2];
+}
+
+bool SoftwareRenderer::prepareCorners(const Frame& frame, std::size_t face, const int* index,
+                                      std::size_t n) {
+  if (!attributesUsable(frame, face, n)) return false;
+  corners_.resize(n);
+  const int* normalIndex = frame.normals.faceNormalIndices[face].indices.data();
+  const bool smooth = renderMode == 2;
+  const int* uvIndex = smooth && frame.hasTextureCoords
+                           ? frame.textureCoords.textureFaces[face].indices.data()
+                           : nullptr;
+  const double tw = texture->width - 1, th = texture->height - 1;
+  float fr = 0, fg = 0, fb = 0, fs = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto key = static_cast<std::size_t>(normalIndex[j]);
+    const LitNormal& lit = litNormal(key, frame.worldNormals[key]);
+    FaceCorner& c = corners_[j];
+    c.inverseDepth = screen_[static_cast<std::size_t>(index[j])].inverseDepth;
+    if (smooth) {
+      c.r = lit.colour.x;
+      c.g = lit.colour.y;
+      c.b = lit.colour.z;
+      c.specular = lit.specular;
+      const TwoDVect uv =
+          uvIndex != nullptr
+              ? frame.textureCoords.textureCoords[static_cast<std::size_t>(uvIndex[j])]
+              : TwoDVect{0, 0};
+      // As FillPolygon scales them.
+      c.u = static_cast<float>(uv.u * tw);
+      c.v = static_cast<float>((1 - double{uv.v}) * th);
+    } else {
+      fr += lit.colour.x;
+      fg += lit.colour.y;
+      fb += lit.colour.z;
+      fs += lit.specular;
     }
   }
+  if (!smooth) setFlatPixel(fr, fg, fb, fs, n);
+  return true;
 }
 
 vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
@@ -546,8 +623,8 @@ void SoftwareRenderer::ProjectPolygon() {
   const double d = projScale;
   for (vectd& v : clipBuffer) {
     const double z = v.position.z;
-    v.position.x = pixelCoordinate(halfW - (v.position.x / z) * d);
-    v.position.y = pixelCoordinate(halfH - (v.position.y / z) * d);
+    v.position.x = static_cast<float>(pixelCoordinate(halfW - (v.position.x / z) * d));
+    v.position.y = static_cast<float>(pixelCoordinate(halfH - (v.position.y / z) * d));
   }
 }
 
@@ -572,6 +649,7 @@ void SoftwareRenderer::DrawPolygon() {
 }
 
 void SoftwareRenderer::WirePolygon() {
+  ClearPendingRows();
   Canvas canvas(image);
   canvas.penColor = selectState == 1   ? WireRenderSelected
                     : selectState == 2 ? WireRenderSelectedChild

@@ -73,6 +73,13 @@ class SoftwareRenderer : public ThreeDRenderer {
 
   // Background and depth buffer reset.
   void ClearImage(ColorRef background);
+  // Row y of the picture in progress, cleared now if it has not been yet: BeginRender leaves
+  // the clearing to the first drawing of each row, which then finds it in the cache, and
+  // EndRender clears the rows nothing was drawn on.
+  void PrepareRow(std::size_t y) {
+    if (rowPending_[y] != 0) clearRow(y);
+  }
+  void ClearPendingRows();
   // Draws renderList with the material of the frame's mesh material slot; the frame's eye-space
   // caches must be filled.
   void DrawMaterial(int slot, const Frame& frame);
@@ -139,19 +146,41 @@ class SoftwareRenderer : public ThreeDRenderer {
   // The face's corners into clipBuffer; projected, x and y are the corners' pixels.
   void loadPolygon(const Frame& frame, int face, bool projected);
   void lightPolygon(const Frame& frame, int face);
+  // Fills the projected face (all of it inside the clip planes) as a fan, lighting and loading
+  // its corners only once a triangle of it is found to cover a pixel.
   template <bool Smooth>
-  void fillTriangle(const vectd& a, const vectd& b, const vectd& c);
+  void fillFace(const Frame& frame, std::size_t face, const int* index, std::size_t n);
+  // The corners of a face that needs no clipping into corners_, lit; false (and nothing drawn)
+  // when a corner's attributes are damaged.
+  bool prepareCorners(const Frame& frame, std::size_t face, const int* index, std::size_t n);
+  // Fills the triangle with whole-pixel corners (X, Y); load(q) gives its corner values (1/z,
+  // then in smooth shading red, green, blue, u, v and specular) when it is found to cover a
+  // pixel, and may refuse by returning false, which fillTriangle then returns.
+  template <bool Smooth, class Load>
+  bool fillTriangle(const std::int64_t X[3], const std::int64_t Y[3], Load&& load);
+
+  void clearRow(std::size_t y);
 
   const std::vector<MaterialData>* materials_ = nullptr;
+  std::vector<std::uint8_t> rowPending_;  // 1: the row still shows the last picture
+  std::size_t pendingRows_ = 0;
+  std::uint32_t background_ = 0;
 
   // Every vertex of the prepared frame projected once: its pixel (meaningful when it is inside
   // every clip plane) and one bit per clip plane it lies outside of.
   struct ScreenPoint {
-    float x = 0, y = 0;
+    std::int32_t x = 0, y = 0;
     std::uint32_t outside = 0;
+    double inverseDepth = 0;  // 1/z
   };
   const Frame* projectedFrame_ = nullptr;
   std::vector<ScreenPoint> screen_;
+  // The corner values of the face being filled.
+  struct FaceCorner {
+    double inverseDepth = 0;
+    float r = 0, g = 0, b = 0, u = 0, v = 0, specular = 0;
+  };
+  std::vector<FaceCorner> corners_;
   std::uint32_t flatPixel_ = 0;  // the flat-shaded polygon's colour as a pixel
   std::vector<vectd> clipOut_;
   std::vector<float> clipDist_;
@@ -159,9 +188,13 @@ class SoftwareRenderer : public ThreeDRenderer {
     Vector colour;
     float specular = 0;
     Vector normal;
+    std::uint32_t stamp = 0;  // which DrawMaterial call filled the entry
   };
-  std::vector<LitNormal> litCache_;      // LightVertex results by normal index
-  std::vector<std::uint32_t> litStamp_;  // which DrawMaterial call filled each entry
+  // The lit normal of a cache key, lit now unless this DrawMaterial call has lit it already.
+  const LitNormal& litNormal(std::size_t key, const Vector& normal);
+  // The flat-shaded colour of a polygon from the sums of its n corners' colours and specular.
+  void setFlatPixel(float r, float g, float b, float s, std::size_t n);
+  std::vector<LitNormal> litCache_;  // LightVertex results by normal index
   std::uint32_t litGeneration_ = 0;
 };
 
