@@ -320,6 +320,8 @@ void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int*
       X[k] = p.x;
       Y[k] = p.y;
     }
+    // A triangle without area has no pixel (the rounding to whole pixels leaves many).
+    if ((X[1] - X[0]) * (Y[2] - Y[0]) == (X[2] - X[0]) * (Y[1] - Y[0])) continue;
     const bool drawn = fillTriangle<Smooth>(X, Y, [&](double(&q)[3][N]) {
       // Most small faces of a big model cover no pixel: they are never lit.
       if (!prepared) {

@@ -176,10 +176,23 @@ const MaterialData* SoftwareRenderer::slotMaterial(const Frame& frame, int slot)
 
 void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
                                    const FrameTransformMatrix& modelView) {
+  projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (view.renderPass == 0) {
-    frame.worldVertices.resize(frame.vertices.size());
-    for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
-      frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
+    const std::size_t count = frame.vertices.size();
+    frame.worldVertices.resize(count);
+    if (frame.hasMaterialList && !frame.materialList.materials.empty()) {
+      // Projected with the same pass.
+      screen_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const Vector p = VectorMatrix(frame.vertices[i], modelView);
+        frame.worldVertices[i] = p;
+        screen_[i] = projectPoint(p);
+      }
+      projectedFrame_ = &frame;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
+      }
     }
     const std::vector<Vector>& normals = frame.normals.normals;
     frame.worldNormals.resize(normals.size());
@@ -199,7 +212,6 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
       for (Vector& n : frame.worldNormals) n = Normalize(NormMatrix(n, modelView));
     }
   }
-  projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
   if (view.renderPass != 0 && !allowTransparent) return;
   const int slots = static_cast<int>(frame.materialList.materials.size());
@@ -216,17 +228,17 @@ void SoftwareRenderer::projectVertices(const Frame& frame) {
   projectedFrame_ = &frame;
   const std::vector<Vector>& eye = frame.worldVertices;
   screen_.resize(eye.size());
-  const double d = projScale;
-  for (std::size_t i = 0; i < eye.size(); ++i) {
-    const Vector& p = eye[i];
-    std::uint32_t outside = 0;
-    for (std::uint32_t k = 0; k < 5; ++k) {
-      if (!(planeDistance(clipPlanes[k], p) >= 0)) outside |= 1u << k;
-    }
-    const double z = p.z;
-    screen_[i] = {pixelCoordinate(halfW - (p.x / z) * d), pixelCoordinate(halfH - (p.y / z) * d),
-                  outside, 1.0 / z};
+  for (std::size_t i = 0; i < eye.size(); ++i) screen_[i] = projectPoint(eye[i]);
+}
+
+SoftwareRenderer::ScreenPoint SoftwareRenderer::projectPoint(const Vector& p) const {
+  std::uint32_t outside = 0;
+  for (std::uint32_t k = 0; k < 5; ++k) {
+    if (!(planeDistance(clipPlanes[k], p) >= 0)) outside |= 1u << k;
   }
+  const double z = p.z, d = projScale;
+  return {pixelCoordinate(halfW - (p.x / z) * d), pixelCoordinate(halfH - (p.y / z) * d), p.z,
+          outside};
 }
 
 void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
@@ -459,7 +471,6 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
       if (normalCorners == nullptr && (j == 0 || renderMode == 2)) litCache_[key].stamp = 0;
       const LitNormal& lit = litNormal(key, v.normal);
       if (renderMode == 2) {
-        v.normal = lit.normal;
         v.colour = lit.colour;
         v.specular = lit.specular;
       } else {
@@ -480,7 +491,7 @@ const SoftwareRenderer::LitNormal& SoftwareRenderer::litNormal(std::size_t key,
     vectd v;
     v.normal = normal;
     const vectd shaded = LightVertex(v);
-    lit = {shaded.colour, shaded.specular, shaded.normal, litGeneration_};
+    lit = {shaded.colour, shaded.specular, litGeneration_};
   }
   return lit;
 }
@@ -512,7 +523,7 @@ bool SoftwareRenderer::prepareCorners(const Frame& frame, std::size_t face, cons
     const auto key = static_cast<std::size_t>(normalIndex[j]);
     const LitNormal& lit = litNormal(key, frame.worldNormals[key]);
     FaceCorner& c = corners_[j];
-    c.inverseDepth = screen_[static_cast<std::size_t>(index[j])].inverseDepth;
+    c.inverseDepth = 1.0 / screen_[static_cast<std::size_t>(index[j])].z;
     if (smooth) {
       c.r = lit.colour.x;
       c.g = lit.colour.y;

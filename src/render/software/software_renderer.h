@@ -170,9 +170,10 @@ class SoftwareRenderer : public ThreeDRenderer {
   // every clip plane) and one bit per clip plane it lies outside of.
   struct ScreenPoint {
     std::int32_t x = 0, y = 0;
+    float z = 0;  // eye depth
     std::uint32_t outside = 0;
-    double inverseDepth = 0;  // 1/z
   };
+  ScreenPoint projectPoint(const Vector& p) const;
   const Frame* projectedFrame_ = nullptr;
   std::vector<ScreenPoint> screen_;
   // The corner values of the face being filled.
@@ -187,7 +188,6 @@ class SoftwareRenderer : public ThreeDRenderer {
   struct LitNormal {
     Vector colour;
     float specular = 0;
-    Vector normal;
     std::uint32_t stamp = 0;  // which DrawMaterial call filled the entry
   };
   // The lit normal of a cache key, lit now unless this DrawMaterial call has lit it already.
