@@ -52,7 +52,12 @@ inline int wrapTexel(float& t, int size) {
 // Whole turns of size that bring t near 0..size.
 double turnsOf(double t, int size) {
   if (t >= 0 && t < size) return 0 * t;  // no turn (of the same sign as floor's)
-  return std::isfinite(t) ? std::floor(t / size) * size : 0;
+  const double q = t / size;
+  if (!(std::fabs(q) < 0x1p52)) return std::isfinite(t) ? std::floor(q) * size : 0;
+  // floor(q) through a whole-number conversion, exact below 2^52 and without a library call.
+  double turns = static_cast<double>(static_cast<std::int64_t>(q));
+  if (turns > q) turns -= 1;
+  return turns != 0 ? turns * size : 0 * t;
 }
 
 std::int64_t floorDiv(std::int64_t n, std::int64_t d) {  // d > 0
@@ -102,7 +107,7 @@ struct Edge {
 
 // The values a triangle interpolates, as planes over the pixel grid, followed row by row: on
 // row y, value(x) = row + dx·(x − x0). Index 0 is 1/z; smooth shading adds red, green, blue, u,
-// v and specular.
+// v and specular, and a spare eighth value (0) so that the compiler can work on pairs.
 // Left unset until set() (a triangle that covers no pixel never needs them).
 template <int N>
 struct Planes {
@@ -112,7 +117,7 @@ struct Planes {
   // q: the corners' values.
   void set(double (&q)[3][N], const std::int64_t X[3], const std::int64_t Y[3],
            std::int64_t firstRow, int tw, int th) {
-    if constexpr (N == 7) {
+    if constexpr (N == 8) {
       // Texture coordinates are moved by whole turns so that the triangle starts in the
       // texture: the texels stay the same, and most pixels then need no wrapping.
       const double shiftU = turnsOf(q[0][4], tw), shiftV = turnsOf(q[0][5], th);
@@ -280,7 +285,7 @@ void SoftwareRenderer::FillPolygon() {
       corner(1, i + 1);
       corner(2, i + 2);
       const vectd* const v[3] = {&clipBuffer[0], &clipBuffer[i + 1], &clipBuffer[i + 2]};
-      fillTriangle<true>(X, Y, [&v](double(&q)[3][7]) {
+      fillTriangle<true>(X, Y, [&v](double(&q)[3][8]) {
         for (int k = 0; k < 3; ++k) {
           q[k][0] = 1.0 / v[k]->position.z;
           q[k][1] = v[k]->colour.x;
@@ -289,6 +294,7 @@ void SoftwareRenderer::FillPolygon() {
           q[k][4] = v[k]->uv.u;
           q[k][5] = v[k]->uv.v;
           q[k][6] = v[k]->specular;
+          q[k][7] = 0;
         }
         return true;
       });
@@ -310,7 +316,7 @@ void SoftwareRenderer::FillPolygon() {
 template <bool Smooth>
 void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int* index,
                                 std::size_t n) {
-  constexpr int N = Smooth ? 7 : 1;
+  constexpr int N = Smooth ? 8 : 1;
   bool prepared = false;
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const std::size_t fan[3] = {0, i, i + 1};
@@ -338,6 +344,7 @@ void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int*
           q[k][4] = c.u;
           q[k][5] = c.v;
           q[k][6] = c.specular;
+          q[k][7] = 0;
         }
       }
       return true;
@@ -351,7 +358,7 @@ template void SoftwareRenderer::fillFace<false>(const Frame&, std::size_t, const
 
 template <bool Smooth, class Load>
 bool SoftwareRenderer::fillTriangle(const std::int64_t X[3], const std::int64_t Y[3], Load&& load) {
-  constexpr int N = Smooth ? 7 : 1;
+  constexpr int N = Smooth ? 8 : 1;
   SpanTarget target;
   Planes<N> planes;
   bool planesSet = false;

@@ -231,7 +231,7 @@ void SoftwareRenderer::projectVertices(const Frame& frame) {
   for (std::size_t i = 0; i < eye.size(); ++i) screen_[i] = projectPoint(eye[i]);
 }
 
-SoftwareRenderer::ScreenPoint SoftwareRenderer::projectPoint(const Vector& p) const {
+inline SoftwareRenderer::ScreenPoint SoftwareRenderer::projectPoint(const Vector& p) const {
   std::uint32_t outside = 0;
   for (std::uint32_t k = 0; k < 5; ++k) {
     if (!(planeDistance(clipPlanes[k], p) >= 0)) outside |= 1u << k;
@@ -405,16 +405,15 @@ void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
     outside |= screen_[i].outside;
   }
   if (n >= 3 && outside == 0) {
-    if (cullable) {
-      // Whole pixels within the pixel limit: the winding in integers is exact.
-      const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
-      const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[1])];
-      const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[2])];
-      const std::int64_t cross =
-          std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
-      if (cross < cullThreshold) return;
-    }
+    // Whole pixels within the pixel limit: the winding in integers is exact.
+    const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
+    const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[1])];
+    const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[2])];
+    const std::int64_t cross =
+        std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
+    if (cullable && cross < cullThreshold) return;
     if (renderMode != 0 && frame.hasNormals) {
+      if (n == 3 && cross == 0) return;  // no area, no pixel
       if (renderMode == 2) {
         fillFace<true>(frame, f, index, n);
       } else {
