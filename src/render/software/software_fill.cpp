@@ -114,9 +114,10 @@ struct Planes {
   float row[N], dx[N], dy[N];
   std::int64_t x0, y;
 
-  // q: the corners' values.
-  void set(double (&q)[3][N], const std::int64_t X[3], const std::int64_t Y[3],
-           std::int64_t firstRow, int tw, int th) {
+  // q: the corners' values. Kept out of line: inlined, its loops would be unrolled before the
+  // compiler could pair their steps.
+  [[gnu::noinline]] void set(double (&q)[3][N], const std::int64_t X[3], const std::int64_t Y[3],
+                             std::int64_t firstRow, int tw, int th) {
     if constexpr (N == 8) {
       // Texture coordinates are moved by whole turns so that the triangle starts in the
       // texture: the texels stay the same, and most pixels then need no wrapping.
@@ -129,12 +130,20 @@ struct Planes {
     const double ax = static_cast<double>(X[1] - X[0]), ay = static_cast<double>(Y[1] - Y[0]);
     const double bx = static_cast<double>(X[2] - X[0]), by = static_cast<double>(Y[2] - Y[0]);
     const double perArea = 1 / (ax * by - bx * ay), down = static_cast<double>(firstRow - Y[0]);
+    // Loops of one step each, which the compiler turns into pairs.
+    double da[N], db[N], gx[N], gy[N];
     for (int k = 0; k < N; ++k) {
-      const double da = q[1][k] - q[0][k], db = q[2][k] - q[0][k];
-      const double gx = (da * by - db * ay) * perArea, gy = (db * ax - da * bx) * perArea;
-      row[k] = static_cast<float>(q[0][k] + gy * down);
-      dx[k] = static_cast<float>(gx);
-      dy[k] = static_cast<float>(gy);
+      da[k] = q[1][k] - q[0][k];
+      db[k] = q[2][k] - q[0][k];
+    }
+    for (int k = 0; k < N; ++k) {
+      gx[k] = (da[k] * by - db[k] * ay) * perArea;
+      gy[k] = (db[k] * ax - da[k] * bx) * perArea;
+    }
+    for (int k = 0; k < N; ++k) {
+      row[k] = static_cast<float>(q[0][k] + gy[k] * down);
+      dx[k] = static_cast<float>(gx[k]);
+      dy[k] = static_cast<float>(gy[k]);
     }
     x0 = X[0];
     y = firstRow;

@@ -362,6 +362,9 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   // LightVertex depends only on the normal for one material, so each normal is lit once.
   const std::size_t constantNormal = frame.worldNormals.size();
   if (renderMode != 0) {
+    halfway_ = {static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
+                static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
+                static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
     if (++litGeneration_ == 0) {
       for (LitNormal& lit : litCache_) lit.stamp = 0;
       litGeneration_ = 1;
@@ -487,10 +490,8 @@ const SoftwareRenderer::LitNormal& SoftwareRenderer::litNormal(std::size_t key,
                                                                const Vector& normal) {
   LitNormal& lit = litCache_[key];
   if (lit.stamp != litGeneration_) {
-    vectd v;
-    v.normal = normal;
-    const vectd shaded = LightVertex(v);
-    lit = {shaded.colour, shaded.specular, litGeneration_};
+    shade(normal, halfway_, lit);
+    lit.stamp = litGeneration_;
   }
   return lit;
 }
@@ -509,13 +510,25 @@ void SoftwareRenderer::setFlatPixel(float r, float g, float b, float s, std::siz
 
 bool SoftwareRenderer::prepareCorners(const Frame& frame, std::size_t face, const int* index,
                                       std::size_t n) {
-  if (!attributesUsable(frame, face, n)) return false;
+  // attributesUsable for a mesh with normals, with the index lists kept.
+  const std::vector<FaceP>& normalFaces = frame.normals.faceNormalIndices;
+  if (face >= normalFaces.size() || normalFaces[face].indices.size() < n) return false;
+  const int* normalIndex = normalFaces[face].indices.data();
+  const int* uvIndex = nullptr;
+  if (frame.hasTextureCoords) {
+    const std::vector<FaceP>& uvFaces = frame.textureCoords.textureFaces;
+    if (face >= uvFaces.size() || uvFaces[face].indices.size() < n) return false;
+    uvIndex = uvFaces[face].indices.data();
+  }
+  const std::size_t normalCount = frame.worldNormals.size();
+  const std::size_t uvCount = frame.textureCoords.textureCoords.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    if (static_cast<unsigned>(normalIndex[j]) >= normalCount) return false;
+    if (uvIndex != nullptr && static_cast<unsigned>(uvIndex[j]) >= uvCount) return false;
+  }
   corners_.resize(n);
-  const int* normalIndex = frame.normals.faceNormalIndices[face].indices.data();
   const bool smooth = renderMode == 2;
-  const int* uvIndex = smooth && frame.hasTextureCoords
-                           ? frame.textureCoords.textureFaces[face].indices.data()
-                           : nullptr;
+  if (!smooth) uvIndex = nullptr;
   const double tw = texture->width - 1, th = texture->height - 1;
   float fr = 0, fg = 0, fb = 0, fs = 0;
   for (std::size_t j = 0; j < n; ++j) {
@@ -554,6 +567,16 @@ vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
   const Vector h{static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
                  static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
                  static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
+  LitNormal lit;
+  shade(vertex.normal, h, lit);
+  out.colour = lit.colour;
+  out.specular = lit.specular;
+  return out;
+}
+
+void SoftwareRenderer::shade(const Vector& normal, const Vector& h, LitNormal& out) const {
+  Vector n = normal;
+  if (renderBackwards && n.z > 0) n = {-n.x, -n.y, -n.z};
   float diff = dotproduct(n, lightDirection);
   float highlight = dotproduct(n, h);
   if (highlight > 1) highlight = 1;
@@ -568,7 +591,6 @@ vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
                 clamp01(static_cast<float>(double{diffuse.y} * diff + ambient.y)),
                 clamp01(static_cast<float>(double{diffuse.z} * diff + ambient.z))};
   out.specular = highlight;
-  return out;
 }
 
 vectd SoftwareRenderer::lineclip(const vectd& a, const vectd& b, float t) {

@@ -190,6 +190,9 @@ class SoftwareRenderer : public ThreeDRenderer {
     float specular = 0;
     std::uint32_t stamp = 0;  // which DrawMaterial call filled the entry
   };
+  // LightVertex's colour and specular for a normal, with the halfway vector h it computes.
+  void shade(const Vector& normal, const Vector& h, LitNormal& out) const;
+  Vector halfway_;  // the halfway vector of the picture's lights, set by DrawMaterial
   // The lit normal of a cache key, lit now unless this DrawMaterial call has lit it already.
   const LitNormal& litNormal(std::size_t key, const Vector& normal);
   // The flat-shaded colour of a polygon from the sums of its n corners' colours and specular.
