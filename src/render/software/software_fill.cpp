@@ -215,10 +215,10 @@ struct SpanTarget {
 };
 
 // The pixels first..last−1 of one row; start and step hold 1/z (then, smooth, the colour, u, v
-// and specular) at the first pixel and their change per pixel. The target is a copy, so the
-// compiler knows that no pixel written changes it.
+// and specular) at the first pixel and their change per pixel. The target is read before the
+// first pixel is written.
 template <bool Smooth>
-void drawSpan(const SpanTarget t, std::size_t first, std::size_t last, const float* start,
+void drawSpan(const SpanTarget& t, std::size_t first, std::size_t last, const float* start,
               const float* step) {
   std::uint32_t* const pixels = t.pixels;
   float* const depth = t.depth;
