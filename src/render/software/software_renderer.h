@@ -77,7 +77,7 @@ class SoftwareRenderer : public ThreeDRenderer {
   // the clearing to the first drawing of each row, which then finds it in the cache, and
   // EndRender clears the rows nothing was drawn on.
   void PrepareRow(std::size_t y) {
-    if (rowPending_[y] != 0) clearRow(y);
+    if (pendingRows_ != 0 && rowPending_[y] != 0) clearRow(y);
   }
   void ClearPendingRows();
   // Draws renderList with the material of the frame's mesh material slot; the frame's eye-space
