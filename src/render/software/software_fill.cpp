@@ -362,6 +362,37 @@ void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int*
   }
 }
 
+template <bool Smooth>
+void SoftwareRenderer::fillFaces(const Frame& frame, int slot, bool cullable) {
+  const std::size_t faces = frame.faces.size(), vertexCount = screen_.size();
+  const ScreenPoint* const screen = screen_.data();
+  for (std::size_t f = 0; f < faces; ++f) {
+    if (FaceSlot(frame.materialList, f) != slot) continue;
+    const IndexList& corners = frame.faces[f].indices;
+    if (corners.size() != 3) {
+      drawFace(frame, static_cast<int>(f), cullable);
+      continue;
+    }
+    const int* index = corners.data();
+    const auto i0 = static_cast<std::size_t>(static_cast<unsigned>(index[0]));
+    const auto i1 = static_cast<std::size_t>(static_cast<unsigned>(index[1]));
+    const auto i2 = static_cast<std::size_t>(static_cast<unsigned>(index[2]));
+    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;  // damaged
+    const ScreenPoint &p0 = screen[i0], &p1 = screen[i1], &p2 = screen[i2];
+    if ((p0.outside | p1.outside | p2.outside) != 0) {
+      drawFace(frame, static_cast<int>(f), cullable);  // to be clipped
+      continue;
+    }
+    // As drawFace: the winding of whole pixels, exact in integers; no area, no pixel.
+    const std::int64_t cross =
+        std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
+    if ((cullable && cross < cullThreshold) || cross == 0) continue;
+    fillFace<Smooth>(frame, f, index, 3);
+  }
+}
+
+template void SoftwareRenderer::fillFaces<true>(const Frame&, int, bool);
+template void SoftwareRenderer::fillFaces<false>(const Frame&, int, bool);
 template void SoftwareRenderer::fillFace<true>(const Frame&, std::size_t, const int*, std::size_t);
 template void SoftwareRenderer::fillFace<false>(const Frame&, std::size_t, const int*, std::size_t);
 

@@ -384,6 +384,12 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
                         !renderBackwards && frame.hasNormals && renderMode != 0;
   if (sorted) {
     for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
+  } else if (!frame.materialList.faceIndexes.empty() && renderMode != 0 && frame.hasNormals) {
+    if (renderMode == 2) {
+      fillFaces<true>(frame, slot, cullable);
+    } else {
+      fillFaces<false>(frame, slot, cullable);
+    }
   } else if (!frame.materialList.faceIndexes.empty()) {
     const int faces = static_cast<int>(frame.faces.size());
     for (int f = 0; f < faces; ++f) {

@@ -150,6 +150,10 @@ class SoftwareRenderer : public ThreeDRenderer {
   // its corners only once a triangle of it is found to cover a pixel.
   template <bool Smooth>
   void fillFace(const Frame& frame, std::size_t face, const int* index, std::size_t n);
+  // drawFace for every face of the slot, in order, a mesh with normals being filled: triangles
+  // inside the clip planes, most faces of a big mesh, take a short way.
+  template <bool Smooth>
+  void fillFaces(const Frame& frame, int slot, bool cullable);
   // The corners of a face that needs no clipping into corners_, lit; false (and nothing drawn)
   // when a corner's attributes are damaged.
   bool prepareCorners(const Frame& frame, std::size_t face, const int* index, std::size_t n);
