@@ -156,6 +156,25 @@ struct Planes {
   float at(int k, std::int64_t x) const { return row[k] + dx[k] * static_cast<float>(x - x0); }
 };
 
+// The values of corners fan[0..2] of a loaded face for Planes: 1/z, then in smooth shading the
+// colour, u, v and specular.
+template <int N, class Corner>
+void CornerValues(double (&q)[3][N], const Corner* corners, const std::size_t fan[3]) {
+  for (int k = 0; k < 3; ++k) {
+    const Corner& c = corners[fan[k]];
+    q[k][0] = c.inverseDepth;
+    if constexpr (N == 8) {
+      q[k][1] = c.r;
+      q[k][2] = c.g;
+      q[k][3] = c.b;
+      q[k][4] = c.u;
+      q[k][5] = c.v;
+      q[k][6] = c.specular;
+      q[k][7] = 0;
+    }
+  }
+}
+
 // Calls span(y, first, past) for every row of the triangle (X, Y) that has pixels inside the
 // width × height picture, top to bottom, until span returns false. A pixel belongs to the
 // triangle when its centre lies inside or on a top or left edge; a triangle without area has
@@ -343,19 +362,7 @@ void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int*
         if (!prepareCorners(frame, face, index, n)) return false;
         prepared = true;
       }
-      for (int k = 0; k < 3; ++k) {
-        const FaceCorner& c = corners_[fan[k]];
-        q[k][0] = c.inverseDepth;
-        if constexpr (Smooth) {
-          q[k][1] = c.r;
-          q[k][2] = c.g;
-          q[k][3] = c.b;
-          q[k][4] = c.u;
-          q[k][5] = c.v;
-          q[k][6] = c.specular;
-          q[k][7] = 0;
-        }
-      }
+      CornerValues(q, corners_.data(), fan);
       return true;
     });
     if (!drawn) return;  // damaged corners: the face is skipped
@@ -387,7 +394,13 @@ void SoftwareRenderer::fillFaces(const Frame& frame, int slot, bool cullable) {
     const std::int64_t cross =
         std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
     if ((cullable && cross < cullThreshold) || cross == 0) continue;
-    fillFace<Smooth>(frame, f, index, 3);
+    const std::int64_t X[3] = {p0.x, p1.x, p2.x}, Y[3] = {p0.y, p1.y, p2.y};
+    fillTriangle<Smooth>(X, Y, [&](double(&q)[3][Smooth ? 8 : 1]) {
+      if (!prepareCorners(frame, f, index, 3)) return false;
+      static constexpr std::size_t kCorners[3] = {0, 1, 2};
+      CornerValues(q, corners_.data(), kCorners);
+      return true;
+    });
   }
 }
 
