@@ -32,9 +32,27 @@ class ScopedLoadProgress {
   LoadProgress* previous_;
 };
 
+// For as long as it lives, the reports on this thread fill the part of the bar from `from` to
+// `to` (shares of the part the enclosing stage fills, 0..1), and once a total is known it stays:
+// a read in two steps (inflating, then reading), or a second reader that goes on from where the
+// first one got, so that the bar never goes back.
+class ScopedLoadStage {
+ public:
+  ScopedLoadStage(double from, double to);
+  ~ScopedLoadStage();
+  ScopedLoadStage(const ScopedLoadStage&) = delete;
+  ScopedLoadStage& operator=(const ScopedLoadStage&) = delete;
+
+ private:
+  double from_, to_;  // the enclosing stage's
+};
+
 // Called by the readers: `done` of `total` bytes are read. False when the load is to stop.
 bool ReportLoadProgress(std::uint64_t done, std::uint64_t total);
 // Whether the load on this thread is asked to stop.
 bool LoadCancelled();
+// The progress the loads on this thread report to (null when none), for the threads a reader
+// starts to share it through their own ScopedLoadProgress.
+LoadProgress* CurrentLoadProgress();
 
 }  // namespace cme

@@ -45,12 +45,23 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
   }
   Model complete;
   ImportReport completeReport;
-  LoadResult result = ReadXFile(fileName, complete, completeReport);
+  LoadResult result;
+  {
+    // The second read fills the rest of the bar, from where the first one left it.
+    const ScopedLoadStage rest(options.progress ? options.progress->fraction() : 0.0, 1.0);
+    result = ReadXFile(fileName, complete, completeReport);
+  }
   // Not a DirectX file (a dotXSI one, or another kind): the strict reader's answer stands; so it
   // does for a file it read whole when the complete reader finds no mesh in it either.
   if (result.status == LoadStatus::NotValid || result.status == LoadStatus::Missing ||
       result.status == LoadStatus::CannotOpen) {
     return KeepStrict(std::move(strict), report);
+  }
+  // A stop asked for while the complete reader read: its answer ("cancelled") is the load's.
+  if (LoadCancelled()) {
+    model = std::move(complete);
+    report = std::move(completeReport);
+    return result;
   }
   if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root))
     return KeepStrict(std::move(strict), report);

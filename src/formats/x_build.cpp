@@ -228,6 +228,9 @@ class Builder {
       if (p.count > 1) text += " (" + std::to_string(p.count) + " times, the first here)";
       f_.notes.add(NoteKind::PassedOver, NoteAt::Offset, p.firstPos, text);
     }
+    // Textures left white, noted as OpenModelFile notes them for the strict reader.
+    for (const std::string& note : textures_.notes())
+      f_.notes.add(NoteKind::Repaired, NoteAt::File, 0, note);
     derive(model_.root);
     RefreshFrameAddresses(model_.root);
     model_.root.selectState = 1;
@@ -418,9 +421,8 @@ class Builder {
     m.texture = std::make_shared<Texture>();
     list.push_back(std::move(m));
     MaterialData& added = list.back();
-    if (added.hasTexture && loadTextures_) {
-      LoadTexture(*added.texture, ResolveTextureName(folder_, added.textureFile));
-    }
+    if (added.hasTexture && loadTextures_)
+      added.texture = textures_.load(folder_, added.textureFile);
     return static_cast<int>(list.size() - 1);
   }
 
@@ -479,6 +481,7 @@ class Builder {
   Model& model_;
   std::string folder_;
   bool loadTextures_;
+  TextureSet textures_;
   std::map<std::string, std::size_t> materialByName_, meshByName_, frameByName_;
   std::vector<std::size_t> building_;
   std::unordered_multimap<std::size_t, std::size_t> materialIndex_;

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/load_progress.h"
+#include "formats/x_tokenizer.h"
+
 namespace cme::x {
 
 namespace {
 
 constexpr std::size_t kWindow = 32 * 1024;
+// Progress is reported each time this much of the compressed data has been inflated.
+constexpr std::size_t kReportEvery = std::size_t{1} << 20;
 
 std::uint32_t little(const char* p, int bytes) {
   std::uint32_t v = 0;
@@ -55,7 +60,14 @@ bool InflateBlocks(std::string_view in, std::string& out, InflateFault& fault) {
   z_stream& zs = inflater.stream();
   std::string block(0xFFFF, '\0');
   std::size_t pos = 4;
+  std::size_t reported = 0;
+  ReportLoadProgress(kHeaderSize, in.size() + kHeaderSize);  // the file's size, for the bar
   while (pos < in.size()) {
+    if (LoadCancelled()) return failAt(pos, "cancelled");
+    if (pos >= reported + kReportEvery) {
+      reported = pos;
+      ReportLoadProgress(pos + kHeaderSize, in.size() + kHeaderSize);
+    }
     if (in.size() - pos < 6) return failAt(pos, "a compressed block cut short");
     const std::size_t size = little(in.data() + pos, 2);
     if (in[pos + 4] != 'C' || in[pos + 5] != 'K') {

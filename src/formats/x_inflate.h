@@ -17,7 +17,9 @@ struct InflateFault {
 
 // Inflates `compressed` (the file after its header) into `out`. Memory grows only with what
 // the blocks really inflate to, never by the sizes the file claims. On a damaged block `out`
-// holds the blocks before it and the fault is returned through `fault` (false).
+// holds the blocks before it and the fault is returned through `fault` (false). Reports how much
+// of the file it has inflated (load_progress.h), and a stop asked for ends it as a fault
+// ("cancelled").
 bool InflateBlocks(std::string_view compressed, std::string& out, InflateFault& fault);
 
 }  // namespace cme::x

@@ -8,6 +8,7 @@
 #include <sched.h>
 #endif
 
+#include "formats/load_progress.h"
 #include "formats/text_source.h"
 #include "formats/x_text_numbers.h"
 #include "formats/x_tokenizer.h"
@@ -29,6 +30,8 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 // The text a share has read is given back as it goes, in steps of this many bytes, and at its
 // end.
 constexpr std::ptrdiff_t kDropEvery = std::ptrdiff_t{1} << 20;
+// A list read on this thread alone looks for a stop asked for after this many records.
+constexpr std::size_t kCheckEvery = std::size_t{1} << 16;
 // Faces of more corners are left to the single reads.
 constexpr int kMaxCorners = 64;
 
@@ -83,6 +86,11 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
     const char* p = start;
     std::size_t n = 0;
     for (R r; n < want; ++n) {
+      if (n % kCheckEvery == 0 && n != 0) {
+        pos_ = static_cast<std::size_t>(p - b);
+        checkpoint();
+        if (failed_) break;
+      }
       const char* q = plainRecord(p, e, e, r);
       if (!q) break;
       out.push_back(std::move(r));
@@ -129,7 +137,8 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
     std::vector<R> records;
     records.swap(pool[k]);
     records.clear();
-    if (recordsRead.load() >= want) {
+    // A share taken once a stop is asked for is not read: the shares before it are kept.
+    if (recordsRead.load() >= want || LoadCancelled()) {
       pool[k].swap(records);
       parts[k] = std::move(s);
       return;
@@ -223,8 +232,14 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
   };
   std::atomic<std::size_t> nextPiece{0};
   std::barrier sync(static_cast<std::ptrdiff_t>(threads), accept);
+  // The threads see a stop asked for; this one reports how far the shares have got.
+  LoadProgress* const progress = CurrentLoadProgress();
   const auto work = [&](std::size_t t) {
-    for (std::size_t k; (k = nextShare.fetch_add(1)) < shares;) parse(k);
+    const ScopedLoadProgress shared(progress);
+    for (std::size_t k; (k = nextShare.fetch_add(1)) < shares;) {
+      if (t == 0) reportAt(static_cast<std::size_t>(bounds[k] - b));
+      parse(k);
+    }
     for (std::size_t at; (at = nextPiece.fetch_add(kPiece)) < roomBytes;) {
       TextSource::prepareForWriting(room + at, std::min(kPiece, roomBytes - at));
     }
@@ -256,6 +271,7 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
   }
   for (std::thread& t : running) t.join();
   pos_ = static_cast<std::size_t>(after - b);
+  checkpoint();
   return taken;
 }
 

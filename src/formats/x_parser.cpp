@@ -105,6 +105,7 @@ class Parser {
 
   void run() {
     for (;;) {
+      t_.checkpoint();
       const Token& tk = t_.peek();
       switch (tk.kind) {
         case Tok::End:
@@ -239,6 +240,8 @@ class Parser {
           }
           return;
         case Tok::Name:
+          t_.checkpoint();
+          if (t_.failed()) return;
           onObject(t_.next());
           break;
         case Tok::OBrace: {
@@ -674,6 +677,7 @@ class Parser {
       key.keys.reserve(static_cast<std::size_t>(n));
       std::vector<float> values;
       for (int k = 0; k < n; ++k) {
+        if (k % 4096 == 4095) t_.checkpoint();
         int time, nValues;
         if (!t_.readInt(time) || !count(nValues, 1, "key values")) break;
         values.resize(static_cast<std::size_t>(nValues));

@@ -132,9 +132,10 @@ bool IsKnownPassedOver(std::string_view name);
 
 // Makes the model of a parsed file: resolves references, turns meshes at the top level and the
 // meshes of frames with several into frames of their own, merges identical materials (loading
-// each kept material's texture from `folder` or the current directory when `loadTextures`),
-// gives animation keys to their frames and computes every frame's derived data. Adds notes to
-// `file.notes` for what it converts, repairs or passes over.
+// each kept material's texture from `folder` or the current directory when `loadTextures`, as
+// the strict reader does: through one TextureSet, within its budget), gives animation keys to
+// their frames and computes every frame's derived data. Adds notes to `file.notes` for what it
+// converts, repairs or passes over, and for each texture left white over the budget.
 void BuildModel(XFile& file, Model& model, const std::string& folder, bool loadTextures);
 
 }  // namespace cme::x

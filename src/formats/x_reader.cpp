@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "formats/format_constants.h"
+#include "formats/load_progress.h"
 #include "formats/x_inflate.h"
 #include "formats/x_parser.h"
 #include "formats/x_tokenizer.h"
@@ -18,6 +19,9 @@ namespace cme {
 namespace {
 
 constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
+// The part of the progress bar that inflating a compressed file fills; reading the inflated
+// data fills the rest.
+constexpr double kInflateShare = 0.5;
 
 std::string hexOffset(std::uint64_t offset) {
   char buf[32];
@@ -71,10 +75,12 @@ LoadResult readData(std::string_view data, const std::string& name, Model& model
   x::InflateFault inflateFault;
   bool inflatedWhole = true;
   if (header.compressed) {
+    const ScopedLoadStage inflating(0, kInflateShare);
     inflatedWhole = x::InflateBlocks(body, inflated, inflateFault);
     body = inflated;
     if (drop) drop(0, data.size());
   }
+  const ScopedLoadStage reading(header.compressed ? kInflateShare : 0, 1);
   x::Tokenizer tokens(body, header.encoding, header.floatBits);
   if (drop && !header.compressed) {
     tokens.setDropBehind([&drop](std::size_t from, std::size_t to) {
@@ -84,6 +90,7 @@ LoadResult readData(std::string_view data, const std::string& name, Model& model
   x::XFile file;
   x::ParseObjects(tokens, file);
   x::BuildModel(file, model, folder, loadTextures);
+  ReportLoadProgress(body.size() + x::kHeaderSize, body.size() + x::kHeaderSize);
 
   const bool text = header.encoding == x::Encoding::Text;
   for (ImportNote& note : file.notes.notes) {

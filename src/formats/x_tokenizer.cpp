@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/load_progress.h"
 #include "formats/x_text_numbers.h"
 
 namespace cme::x {
@@ -79,6 +80,23 @@ Header ParseHeader(std::string_view h) {
 
 Tokenizer::Tokenizer(std::string_view data, Encoding encoding, int floatBits)
     : data_(data), encoding_(encoding), floatBits_(floatBits) {}
+
+void Tokenizer::checkpoint() {
+  if (failed_) return;
+  const std::size_t at = data_.size() - remaining();
+  if (LoadCancelled()) {
+    fail(at, "cancelled");
+    return;
+  }
+  reportAt(at);
+}
+
+void Tokenizer::reportAt(std::size_t at) {
+  constexpr std::size_t kReportEvery = std::size_t{1} << 20;
+  if (at < reported_ + kReportEvery) return;
+  reported_ = at;
+  ReportLoadProgress(at + kHeaderSize, data_.size() + kHeaderSize);
+}
 
 void Tokenizer::fail(std::size_t pos, std::string reason) {
   if (failed_) return;

@@ -127,7 +127,12 @@ class Tokenizer {
     const std::size_t at = data_.size() - remaining();
     if (dropBehind_ && at > dropped_) dropBehind_(dropped_, at);
     dropped_ = std::max(dropped_, at);
+    checkpoint();
   }
+  // Tells the load's progress (load_progress.h) how far the read has got, every megabyte or
+  // so, in bytes of the file (the header before the data counted); a stop asked for fails the
+  // read here, with "cancelled". Cheap enough for every object.
+  void checkpoint();
   // The rest of a binary integer list being read, in place: `count` little-endian DWORDs at
   // `data` (none when no such list is being read). takeListInts(n) consumes the first n.
   struct IntSpan {
@@ -175,6 +180,10 @@ class Tokenizer {
   std::size_t readValues(T* out, std::size_t n);
   std::function<void(std::size_t, std::size_t)> dropBehind_;
   std::size_t dropped_ = 0;
+  // Progress: `at` bytes of the data are read, reported when a megabyte has passed since the
+  // last report. Called from the thread of the load only.
+  void reportAt(std::size_t at);
+  std::size_t reported_ = 0;
 
   bool failed_ = false;
   std::string reason_;

@@ -3,10 +3,15 @@
 // that holds one; --strict's way (strictOnly) keeps the strict reader's answer always.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "formats/model_open.h"
+#include "formats/x_reader.h"
 #include "support/scratch_folder.h"
 #include "x_test_files.h"
 
@@ -108,6 +113,102 @@ TEST_F(OpenModel, AStopAskedForEndsTheLoad) {
     EXPECT_EQ(report.reader, "strict") << stop;
     EXPECT_GT(progress.done.load(), 0u) << stop;
     EXPECT_EQ(progress.total.load(), fs::file_size(file)) << stop;
+  }
+}
+
+// A mesh of `n` vertices in rows of the text encoding (0302 or 0303), with `between` after the
+// vertex list, and the same mesh in the binary encoding.
+std::string textMesh(const char* version, int n, const char* between = "") {
+  std::string s =
+      std::string("xof ") + version + "txt 0032\nFrame a {\nMesh m {\n" + std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) s += std::to_string(i) + ".5;1;2;" + (i + 1 < n ? ",\n" : ";\n");
+  return s + between + " 1;\n 3;0,1,2;;\n}\n}\n";
+}
+std::string binaryMesh(int n) {
+  test::BinaryX b;
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i) v.insert(v.end(), {i + 0.5, 1, 2});
+  b.object("Frame", "a").object("Mesh", "m").ints({n}).reals(v).ints({1, 3, 0, 1, 2});
+  b.close().close();
+  return b.bytes;
+}
+
+// The complete reader tells the bar how far it has got, through to the end, and when it reads
+// after the strict one it goes on from where the strict one left the bar: seen from another
+// thread, the bar never goes back.
+TEST_F(OpenModel, TheCompleteReaderFillsTheBarToItsEndAndNeverBack) {
+  const int n = 150000;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"binary.x", binaryMesh(n)},
+      {"version.x", textMesh("0303", n)},
+      {"compressed.x", test::Compress(binaryMesh(n))},
+      // The strict reader reads up to the comment near the end, then the complete one reads.
+      {"after_strict.x", textMesh("0302", n, " // the faces\n")},
+  };
+  for (const auto& c : cases) {
+    const std::string file = write(c.name, c.bytes);
+    LoadProgress progress;
+    OpenOptions options;
+    options.progress = &progress;
+    std::atomic<bool> over{false};
+    std::vector<double> seen;
+    std::thread watch([&] {
+      while (!over.load()) {
+        seen.push_back(progress.fraction());
+        std::this_thread::yield();
+      }
+    });
+    Model model;
+    ImportReport report;
+    const LoadResult r = OpenModelFile(file, model, report, options);
+    over = true;
+    watch.join();
+    EXPECT_EQ(r.status, LoadStatus::Loaded) << c.name << ": " << r.text;
+    EXPECT_EQ(report.reader, "complete") << c.name;
+    EXPECT_EQ(model.root.vertices.size(), static_cast<std::size_t>(n)) << c.name;
+    EXPECT_EQ(progress.total.load(), fs::file_size(file)) << c.name;
+    EXPECT_EQ(progress.done.load(), progress.total.load()) << c.name;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << c.name;
+  }
+}
+
+// A stop asked for ends the complete reader's load the way it ends the strict reader's: a read
+// that ended early, "cancelled", with what was read before kept.
+TEST_F(OpenModel, AStopAskedForEndsTheCompleteReadLikeTheStrictOne) {
+  Model strictModel;
+  LoadResult strict;
+  {
+    LoadProgress progress;
+    progress.cancel = true;
+    const ScopedLoadProgress scope(&progress);
+    strict = ReadModelFile(write("strict.x", textMesh("0302", 1000)), strictModel);
+  }
+  ASSERT_EQ(strict.status, LoadStatus::EndedEarly);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"binary.x", binaryMesh(1000)},
+      {"version.x", textMesh("0303", 1000)},
+      {"compressed.x", test::Compress(binaryMesh(1000))},
+  };
+  for (const auto& c : cases) {
+    LoadProgress progress;
+    progress.cancel = true;
+    const ScopedLoadProgress scope(&progress);
+    Model model;
+    ImportReport report;
+    const LoadResult r = ReadXFile(write(c.name, c.bytes), model, report);
+    EXPECT_EQ(r.status, strict.status) << c.name;
+    EXPECT_EQ(r.reason, strict.reason) << c.name;
+    EXPECT_EQ(r.caption, strict.caption) << c.name;
+    ASSERT_FALSE(report.notes.empty()) << c.name;
+    EXPECT_EQ(report.notes.back().kind, NoteKind::Damaged) << c.name;
+    EXPECT_EQ(report.notes.back().text, "cancelled; what was read before is kept") << c.name;
+    EXPECT_EQ(model.root.selectState, 1) << c.name;
   }
 }
 

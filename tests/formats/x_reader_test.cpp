@@ -16,6 +16,7 @@
 
 #include "scene/frame_cursor.h"
 #include "support/scratch_folder.h"
+#include "textures/texture_file.h"
 #include "x_test_files.h"
 
 namespace cme {
@@ -520,6 +521,73 @@ TEST(XReader, LongListsReadOnSeveralThreadsGiveWhatOneThreadReads) {
   ASSERT_TRUE(r.result.ok()) << r.result.text;
   EXPECT_EQ(r.model.root.vertices, strict.root.vertices);
   EXPECT_EQ(r.model.root.faces, strict.root.faces);
+}
+
+// The textures of the materials as a reader leaves them: each one's size, and which earlier
+// material's image it shares.
+struct TextureUse {
+  int width, height;
+  std::size_t sharesWith;
+  friend bool operator==(const TextureUse&, const TextureUse&) = default;
+};
+std::vector<TextureUse> textureUses(const Model& model) {
+  std::vector<TextureUse> uses;
+  for (const MaterialData& m : model.materials) {
+    std::size_t first = 0;
+    while (model.materials[first].texture != m.texture) ++first;
+    uses.push_back({m.texture->width, m.texture->height, first});
+  }
+  return uses;
+}
+
+// Both readers load textures alike: a file named in another letter case is read once and
+// shared, a missing one is white, and images beyond the model's budget of texels are left white
+// with the same note.
+TEST(XReader, TexturesAreLoadedAsTheStrictReaderLoadsThem) {
+  const test::ScratchFolder scratch;
+  // 8192 x 8192 images, half the budget each, that decode from a few kilobytes.
+  std::string pic(104, '\0');
+  const unsigned char head[] = {0x53, 0x80, 0xF6, 0x34};
+  std::copy(std::begin(head), std::end(head), pic.begin());
+  pic.replace(88, 8, std::string("PICT\x20\x00\x20\x00", 8));
+  pic.append(16384, '\0');
+  for (const char* name : {"big1.pic", "big2.pic", "big3.pic"}) scratch.write(name, pic);
+  std::string text = "xof 0302txt 0032\nFrame a {\nMesh m {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n";
+  const char* const names[] = {"big1.pic", "BIG1.PIC", "missing.tga", "big2.pic", "big3.pic"};
+  text += " 1; 3;0,1,2;;\n MeshMaterialList {\n 5; 1; 0;;\n";
+  for (int i = 0; i < 5; ++i) {
+    text += "  Material {\n  " + std::to_string(i) +
+            ".0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n";
+    text += "   TextureFilename {\n   \"" + std::string(names[i]) + "\";\n   }\n  }\n";
+  }
+  text += " }\n}\n}\n";
+  const std::string path = scratch.write("model.x", text);
+
+  std::vector<TextureUse> strictUses;
+  std::vector<std::string> strictNotes;
+  {
+    Model model;
+    const LoadResult r = ReadModelFile(path, model);
+    ASSERT_TRUE(r.ok()) << r.text;
+    strictUses = textureUses(model);
+    strictNotes = r.notes;
+  }
+  ASSERT_EQ(strictUses.size(), 5u);
+  EXPECT_EQ(strictUses[1], (TextureUse{8192, 8192, 0}));
+  EXPECT_EQ(strictUses[4], (TextureUse{1, 1, 4}));
+  ASSERT_FALSE(strictNotes.empty());
+  EXPECT_NE(strictNotes.back().find("big3.pic"), std::string::npos) << strictNotes.back();
+
+  Model model;
+  ImportReport report;
+  const LoadResult r = ReadXFile(path, model, report);
+  ASSERT_TRUE(r.ok()) << r.text;
+  EXPECT_EQ(textureUses(model), strictUses);
+  std::vector<std::string> completeNotes;
+  for (const ImportNote& n : report.notes) {
+    if (n.kind == NoteKind::Repaired && n.at == NoteAt::File) completeNotes.push_back(n.text);
+  }
+  EXPECT_EQ(completeNotes, strictNotes) << notes(report);
 }
 
 #ifndef _WIN32
