@@ -19,9 +19,9 @@ namespace cme {
 namespace {
 
 constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
-// The part of the progress bar that inflating a compressed file fills; reading the inflated
-// data fills the rest.
-constexpr double kInflateShare = 0.5;
+// The part of the progress bar that inflating a compressed file fills, reading the inflated
+// data the rest: inflating takes about three quarters of the time, in text and in binary.
+constexpr double kInflateShare = 0.75;
 
 std::string hexOffset(std::uint64_t offset) {
   char buf[32];

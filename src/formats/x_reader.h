@@ -16,6 +16,11 @@
 // Damaged note saying the same, and the model keeps everything read before the fault. A file
 // that merely ends inside open objects is Loaded, with a Repaired note. Nothing is read outside
 // the data, and no list is given more room than the rest of the data can fill.
+//
+// Like the strict reader, it tells the load's progress (load_progress.h) how much of the file
+// it has read, and a stop asked for ends the read as a fault, "cancelled". Textures are loaded
+// as the strict reader loads them (TextureSet); each one left white over the budget has a
+// Repaired note for the whole file, with the strict reader's text.
 #pragma once
 
 #include <string>
