@@ -8,6 +8,7 @@
 #include "formats/x_parser.h"
 #include "scene/derived.h"
 #include "scene/frame_cursor.h"
+#include "scene/material.h"
 #include "textures/texture_file.h"
 
 namespace cme::x {
@@ -392,27 +393,11 @@ class Builder {
     return d;
   }
 
-  // The fields the merge rule compares, hashed alike for equal materials (zeros of either
-  // sign alike), so that a file of many materials is not compared pair by pair.
-  static std::size_t mergeKey(const MaterialData& m) {
-    std::size_t h = std::hash<bool>()(m.hasTexture);
-    const auto mix = [&h](float v) { h = h * 1000003u ^ std::hash<float>()(v == 0.0f ? 0.0f : v); };
-    for (const Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) {
-      mix(c->x);
-      mix(c->y);
-      mix(c->z);
-    }
-    mix(m.alpha);
-    mix(m.power);
-    if (m.hasTexture) h = h * 1000003u ^ std::hash<std::string>()(m.textureFile);
-    return h;
-  }
-
   // The merge rule of the strict reader: an equal earlier material is shared. Equal materials
   // never both enter the list, so the one found is the first.
   int addMaterial(MaterialData m) {
     auto& list = model_.materials;
-    const std::size_t key = mergeKey(m);
+    const std::size_t key = MergeHash(m);
     const auto [first, last] = materialIndex_.equal_range(key);
     for (auto it = first; it != last; ++it) {
       if (list[it->second] == m) return static_cast<int>(it->second);
