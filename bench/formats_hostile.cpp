@@ -6,9 +6,6 @@
 //   formats_hostile [--scale S]
 //
 // --scale multiplies the counts (default 1: the sizes below).
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "child_measure.h"
 #include "formats/model_reader.h"
 #include "formats/x_reader.h"
 
@@ -32,28 +30,13 @@ struct Measure {
 };
 
 Measure inOneChild(const std::function<void()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  return cme::bench::InOneChild<Measure>([&] {
     const auto start = std::chrono::steady_clock::now();
     body();
     Measure m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    m.peakKiB = usage.ru_maxrss;
-    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  Measure m;
-  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = {};
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return m;
+    return m;
+  });
 }
 
 const char* kMesh = "  Mesh m {\n   3;\n   0;0;0;,\n   1;0;0;,\n   0;1;0;;\n   1;\n   3;0,1,2;;\n";

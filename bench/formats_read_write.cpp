@@ -11,9 +11,6 @@
 // work on the machine disturbs the ratios less.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +22,7 @@
 #include <ostream>
 #include <string>
 
+#include "child_measure.h"
 #include "formats/model_reader.h"
 #include "formats/x_reader.h"
 #include "formats/xsi_writer.h"
@@ -43,25 +41,7 @@ struct Measure {
 
 // Runs `body` in a child; `body` times what it wants measured itself.
 Measure inOneChild(const std::function<Measure()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Measure m = body();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    m.peakKiB = usage.ru_maxrss;
-    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  Measure m;
-  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = {};
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return m;
+  return cme::bench::InOneChild<Measure>(body);
 }
 
 int gRepeat = 3;

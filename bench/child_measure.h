@@ -1,0 +1,37 @@
+// Measuring one piece of work in a child process of its own, so that its peak memory is its own
+// and nothing it leaves behind reaches the next measurement.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cme::bench {
+
+// Runs `body` in a child and returns the `Measure` it gives (a plain struct with a `peakKiB`
+// field), with the child's peak resident memory filled in; a value-initialised `Measure` when
+// the child gives nothing back.
+template <class Measure, class Body>
+Measure InOneChild(const Body& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Measure m = body();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    m.peakKiB = usage.ru_maxrss;
+    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  Measure m{};
+  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = {};
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return m;
+}
+
+}  // namespace cme::bench
