@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/x_text_numbers.h"
+
 namespace cme {
 
 class TextSource {
@@ -544,23 +546,12 @@ class TextSource {
       return nullptr;
     }
     const std::uint64_t mantissa =
-        whole * static_cast<std::uint64_t>(kPow10[fracDigits]) + fraction;
-    const double d = static_cast<double>(mantissa) / kPow10[fracDigits];
-    if (!safeToFloat(d)) return nullptr;
+        whole * static_cast<std::uint64_t>(x::text::kPow10[fracDigits]) + fraction;
+    const double d = static_cast<double>(mantissa) / x::text::kPow10[fracDigits];
+    if (!x::text::safeToFloat(d)) return nullptr;
     const float f = static_cast<float>(d);
     value = negative ? -f : f;
     return p;
-  }
-  // Whether rounding the double to float gives what rounding the exact decimal would: the
-  // double is at most half an ulp off, so it must not lie next to a point halfway between two
-  // floats (and must be a normal float).
-  static bool safeToFloat(double d) {
-    if (d != 0 && (d < 1.17549435e-38 || d > 3.40282346e38)) return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const std::uint64_t low = bits & ((std::uint64_t{1} << 29) - 1);
-    const std::uint64_t half = std::uint64_t{1} << 28;
-    return low + 1 < half || low > half + 1;
   }
   int readIntSlow();
   float readRealSlow();
@@ -570,7 +561,6 @@ class TextSource {
   int lineAt(std::size_t pos) const;
 
   static const std::array<bool, 256> kSpace;
-  static const double kPow10[23];
   // A number token longer than this is rare enough to be handled by growing the window.
   static constexpr std::size_t kTokenWindow = 128;
   static constexpr std::size_t kMaxNumberLength = kLineCapacity - 1;
