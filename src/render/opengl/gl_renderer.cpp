@@ -4,9 +4,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 #include "math/view_math.h"
@@ -15,6 +20,40 @@
 static_assert(sizeof(unsigned) == sizeof(GLuint), "the index arrays go to OpenGL as they are");
 
 namespace cme {
+
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeArray = std::size_t{4} << 20;
+#endif
+
+}  // namespace
+
+void* AllocateDrawArray(std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kLargeArray) {
+    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, size);
+    if (!p) throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages the array has small ones
+    return p;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void FreeDrawArray(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  if (bytes >= kLargeArray) {
+    std::free(p);
+    return;
+  }
+#else
+  (void)bytes;
+#endif
+  ::operator delete(p);
+}
 
 namespace {
 
@@ -243,6 +282,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
   const std::size_t faceCount = frame.faces.size();
   faces_.clear();
   if (renderPass == 0) {
+    faces_.reserve(faceCount);
     for (std::size_t f = 0; f < faceCount; ++f) {
       if (FaceSlot(list, f) == slot) faces_.push_back(f);
     }
@@ -289,6 +329,7 @@ bool GLRenderer::SharedFan(const Frame& frame) {
   // the frame's own lists can then be drawn from directly, with only the triangles built.
   indices_.clear();
   if (frame.hasVertexColors) return false;
+  indices_.resize(3 * faces_.size());  // room for triangles; polygons make more as they come
   const std::size_t vertexCount = frame.vertices.size();
   const std::size_t normalCount = frame.hasNormals ? frame.normals.normals.size() : vertexCount;
   const std::size_t uvCount =
