@@ -14,14 +14,28 @@
 
 namespace cme {
 
+namespace {
+
+// A progress bar for the status bar of `window`. The status bar is as high as its tallest item
+// and at least a line of its text; a bar no taller than that line leaves its height alone, so
+// that the windows above it are not laid out and painted again as the bar comes and goes.
+QProgressBar* NewStatusProgressBar(QMainWindow& window, const char* name) {
+  auto* bar = new QProgressBar(&window);
+  bar->setObjectName(name);
+  bar->setMaximumWidth(240);
+  bar->setMaximumHeight(window.statusBar()->fontMetrics().height());
+  bar->hide();
+  return bar;
+}
+
+}  // namespace
+
 bool RunShowingProgress(QMainWindow* window, const QString& what,
                         const std::function<bool()>& job) {
   if (window == nullptr) return job();
   QStatusBar* status = window->statusBar();
-  auto* bar = new QProgressBar;
-  bar->setObjectName("SaveProgress");
+  QProgressBar* bar = NewStatusProgressBar(*window, "SaveProgress");
   bar->setRange(0, 0);  // busy: the writer does not say how far it has got
-  bar->setMaximumWidth(240);
   status->addPermanentWidget(bar);
   bar->show();
   status->showMessage(QObject::tr("Writing %1").arg(what));
@@ -56,11 +70,8 @@ struct ModelLoading::Job {
 ModelLoading::ModelLoading(TMainForm& form) : QObject(&form), form_(form) {
   // The bar joins the status bar only while a file is read, so that it leaves the status bar's
   // layout alone otherwise.
-  bar_ = new QProgressBar(&form_);
-  bar_->setObjectName("LoadProgress");
+  bar_ = NewStatusProgressBar(form_, "LoadProgress");
   bar_->setRange(0, 1000);
-  bar_->setMaximumWidth(240);
-  bar_->hide();
   escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form_);
   escape_->setContext(Qt::ApplicationShortcut);  // also from a tool window of the editor
   escape_->setEnabled(false);

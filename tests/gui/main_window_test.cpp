@@ -3,6 +3,7 @@
 // colour options.
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
@@ -42,6 +45,8 @@ class MainWindowTest : public QObject {
   void openInTheBackgroundGivesTheSameMessages_data();
   void openInTheBackgroundGivesTheSameMessages();
   void openInTheBackgroundFitsTheViewsAsTheyAreShown();
+  void progressBarsLeaveTheStatusBarAsHighAsItIs_data();
+  void progressBarsLeaveTheStatusBarAsHighAsItIs();
   void commandsWithoutWindow();
   void commandsWithOneWindow();
   void checkMarksFollowTheActiveWindow();
@@ -722,6 +727,71 @@ void MainWindowTest::openInTheBackgroundFitsTheViewsAsTheyAreShown() {
   }
   e.trigger("ViewFitAll");
   for (int plane = 0; plane < 3; ++plane) QVERIFY(c->TwoDWins[plane]->bitmap == opened[plane]);
+}
+
+namespace {
+
+// Counts the resizes a widget is sent.
+class ResizeCounter : public QObject {
+ public:
+  explicit ResizeCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
+}  // namespace
+
+void MainWindowTest::progressBarsLeaveTheStatusBarAsHighAsItIs_data() {
+  QTest::addColumn<bool>("writing");
+  QTest::newRow("reading") << false;
+  QTest::newRow("writing") << true;
+}
+
+void MainWindowTest::progressBarsLeaveTheStatusBarAsHighAsItIs() {
+  // The bar comes and goes in the status bar; were the status bar to change its height, every
+  // model window open would be laid out and painted again, twice.
+  QFETCH(bool, writing);
+  Editor e;
+  TMDIChild* open = e.open(Fixture("scene.x"));
+  e.idle();
+  QStatusBar* status = e.form->statusBar();
+  const int height = status->height();
+  ResizeCounter resizes(open->viewArea());
+  QProgressBar* bar = nullptr;
+  int heightWithBar = -1;
+  auto look = [&] {
+    e.form->layout()->activate();  // the main window takes the status bar's size now
+    bar = e.form->findChild<QProgressBar*>(writing ? "SaveProgress" : "LoadProgress");
+    QVERIFY(bar && bar->isVisible());
+    heightWithBar = status->height();
+    QVERIFY(bar->height() > status->fontMetrics().height() / 2);  // it can be seen
+    QVERIFY(status->rect().contains(bar->geometry()));
+  };
+  if (writing) {
+    std::atomic<bool> looked{false};
+    QTimer::singleShot(0, [&] {
+      look();
+      looked = true;
+    });
+    QVERIFY(RunShowingProgress(e.form.get(), "model.x", [&] {
+      while (!looked) std::this_thread::yield();
+      return true;
+    }));
+  } else {
+    e.files.answers.push_back(Fixture("scene.x").toStdString());
+    e.form->FileOpen1Execute();
+    look();
+    e.form->loading().cancel();  // the bar goes, and no window comes to be laid out
+    QTRY_VERIFY(!e.form->loading().busy());
+  }
+  e.idle();
+  e.form->layout()->activate();
+  QCOMPARE(heightWithBar, height);
+  QCOMPARE(status->height(), height);
+  QCOMPARE(resizes.count, 0);
 }
 
 QTEST_MAIN(MainWindowTest)
