@@ -290,7 +290,9 @@ void TMDIChild::layoutViews() {
   } else {
     panels_[3]->setGeometry(0, 0, W, H);
   }
-  ThreeDWin->Render();
+  // The 3D view asks for no picture here: a resized OpenGL surface has already painted inside
+  // its resize, the software one asks for its picture when resized, and one whose size stays
+  // shows the same picture. Asking again would paint it a second time.
 }
 
 TwoDViewSizes TMDIChild::planeSizes() const {

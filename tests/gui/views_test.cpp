@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QRadioButton>
 #include <QWheelEvent>
 #include <QtTest>
+#include <map>
 
 #include "app/about_box.h"
 #include "app/color_options_dialog.h"
@@ -52,6 +56,32 @@ void SaveShot(QWidget* w, const QString& name) {
   w->grab().save(QString(CME_GUI_OUTPUT_DIR) + "/" + name + ".png");
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  void watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    paints[widget] = 0;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints[watched];
+    return false;
+  }
+  std::map<QObject*, int> paints;
+};
+
+// What an OpenGL surface holds now, read from its framebuffer without drawing.
+QImage Shown(QOpenGLWidget* surface) {
+  surface->makeCurrent();
+  const QSize size = surface->size() * surface->devicePixelRatio();
+  QImage image(size, QImage::Format_RGBA8888);
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, surface->defaultFramebufferObject());
+  gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  surface->doneCurrent();
+  return image.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 class ViewsTest : public QObject {
@@ -68,6 +98,8 @@ class ViewsTest : public QObject {
   void rotateAndCameraCentreTools();
   void withoutToolNothingChanges();
   void orbitIn3D();
+  void aResizePaintsEachViewOnce_data();
+  void aResizePaintsEachViewOnce();
   void wheelAndMiddleButtonWhateverTheTool_data();
   void wheelAndMiddleButtonWhateverTheTool();
   void fitAllAndCursorCoordinates();
@@ -276,6 +308,41 @@ void ViewsTest::orbitIn3D() {
   QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 60));
   QVERIFY(c->view.cameraDistance > distance);  // dragging down moves the eye away
   QVERIFY(c->Data.undoList.empty());
+}
+
+void ViewsTest::aResizePaintsEachViewOnce_data() {
+  QTest::addColumn<int>("graphicsInterface");
+  QTest::addColumn<bool>("twoD");
+  QTest::newRow("OpenGL with the 2D views") << 1 << true;
+  QTest::newRow("OpenGL alone") << 1 << false;
+  QTest::newRow("software with the 2D views") << 0 << true;
+}
+
+void ViewsTest::aResizePaintsEachViewOnce() {
+  QFETCH(int, graphicsInterface);
+  QFETCH(bool, twoD);
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  e.form->SetGraphicsInterface(graphicsInterface);
+  if (!twoD) c->TwoDWinsVisibleExecute();
+  QTest::qWait(50);
+  auto* surface = c->ThreeDWin->findChild<QWidget*>(graphicsInterface ? "GLView" : "Image1");
+  QVERIFY(surface);
+  const QSize before = surface->size();
+  PaintCounter counter;
+  counter.watch(surface);
+  for (QWidget* image : c->images) counter.watch(image);
+  e.form->resize(e.form->width() + 30, e.form->height() + 20);
+  QTest::qWait(50);
+  QVERIFY(surface->size() != before);
+  QCOMPARE(counter.paints[surface], 1);
+  for (QWidget* image : c->images) QCOMPARE(counter.paints[image], twoD ? 1 : 0);
+  // That one paint left the picture of the new size on the screen (the software surface draws
+  // the picture of its size whenever it paints).
+  if (auto* gl = qobject_cast<QOpenGLWidget*>(surface)) {
+    const QImage shown = Shown(gl);  // read before a picture is drawn again to compare
+    QCOMPARE(shown, c->ThreeDWin->picture().convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 void ViewsTest::wheelAndMiddleButtonWhateverTheTool_data() {
