@@ -1,5 +1,7 @@
 // The main window's command handlers; each one acts on the active model window, if any.
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,6 +34,10 @@ TMDIChild* TMainForm::AddModelWindow(const QString& name) {
   child->setWindowTitle(name);
   child->FileName = name.toStdString();
   sub->showMaximized();
+  // Each widget just shown asks for its first paint through a posted event, queued behind the
+  // main window's pending repaint: taken now, those requests join that repaint instead of
+  // painting the window's views a second time right after it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   return child;
 }
 

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "app/about_box.h"
@@ -45,6 +46,8 @@ class MainWindowTest : public QObject {
   void openInTheBackgroundGivesTheSameMessages_data();
   void openInTheBackgroundGivesTheSameMessages();
   void openInTheBackgroundFitsTheViewsAsTheyAreShown();
+  void openingPaintsEachViewOnce_data();
+  void openingPaintsEachViewOnce();
   void progressBarsLeaveTheStatusBarAsHighAsItIs_data();
   void progressBarsLeaveTheStatusBarAsHighAsItIs();
   void commandsWithoutWindow();
@@ -742,7 +745,50 @@ class ResizeCounter : public QObject {
   int count = 0;
 };
 
+// Counts the paint events of the views of model windows once they hold a model (the empty
+// window's paints before are cheap).
+class ViewPaintCounter : public QObject {
+ public:
+  ViewPaintCounter() { qApp->installEventFilter(this); }
+  ~ViewPaintCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !views.contains(watched->objectName())) return false;
+    for (QObject* o = watched; o; o = o->parent()) {
+      if (auto* child = qobject_cast<TMDIChild*>(o)) {
+        if (!child->Data.root.children.empty()) ++paints[watched->objectName()];
+        break;
+      }
+    }
+    return false;
+  }
+  const QStringList views{"Image2", "Image3", "Image4", "GLView"};
+  std::map<QString, int> paints;
+};
+
 }  // namespace
+
+void MainWindowTest::openingPaintsEachViewOnce_data() {
+  QTest::addColumn<bool>("inTheBackground");
+  QTest::newRow("at once") << false;
+  QTest::newRow("read in the background") << true;
+}
+
+void MainWindowTest::openingPaintsEachViewOnce() {
+  QFETCH(bool, inTheBackground);
+  Editor e;
+  const QString crate = QString(CME_SOURCE_DIR) + "/examples/crate.x";
+  ViewPaintCounter counter;
+  if (inTheBackground) {
+    e.files.answers.push_back(crate.toStdString());
+    e.form->FileOpen1Execute();
+    QTRY_VERIFY(!e.form->loading().busy());
+  } else {
+    e.form->OpenModelWindow(crate);
+  }
+  QTest::qWait(100);
+  QCOMPARE(e.form->children().size(), 1);
+  for (const QString& view : counter.views) QCOMPARE(counter.paints[view], 1);
+}
 
 void MainWindowTest::progressBarsLeaveTheStatusBarAsHighAsItIs_data() {
   QTest::addColumn<bool>("writing");
