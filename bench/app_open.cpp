@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QResizeEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Counts the events the application delivers, so that "idle" means that a turn of the event
-// loop had nothing left to do, and the paints of each widget of the model window of `file` once
-// it holds the model (those of the empty window before are cheap).
+// loop had nothing left to do, the paints of each widget of the model window of `file` once
+// it holds the model (those of the empty window before are cheap), and the changes of the
+// status bar's height (each one lays out and paints again every model window open).
 class EventCounter : public QObject {
  public:
   explicit EventCounter(std::string file) : file_(std::move(file)) {
@@ -37,6 +40,11 @@ class EventCounter : public QObject {
   ~EventCounter() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
     ++events;
+    if (event->type() == QEvent::Resize && qobject_cast<QStatusBar*>(watched)) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().isValid() && resize->oldSize().height() != resize->size().height())
+        ++statusBarHeightChanges;
+    }
     if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
       for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -53,6 +61,7 @@ class EventCounter : public QObject {
     return false;
   }
   long events = 0;
+  int statusBarHeightChanges = 0;
   std::map<QWidget*, int> paints;
   std::map<QWidget*, QSize> sizes;
 
@@ -110,8 +119,11 @@ double OpenInEditor(cme::test::Editor& editor, const std::string& file) {
     std::exit(1);
   }
   const std::string name = fs::path(file).filename().string();
-  std::printf("  %s: window after %.3f s, painted and idle after %.3f s; paints:%s\n", name.c_str(),
-              shown, all, PaintSummary(counter, child).c_str());
+  std::printf(
+      "  %s: window after %.3f s, painted and idle after %.3f s; paints:%s; status bar height "
+      "changes %d\n",
+      name.c_str(), shown, all, PaintSummary(counter, child).c_str(),
+      counter.statusBarHeightChanges);
   // Nothing may be left for later: a paint in the next half second would be one the user waits
   // for but the time above leaves out.
   const auto paintsBefore = counter.paints;
