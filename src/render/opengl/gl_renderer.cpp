@@ -4,14 +4,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 #include "math/view_math.h"
@@ -20,40 +15,6 @@
 static_assert(sizeof(unsigned) == sizeof(GLuint), "the index arrays go to OpenGL as they are");
 
 namespace cme {
-
-namespace {
-
-#if defined(__linux__)
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeArray = std::size_t{4} << 20;
-#endif
-
-}  // namespace
-
-void* AllocateDrawArray(std::size_t bytes) {
-#if defined(__linux__)
-  if (bytes >= kLargeArray) {
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, size);
-    if (!p) throw std::bad_alloc();
-    madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages the array has small ones
-    return p;
-  }
-#endif
-  return ::operator new(bytes);
-}
-
-void FreeDrawArray(void* p, std::size_t bytes) noexcept {
-#if defined(__linux__)
-  if (bytes >= kLargeArray) {
-    std::free(p);
-    return;
-  }
-#else
-  (void)bytes;
-#endif
-  ::operator delete(p);
-}
 
 namespace {
 

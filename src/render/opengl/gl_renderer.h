@@ -6,10 +6,9 @@
 // each texture is uploaded once per context and then only bound.
 #pragma once
 
-#include <cstddef>
-#include <utility>
 #include <vector>
 
+#include "platform/large_arrays.h"
 #include "render/canvas/image.h"
 #include "scene/frame.h"
 #include "scene/material.h"
@@ -24,36 +23,6 @@ struct GLSettings {
   ColorRef WireRenderSelectedChild = 0x00FF00;
   ColorRef WireRenderUnselected = 0xFF0000;
 };
-
-// Room for the arrays a draw is built in. A large one is asked for in huge pages where the
-// system has them, so that the first picture of a large model does not fault its megabytes in
-// one small page at a time.
-void* AllocateDrawArray(std::size_t bytes);
-void FreeDrawArray(void* p, std::size_t bytes) noexcept;
-
-// The allocator of those arrays: a resize leaves new elements unset, as each array is written in
-// full before it is drawn.
-template <typename T>
-struct DrawAllocator {
-  using value_type = T;
-  DrawAllocator() = default;
-  template <typename U>
-  DrawAllocator(const DrawAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateDrawArray(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { FreeDrawArray(p, n * sizeof(T)); }
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  friend bool operator==(const DrawAllocator&, const DrawAllocator&) { return true; }
-};
-
-template <typename T>
-using DrawArray = std::vector<T, DrawAllocator<T>>;
 
 class GLRenderer {
  public:
@@ -89,11 +58,11 @@ class GLRenderer {
   void CornerFan(const Frame& frame, const MaterialData& mat, bool smooth);
 
   std::vector<std::pair<float, std::size_t>> order_;  // translucent faces by depth
-  DrawArray<std::size_t> faces_;                      // the faces to draw, in order
+  LargeArray<std::size_t> faces_;                     // the faces to draw, in order
   // The arrays of one draw: per corner, or only the texture coordinates (flipped) and the
   // triangles when the frame's own lists can be drawn from.
-  DrawArray<float> positions_, normals_, texCoords_, colours_;
-  DrawArray<unsigned> indices_;
+  LargeArray<float> positions_, normals_, texCoords_, colours_;
+  LargeArray<unsigned> indices_;
   // A mesh without normals in smooth shading: its vertices' normals, worked out for this draw.
   std::vector<Vector> vertexNormals_;
 };
