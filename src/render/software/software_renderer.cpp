@@ -40,6 +40,28 @@ float planeDistance(const ClipPlane& plane, const Vector& p) {
                             double{plane.nz} * p.z - plane.dist);
 }
 
+// float(pow(x, power)) for 0 < x <= 1. A whole power n up to 64 is multiplied out: the product
+// lies within (n − 1)·2^-53 < 2^-47 of x^n, and pow within two units of the last place (2^-51),
+// so where both ends of a band of 2^-44 around the product round to the same float, pow's result
+// rounds to it as well. Otherwise, and for every other power, pow decides.
+float highlightPower(float x, float power) {
+  const double base = x;
+  if (power >= 1 && power <= 64 && power == static_cast<float>(static_cast<int>(power))) {
+    double product = 1, square = base;
+    for (int n = static_cast<int>(power);; n >>= 1) {
+      if ((n & 1) != 0) product *= square;
+      if (n == 1) break;
+      square *= square;
+    }
+    if (product > 0x1p-900) {  // far from the subnormals, where the bound would not hold
+      const float low = static_cast<float>(product * (1 - 0x1p-44));
+      const float high = static_cast<float>(product * (1 + 0x1p-44));
+      if (low == high) return low;
+    }
+  }
+  return static_cast<float>(std::pow(base, double{power}));
+}
+
 bool usableTexture(const Texture* t) {
   return t != nullptr && t->width > 0 && t->height > 0 &&
          t->texels.size() >= static_cast<std::size_t>(t->width) * t->height;
@@ -589,7 +611,7 @@ void SoftwareRenderer::shade(const Vector& normal, const Vector& h, LitNormal& o
   if (highlight <= 0) {
     highlight = 0;
   } else {
-    highlight = power != 0 ? static_cast<float>(std::pow(double{highlight}, double{power})) : 0.0f;
+    highlight = power != 0 ? highlightPower(highlight, power) : 0.0f;
   }
   diff = clamp01(diff);
   highlight = clamp01(highlight);
