@@ -237,8 +237,9 @@ struct SpanTarget {
 // and specular) at the first pixel and their change per pixel. The target is read before the
 // first pixel is written.
 template <bool Smooth>
-[[gnu::always_inline]] inline void drawSpan(const SpanTarget& t, std::size_t first, std::size_t last, const float* start,
-              const float* step) {
+[[gnu::always_inline]] inline void drawSpan(const SpanTarget& t, std::size_t first,
+                                            std::size_t last, const float* start,
+                                            const float* step) {
   std::uint32_t* const pixels = t.pixels;
   float* const depth = t.depth;
   float w = start[0];

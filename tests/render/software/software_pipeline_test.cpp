@@ -2,6 +2,7 @@
 // back-face threshold, the flat colour) and its handling of damaged or unusual meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -58,6 +59,24 @@ TEST(SoftwarePipeline, LightVertex) {
     EXPECT_EQ(lit.normal, c.normalOut);
     EXPECT_EQ(lit.position, (Vector{1, 2, 3}));
     EXPECT_EQ(lit.uv, (TwoDVect{0.5f, 0.25f}));
+  }
+}
+
+// The highlight is the halfway cosine raised to the material's power; whole powers are worked
+// out without pow, and must still give pow's float to the last bit, near 0, near 1 and between.
+TEST(SoftwarePipeline, SpecularPowerMatchesPowExactly) {
+  SoftwareRenderer r;
+  const Vector halfway{0, 0, -1};  // of the default eye and light directions
+  for (const float power : {1.0f, 2.0f, 5.0f, 20.0f, 33.0f, 64.0f, 65.0f, 2.5f}) {
+    r.power = power;
+    for (int i = 1; i < 4000; ++i) {
+      const float z = -static_cast<float>(i) / 4000 - (i % 7 == 0 ? 1e-7f : 0.0f);
+      const Vector n{std::sqrt(std::max(0.0f, 1 - z * z)), 0, z};
+      const double cosine = std::min(1.0f, dotproduct(n, halfway));
+      const float expected = static_cast<float>(std::pow(cosine, double{power}));
+      ASSERT_EQ(r.LightVertex(Vertex({0, 0, 1}, n)).specular, expected)
+          << "power " << power << " cosine " << cosine;
+    }
   }
 }
 
