@@ -207,16 +207,19 @@ void TMainForm::buildCommands() {
   on("SoftwareAction", [this] { SetGraphicsInterface(0); });
   on("WindowCascade1", [this] {
     mdi_->cascadeSubWindows();
-    // Qt cascades the windows at their smallest size; two thirds of the area is one to work in.
-    const QSize size = mdi_->viewport()->size() * 2 / 3;
+    // Qt cascades the windows at their smallest size.
     for (QMdiSubWindow* sub : mdi_->subWindowList())
-      if (!sub->isMinimized()) sub->resize(size.expandedTo(sub->minimumSizeHint()));
+      if (!sub->isMinimized()) sub->resize(workingSize(*sub));
   });
   on("WindowTileHorizontal1", &TMainForm::TileHorizontally);
   on("WindowTileVertical1", &TMainForm::TileVertically);
   on("WindowMinimizeAll1", &TMainForm::MinimizeAll);
   on("WindowArrangeAll1", &TMainForm::ArrangeAll);
   on("HelpAbout1", &TMainForm::HelpAbout1Execute);
+}
+
+QSize TMainForm::workingSize(const QMdiSubWindow& sub) const {
+  return (mdi_->viewport()->size() * 2 / 3).expandedTo(sub.minimumSizeHint());
 }
 
 void TMainForm::buildMenus() {

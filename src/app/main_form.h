@@ -45,6 +45,8 @@ class TMainForm : public QMainWindow {
   TMDIChild* activeChild() const;
   QList<TMDIChild*> children() const;
   QMdiArea* mdiArea() const { return mdi_; }
+  // The size of a model window to work in when it is not maximized: two thirds of the area.
+  QSize workingSize(const QMdiSubWindow& sub) const;
 
   // The command of that name (FileNew1, EditUndo1, Rwire, ...).
   QAction* command(const QString& name) const;

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 
 #include "app/about_box.h"
 #include "app/color_options_dialog.h"
@@ -33,6 +34,11 @@ TMDIChild* TMainForm::AddModelWindow(const QString& name) {
   }
   child->setWindowTitle(name);
   child->FileName = name.toStdString();
+  // Where the window goes when it is restored: a size to work in, each new one a title bar's
+  // height below and right of the one before, as a desktop program's windows open.
+  const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+  const int n = static_cast<int>(mdi_->subWindowList().size() - 1) % 8;
+  sub->setGeometry(QRect(QPoint(step * n, step * n), workingSize(*sub)));
   sub->showMaximized();
   // Each widget just shown asks for its first paint through a posted event, queued behind the
   // main window's pending repaint: taken now, those requests join that repaint instead of

@@ -67,6 +67,7 @@ class MainWindowTest : public QObject {
   void aboutBox();
   void messageBoxesShowTheMessageInTheirBody();
   void windowCommands();
+  void restoredWindowsHaveASizeToWorkIn();
   void shortcuts();
   void undoCaptionsNameTheEdit();
   void titlesMarkUnsavedChanges();
@@ -408,6 +409,22 @@ void MainWindowTest::windowCommands() {
   e.trigger("WindowArrangeAll1");
   QVERIFY(subA->geometry().bottom() <= area.bottom());
   QVERIFY(!subA->geometry().intersects(subB->geometry()));
+}
+
+void MainWindowTest::restoredWindowsHaveASizeToWorkIn() {
+  Editor e;
+  TMDIChild* a = e.open(Fixture("scene.x"));
+  TMDIChild* b = e.open(Fixture("scene.x"));
+  auto* subA = qobject_cast<QMdiSubWindow*>(a->parentWidget());
+  auto* subB = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+  QVERIFY(subB->isMaximized());
+  subB->showNormal();  // the window behind was put back to its own place as b was maximized
+  e.idle();
+  QVERIFY(!subA->isMaximized());
+  const QSize size = e.form->mdiArea()->viewport()->size() * 2 / 3;
+  QCOMPARE(subA->size(), size);
+  QCOMPARE(subB->size(), size);
+  QVERIFY(subB->pos().x() > subA->pos().x() && subB->pos().y() > subA->pos().y());
 }
 
 void MainWindowTest::shortcuts() {
