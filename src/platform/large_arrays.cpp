@@ -36,8 +36,10 @@ void FreeLargeArray(void* p, std::size_t bytes) noexcept {
     std::free(p);
     return;
   }
+#else
+  (void)bytes;
 #endif
-  ::operator delete(p, bytes);
+  ::operator delete(p);
 }
 
 }  // namespace cme
