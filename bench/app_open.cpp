@@ -18,11 +18,11 @@
 #include <map>
 #include <string>
 
-#include "app/model_loading.h"
-#include "app/two_d_image.h"
-#include "formats/model_open.h"
+#include "core/formats/directx/model_open.h"
 #include "formats_model_generator.h"
 #include "gui_support.h"
+#include "qt/widgets/model_loading.h"
+#include "qt/widgets/two_d_image.h"
 
 namespace fs = std::filesystem;
 

@@ -12,11 +12,11 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "app/structure_tree.h"
+#include "core/edit/structure_tree.h"
+#include "core/render/software/software_renderer.h"
+#include "core/render/view3d/three_d_view.h"
 #include "gui_support.h"
-#include "render/opengl/gl_renderer.h"
-#include "render/software/software_renderer.h"
-#include "render/view3d/three_d_view.h"
+#include "qt/opengl/gl_renderer.h"
 
 namespace cme {
 namespace {

@@ -3,7 +3,7 @@
 // the timer paused), so the reported time is one step.
 #include <benchmark/benchmark.h>
 
-#include "edit/data_handler.h"
+#include "core/edit/data_handler.h"
 
 namespace cme {
 namespace {

@@ -5,11 +5,11 @@ if(CME_ASSIMP_LIBRARY AND CME_ASSIMP_INCLUDE)
   add_executable(formats_read_write ${CMAKE_CURRENT_SOURCE_DIR}/formats_read_write.cpp
                                     ${CMAKE_CURRENT_SOURCE_DIR}/formats_model_generator.cpp)
   target_include_directories(formats_read_write PRIVATE ${CME_ASSIMP_INCLUDE})
-  target_link_libraries(formats_read_write PRIVATE cme_formats ${CME_ASSIMP_LIBRARY} cme_warnings)
+  target_link_libraries(formats_read_write PRIVATE cme_directx cme_xsi ${CME_ASSIMP_LIBRARY} cme_warnings)
 else()
   message(STATUS "Assimp not found: formats_read_write is not built")
 endif()
 
 # Small hostile files: each must cost time and memory in proportion to its size.
 add_executable(formats_hostile ${CMAKE_CURRENT_SOURCE_DIR}/formats_hostile.cpp)
-target_link_libraries(formats_hostile PRIVATE cme_formats cme_warnings)
+target_link_libraries(formats_hostile PRIVATE cme_directx cme_xsi cme_warnings)

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "child_measure.h"
-#include "formats/model_reader.h"
-#include "formats/x_reader.h"
+#include "core/formats/directx/x_reader.h"
+#include "core/formats/xsi/model_reader.h"
 
 namespace {
 

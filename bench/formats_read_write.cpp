@@ -23,9 +23,9 @@
 #include <string>
 
 #include "child_measure.h"
-#include "formats/model_reader.h"
-#include "formats/x_reader.h"
-#include "formats/xsi_writer.h"
+#include "core/formats/directx/x_reader.h"
+#include "core/formats/xsi/model_reader.h"
+#include "core/formats/xsi/xsi_writer.h"
 #include "formats_model_generator.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "materials/editor/tex_coord_editor.h"
+#include "core/materials/tex_coord_editor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "render/plane2d/two_d_win_control.h"
+#include "core/render/plane2d/two_d_win_control.h"
 
 namespace cme {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "render/software/software_renderer.h"
+#include "core/render/software/software_renderer.h"
 
 namespace cme {
 namespace {

@@ -1,6 +1,9 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 #
-# cme_library(target [QT] DEPS ...): a static library of every .cpp in the calling folder.
+# cme_library(target DEPS ...): a static library of every .cpp in the calling folder.
+# cme_program(target DEPS ...): an executable of every .cpp in the calling folder.
+# The DEPS lists are also the allowed includes: tools/check_layers.py reads them, and a folder
+# may include only itself and the folders of the targets its DEPS name.
 # cme_test(target DEPS ...): a GoogleTest binary of every .cpp in the calling folder, registered
 # with CTest. Tests find their fixtures through CME_TEST_DATA and the shared corpus through
 # CME_CORPUS_DIR (a test skips itself when that folder is absent).
@@ -15,6 +18,14 @@ function(cme_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE cme_warnings)
+endfunction()
+
+function(cme_program target)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${A_DEPS} cme_warnings)
 endfunction()
 
 function(cme_test target)

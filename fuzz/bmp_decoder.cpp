@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "textures/bmp_decoder.h"
+#include "core/textures/bmp_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   cme::Texture texture;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "edit/clipboard_block.h"
-#include "edit/data_handler.h"
+#include "core/edit/clipboard_block.h"
+#include "core/edit/data_handler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cme;

@@ -1,2 +1,2 @@
-cme_fuzzer(model_reader DEPS cme_formats)
-cme_fuzzer(x_reader DEPS cme_formats)
+cme_fuzzer(model_reader DEPS cme_xsi)
+cme_fuzzer(x_reader DEPS cme_directx)

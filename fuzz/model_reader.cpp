@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/model_reader.h"
-#include "formats/xsi_writer.h"
+#include "core/formats/xsi/model_reader.h"
+#include "core/formats/xsi/xsi_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "textures/pic_decoder.h"
+#include "core/textures/pic_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   cme::Texture texture;

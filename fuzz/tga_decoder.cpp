@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "textures/tga_decoder.h"
+#include "core/textures/tga_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   cme::Texture texture;

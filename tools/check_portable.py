@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that src/ builds on Windows as well as on Linux, where the cross-build cannot look.
 
-The Qt shell (CME_GUI_DIRS but platform/qt, which is the shell's platform layer) uses no system
-header and no POSIX call at all: Qt and the core do that for it. In the core, a system header
+The Qt shell (CME_QT_DIRS and CME_QT_BIN_DIRS but qt/ports, which is the shell's platform layer)
+uses no system header and no POSIX call at all: Qt and the core do that for it. In the core, a system header
 of one platform is included only under a preprocessor condition, so the other platform's build
 skips it; the Windows cross-build (tools/build-windows.sh) compiles those branches."""
 import pathlib
@@ -11,10 +11,12 @@ import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
 cmake = (root / "CMakeLists.txt").read_text()
-m = re.search(r"set\(CME_GUI_DIRS\s+([^)]*)\)", cmake)
-if not m:
-    sys.exit("check_portable: CME_GUI_DIRS not found in CMakeLists.txt")
-shell = [d for d in m.group(1).split() if d != "platform/qt"]
+shell = []
+for var in ("CME_QT_DIRS", "CME_QT_BIN_DIRS"):
+    m = re.search(r"set\(" + var + r"\s+([^)]*)\)", cmake)
+    if not m:
+        sys.exit(f"check_portable: {var} not found in CMakeLists.txt")
+    shell += [d for d in m.group(1).split() if d != "qt/ports"]
 
 SYSTEM_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|pthread|dlfcn|pwd|grp|poll|termios|syslog|spawn|libgen|glob|fnmatch"
@@ -42,7 +44,6 @@ for f in sorted((root / "src").rglob("*")):
         continue
     rel = f.relative_to(root / "src").as_posix()
     in_shell = any(rel.startswith(d + "/") for d in shell)
-    in_platform = rel.startswith("platform/")
     depth = 0
     for n, line in enumerate(f.read_text(errors="replace").splitlines(), 1):
         if CONDITION.match(line):
@@ -55,7 +56,7 @@ for f in sorted((root / "src").rglob("*")):
         if include and SYSTEM_HEADERS.search(include.group(1)):
             if in_shell:
                 faults.append(f"src/{rel}:{n}: the Qt shell includes <{include.group(1)}>")
-            elif depth == 0 and not in_platform:
+            elif depth == 0:
                 faults.append(f"src/{rel}:{n}: <{include.group(1)}> outside an #if for its system")
         for call in POSIX_CALLS.finditer(strip_comments(line)):
             if in_shell and not include and call.group(1) in ("", "::"):

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "render/canvas/png_io.h"
+#include "core/image/png_io.h"
 
 namespace cme::test {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "render/canvas/image.h"
+#include "core/image/image.h"
 
 namespace cme::test {
 

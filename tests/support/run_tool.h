@@ -6,7 +6,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/file_names.h"
+#include "core/base/file_names.h"
 #else
 #include <sys/wait.h>
 #endif

@@ -1,0 +1,123 @@
+// `convert`: reads .x or .xsi models and writes them as dotXSI, one file or a batch into a
+// folder. A model that is refused or ends early is not written.
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bin/cli/batch_runner.h"
+#include "bin/cli/command.h"
+#include "bin/cli/model_loading.h"
+#include "core/base/file_names.h"
+#include "core/formats/format_constants.h"
+#include "core/formats/xsi/xsi_writer.h"
+#include "core/interchange/model_export.h"
+
+namespace cme::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | "
+    "[-j N] IN... -o DIR";
+// More threads than this are refused: it is a typing error, not a machine.
+constexpr int kMaxJobs = 256;
+
+int usage(std::ostream& err, const std::string& why) {
+  err << "corvanta-model convert: " << why << "\nUsage: corvanta-model convert " << kUsage << '\n';
+  return kExitUsage;
+}
+
+bool convertOne(const std::string& in, const std::string& out, ImportOptions options,
+                std::ostream& err) {
+  Model model;
+  // Converted textures go beside the output.
+  const std::filesystem::path folder = PathFromUtf8(out).parent_path();
+  options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
+  if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
+  if (WritesXsi(out)) {
+    if (SaveFileXSI(model, out)) return true;
+    err << kUnableToSave << ": " << out << '\n';
+    return false;
+  }
+  // The textures the model names go beside the output, from beside the input.
+  const std::filesystem::path inFolder = PathFromUtf8(in).parent_path();
+  const ExportResult written =
+      ExportModelFile(model, out, {inFolder.empty() ? "." : Utf8FromPath(inFolder)});
+  if (!written.ok) {
+    err << kUnableToSave << ": " << out << " (" << written.error << ")\n";
+    return false;
+  }
+  for (const std::string& note : written.notes) err << out << ": " << note << '\n';
+  return true;
+}
+
+int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  std::vector<std::string> files;
+  std::string folder;
+  bool haveFolder = false;
+  ImportOptions options;
+  int jobs = 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (const int taken = TakeImportOption(args, i, options, err)) {
+      if (taken < 0) return kExitUsage;
+    } else if (args[i] == "-j") {
+      const std::string value = i + 1 < args.size() ? args[++i] : "";
+      const char* end = value.data() + value.size();
+      const auto parsed = std::from_chars(value.data(), end, jobs);
+      if (parsed.ec != std::errc() || parsed.ptr != end || jobs < 1 || jobs > kMaxJobs) {
+        return usage(err, "-j takes a number of threads from 1 to " + std::to_string(kMaxJobs));
+      }
+    } else if (args[i] == "-o") {
+      if (i + 1 >= args.size()) return usage(err, "-o needs a folder");
+      folder = args[++i];
+      haveFolder = true;
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return usage(err, "unknown option " + args[i]);
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (!haveFolder) {
+    if (files.size() != 2) return usage(err, "give one input and one output, or -o DIR");
+    if (!IsExportFile(files[1])) {
+      return usage(err, "the output must be an .xsi, .x, .gltf, .glb or .obj file");
+    }
+    return convertOne(files[0], files[1], options, err) ? kExitOk : kExitFailed;
+  }
+  if (files.empty()) return usage(err, "no input files");
+  namespace fs = std::filesystem;
+  std::vector<std::string> outputs;
+  std::map<std::string, std::size_t> firstInput;  // output to the input that writes it
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    outputs.push_back(Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(files[i]).stem()) + ".xsi");
+    const auto [at, fresh] =
+        firstInput.emplace(Utf8FromPath(PathFromUtf8(outputs[i]).lexically_normal()), i);
+    if (!fresh) {
+      // One output for two inputs: the second would silently replace the first.
+      err << "corvanta-model convert: " << files[at->second] << " and " << files[i]
+          << " would both be written to " << outputs[i] << "; nothing was written\n";
+      return kExitUsage;
+    }
+  }
+  std::error_code ec;
+  fs::create_directories(PathFromUtf8(folder), ec);
+  const BatchJob job = [&](std::size_t i, std::ostream& messages) {
+    return convertOne(files[i], outputs[i], options, messages);
+  };
+  const bool progress = &err == &std::cerr && StandardErrorIsTerminal();
+  return RunBatch(files.size(), jobs, job, err, progress) == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+Command ConvertCommand() {
+  return {"convert", kUsage,
+          "write models as dotXSI, DirectX text, glTF or OBJ by OUT's extension, or each IN to "
+          "DIR/<name>.xsi (-j: on N threads)",
+          runConvert};
+}
+
+}  // namespace cme::cli

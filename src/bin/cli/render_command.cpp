@@ -1,0 +1,189 @@
+// `render`: a picture of a model as the editor shows it right after loading it (the load's
+// selection marks, the default camera and colours, the views fitted to the model), drawn by the
+// software renderer, or one of the 2D views, and written as PNG.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bin/cli/command.h"
+#include "bin/cli/model_loading.h"
+#include "core/formats/file_replace.h"
+#include "core/image/png_io.h"
+#include "core/render/plane2d/two_d_win_control.h"
+#include "core/render/software/software_renderer.h"
+#include "core/scene/derived.h"
+
+namespace cme::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "MODEL OUT.png [--size N|WxH] [--mode wire|flat|smooth] [--angles AX,AY,AZ] [--distance D] "
+    "[--no-transparency] [--plane xy|xz|zy]";
+
+// Pictures larger than this many pixels a side are refused rather than allocated.
+constexpr int kMaxSide = 16384;
+
+int usage(std::ostream& err, const std::string& why) {
+  err << "corvanta-model render: " << why << "\nUsage: corvanta-model render " << kUsage << '\n';
+  return kExitUsage;
+}
+
+bool parseFloat(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, value);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
+}
+
+bool parseInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, value);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+// "A,B,C" into three floats.
+bool parseAngles(const std::string& text, float (&angles)[3]) {
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t comma = text.find(',', start);
+    if ((comma == std::string::npos) != (i == 2)) return false;
+    const std::string part = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (!parseFloat(part, angles[i])) return false;
+    start = comma + 1;
+  }
+  return true;
+}
+
+struct Options {
+  std::string model, out;
+  int width = 640, height = 480;
+  int renderMode = 2;
+  bool haveAngles = false;
+  float angles[3] = {0, 0, 0};
+  bool haveDistance = false;
+  float distance = 0;
+  bool allowTransparent = true;
+  int plane = -1;  // -1: the 3D view
+};
+
+// Fills `o` from the arguments; an empty answer means they are fine, anything else says why not.
+std::string parseOptions(const std::vector<std::string>& args, Options& o) {
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool takesValue =
+        a == "--size" || a == "--mode" || a == "--angles" || a == "--distance" || a == "--plane";
+    if (takesValue && i + 1 >= args.size()) return a + " needs a value";
+    if (a == "--size") {
+      const std::string& v = args[++i];
+      // One number is a square, as thumbnailers ask for their pictures.
+      const std::size_t x = v.find_first_of("xX");
+      const bool square = x == std::string::npos;
+      if (!parseInt(v.substr(0, x), o.width) || !parseInt(square ? v : v.substr(x + 1), o.height) ||
+          o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide) {
+        return "--size takes N or WxH, each from 1 to " + std::to_string(kMaxSide);
+      }
+    } else if (a == "--mode") {
+      const std::string& v = args[++i];
+      if (v == "wire") {
+        o.renderMode = 0;
+      } else if (v == "flat") {
+        o.renderMode = 1;
+      } else if (v == "smooth") {
+        o.renderMode = 2;
+      } else {
+        return "--mode takes wire, flat or smooth";
+      }
+    } else if (a == "--angles") {
+      if (!parseAngles(args[++i], o.angles)) return "--angles takes three numbers AX,AY,AZ";
+      o.haveAngles = true;
+    } else if (a == "--distance") {
+      if (!parseFloat(args[++i], o.distance) || o.distance < 0) {
+        return "--distance takes a number of at least 0";
+      }
+      o.haveDistance = true;
+    } else if (a == "--no-transparency") {
+      o.allowTransparent = false;
+    } else if (a == "--plane") {
+      const std::string& v = args[++i];
+      if (v == "xy") {
+        o.plane = kPlaneXY;
+      } else if (v == "xz") {
+        o.plane = kPlaneXZ;
+      } else if (v == "zy") {
+        o.plane = kPlaneZY;
+      } else {
+        return "--plane takes xy, xz or zy";
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      return "unknown option " + a;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) return "give one model and one output file";
+  o.model = files[0];
+  o.out = files[1];
+  return {};
+}
+
+int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  Options o;
+  if (const std::string why = parseOptions(args, o); !why.empty()) return usage(err, why);
+
+  Model model;
+  if (LoadForCommand(o.model, model, err).status != LoadStatus::Loaded) return kExitFailed;
+
+  // The editor fits all views once they have their size; here every 2D view is the picture.
+  ViewState view;
+  TwoDViewSizes sizes;
+  for (int i = 0; i < 3; ++i) {
+    sizes.width[i] = o.width;
+    sizes.height[i] = o.height;
+  }
+  FitViewsToModel(model.root, sizes, view);
+  if (o.haveDistance) view.cameraDistance = o.distance;
+
+  Image picture;
+  if (o.plane >= 0) {
+    TwoDWinControl plane(model, view, o.height, o.width, o.plane);
+    picture = plane.ResizePlane(o.width, o.height);
+  } else {
+    ThreeDView threeD;
+    threeD.Attach(model, view);
+    threeD.graphicsInterface = kSoftwareInterface;
+    threeD.renderMode = o.renderMode;
+    threeD.allowTransparent = o.allowTransparent;
+    if (o.haveAngles) {
+      threeD.angleX = o.angles[0];
+      threeD.angleY = o.angles[1];
+      threeD.angleZ = o.angles[2];
+    }
+    SoftwareRenderer renderer;
+    threeD.SetRenderer(&renderer);
+    threeD.FrameResize(o.width, o.height);
+    picture = renderer.picture();
+  }
+  // Written like a model save: a full disk leaves the old picture as it was.
+  const std::vector<std::uint8_t> png = EncodePng(picture);
+  const bool written = !png.empty() && ReplaceFile(o.out, [&](std::FILE* file) {
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  });
+  if (!written) {
+    err << "Unable to write: " << o.out << '\n';
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+Command RenderCommand() {
+  return {"render", kUsage,
+          "draw a model as the editor shows it after loading (3D software render or one 2D "
+          "view) into a PNG file",
+          runRender};
+}
+
+}  // namespace cme::cli

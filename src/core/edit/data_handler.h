@@ -1,0 +1,151 @@
+// DataHandler: the document of one model window. It owns the model (root frame and material
+// list, as the Model it derives from), the undo list, the Untitled and Modified flags, the private
+// clipboard format and a copy of the structure tree's selection.
+//
+// Every change to a model goes through one of its edit operations. Each drops the undone records,
+// appends one record, makes the change (or confirms a change the caller made live, where the
+// parameters say "before"), sets Modified and advances undoPos. Operations trust their callers
+// that indices lie inside their lists; a frame that is not part of this model records nothing. They
+// redraw nothing; the caller rebuilds the tree and redraws. After each operation, undo, redo or
+// paste, `selected` either still reaches the same node, was moved to where that node now is, or was
+// cleared; selectionChange() tells which.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/base/ports.h"
+#include "core/edit/clipboard_block.h"
+#include "core/edit/node_data.h"
+#include "core/edit/undo_records.h"
+#include "core/scene/frame_cursor.h"
+#include "core/scene/model.h"
+
+namespace cme {
+
+// What Copy and Paste tell the user when they give up.
+inline constexpr char kCopyTooLarge[] =
+    "The selection cannot be copied: its block would be larger than 2 GiB or its frames nested "
+    "too deeply";
+inline constexpr char kCopyNoMemory[] = "Not enough memory to copy the selection";
+inline constexpr char kPasteNoMemory[] = "Not enough memory to paste the block";
+
+// What Paste did.
+struct PasteResult {
+  bool changed = false;  // one undo step was recorded
+  std::string error;     // non-empty when a block of our format was refused as damaged
+};
+
+class DataHandler : public Model {
+ public:
+  // Without a clipboard, Copy does nothing and nothing can be pasted.
+  DataHandler();
+  explicit DataHandler(ClipboardPort& clipboard);
+  DataHandler(const DataHandler&) = delete;
+  DataHandler& operator=(const DataHandler&) = delete;
+
+  std::vector<UndoInfo> undoList;
+  int undoPos = -1;  // last applied record, -1 when none
+  bool Untitled = false;
+  bool Modified = false;
+  unsigned clipboardFormat = 0;
+  NodeData selected;  // the structure tree's last selected node
+  FrameCursor cursor;
+  // The model file's folder. Undo and redo of a texture-file change reload the image by name,
+  // looking a relative name up here first and then in the current directory, as loading does.
+  std::string textureFolder;
+
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void TruncateRedo();
+  void PushUndo(UndoInfo record);
+
+  // Material edits; m indexes `materials`.
+  void SetTextureFile(int m, const std::string& fileName, Texture texture);
+  void SetAmbient(int m, float red, float green, float blue);
+  void SetDiffuse(int m, float red, float green, float blue);
+  void SetSpecular(int m, float red, float green, float blue);
+  void SetAlpha(int m, float alphaBefore, float alphaNow);  // the editor already set alphaNow
+  void SetHasTexture(int m, bool on);
+  void SetPower(int m, float powerBefore, float powerNow);  // the editor already set powerNow
+
+  // Mesh material edits on a frame of this model.
+  // The editor already moved coordinate indices[i] from before[i] to now[i].
+  void MoveTextureCoords(Frame& frame, std::span<const TwoDVect> before,
+                         std::span<const TwoDVect> now, std::span<const int> indices);
+  void SetFaceMaterial(Frame& frame, int face, int slot);
+  void AddMeshMaterialRef(Frame& frame, int m);
+  void RemoveMeshMaterial(Frame& frame, int slot);
+  void AddMeshMaterial(Frame& frame);
+
+  // Model material list.
+  void AddMaterial();
+  void DeleteMaterial(int m);
+
+  // Frame edits.
+  void SetFrameMatrix(Frame& frame, const FrameTransformMatrix& before,
+                      const FrameTransformMatrix& now);  // the view already moved the frame
+  void RenameFrame(Frame& frame, const std::string& name);
+  // False, with nothing changed, when the new child would lie deeper than kMaxFrameDepth.
+  bool AddFrame(Frame& parent, const std::string& name);
+  void DeleteFrame(Frame& frame);                                   // never the root
+  void RecordFrameOptions(Frame& frame, const FrameFlags& before);  // the dialog already changed it
+
+  // Playback; each sets Modified. Without a record to play they change nothing.
+  UndoResult Undo();
+  UndoResult Redo();
+
+  // Clipboard.
+  bool CanCopy() const;
+  // Puts the selected node on the clipboard; the reason when no block was placed (too large for
+  // the block's layout, or out of memory), empty when it was or there is nothing to copy.
+  std::string Copy();
+  bool CanCut() const;
+  void Cut();
+  // Reads only the block's type, which the port keeps until the clipboard changes.
+  bool CanPaste();
+  // Fetches the block once; running out of memory refuses the paste and changes nothing.
+  PasteResult Paste();
+  // The three paste edits, on a block already decoded by ParseClipboardBlock.
+  void PasteFrame(Frame& parent, ClipboardBlock block);
+  void PasteMeshMaterials(Frame& frame, ClipboardBlock block);
+  void PasteMaterials(ClipboardBlock block);
+
+  // What became of `selected` in the last edit, undo, redo or paste.
+  SelectionChange selectionChange() const { return selectionChange_; }
+
+ private:
+  void beginEdit();
+  void record(UndoRecord r);
+  std::vector<std::uint8_t> encodeSelection() const;
+  bool fits(int blockType) const;  // a block of that type can be pasted at `selected`
+  // The frame's place in this model's tree; depth -1 when the frame is not part of it.
+  FrameAddress addressOf(Frame& frame);
+  Frame* frameAt(const FrameAddress& address);
+
+  void playBack(UndoInfo& info, bool forward, UndoResult& result);
+
+  void removeMaterialReferences(int m, std::vector<DeletedMaterialRef>* refs);
+  void restoreMaterialReferences(const DeleteMaterialRecord& r);
+
+  // Selection keeping: taken before a change that moves frames or materials, settled after it.
+  struct SelectionAnchor {
+    bool hasFrame = false;
+    FrameAddress frame;
+  };
+  SelectionAnchor anchorSelection();
+  void frameInserted(SelectionAnchor& anchor, const FrameAddress& parent, int position);
+  void frameRemoved(SelectionAnchor& anchor, const FrameAddress& parent, int position);
+  void materialInserted(int m);
+  void materialRemoved(int m);
+  void slotInserted(const FrameAddress& frame, int slot);
+  void slotRemoved(const FrameAddress& frame, int slot);
+  void settleSelection(const SelectionAnchor& anchor);
+  void clearSelection();
+
+  ClipboardPort* clipboard_;
+  SelectionChange selectionChange_ = SelectionChange::Kept;
+};
+
+}  // namespace cme

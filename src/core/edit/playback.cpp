@@ -1,0 +1,272 @@
+// Undo and redo: plays one record backwards or forwards from what it stores. Frames travel
+// between the tree and their record by moving, so even a subtree holding a huge mesh costs no
+// copy.
+#include <type_traits>
+#include <utility>
+
+#include "core/edit/data_handler.h"
+#include "core/textures/texture_file.h"
+
+namespace cme {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+template <class T>
+bool inside(const std::vector<T>& list, int i) {
+  return i >= 0 && at(i) < list.size();
+}
+
+constexpr UndoResult k3D{true, false, false};
+constexpr UndoResult k3DTree{true, false, true};
+constexpr UndoResult kAll{true, true, true};
+
+}  // namespace
+
+UndoResult DataHandler::Undo() {
+  if (!CanUndo()) return {};
+  selectionChange_ = SelectionChange::Kept;
+  Modified = true;
+  UndoResult result;
+  playBack(undoList[at(undoPos)], false, result);
+  --undoPos;
+  result.selection = selectionChange_;
+  return result;
+}
+
+UndoResult DataHandler::Redo() {
+  if (!CanRedo()) return {};
+  selectionChange_ = SelectionChange::Kept;
+  Modified = true;
+  ++undoPos;
+  UndoResult result;
+  playBack(undoList[at(undoPos)], true, result);
+  result.selection = selectionChange_;
+  return result;
+}
+
+void DataHandler::restoreMaterialReferences(const DeleteMaterialRecord& r) {
+  const int m = r.material;
+  // A list the deletion emptied holds only its placeholder; drop it before the entries move up,
+  // so the list comes back exactly as it was.
+  for (const DeletedMaterialRef& ref : r.refs) {
+    if (!ref.placeholder) continue;
+    if (Frame* f = frameAt(ref.frame)) f->materialList.materials.clear();
+  }
+  cursor.ResetRenderList();
+  do {
+    for (int& e : cursor.GetFramePtr().materialList.materials)
+      if (e >= m) ++e;
+  } while (cursor.IncRenderList());
+  // Newest removal first: slots of one frame were removed from the highest down.
+  for (auto it = r.refs.rbegin(); it != r.refs.rend(); ++it) {
+    const DeletedMaterialRef& ref = *it;
+    Frame* f = frameAt(ref.frame);
+    if (!f) continue;
+    auto& list = f->materialList.materials;
+    list.insert(list.begin() + std::min<std::ptrdiff_t>(ref.slot, std::ssize(list)), m);
+    auto& faces = f->materialList.faceIndexes;
+    for (int k : ref.changedFaces)
+      if (inside(faces, k)) ++faces[at(k)];
+    slotInserted(ref.frame, ref.slot);
+  }
+}
+
+void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
+  SelectionAnchor anchor = anchorSelection();
+  // The one-value material kinds: the field takes the stored value of the direction played.
+  auto setMaterialField = [&](int m, auto MaterialData::*field, const auto& now,
+                              const auto& before) {
+    if (inside(materials, m)) materials[at(m)].*field = forward ? now : before;
+    result = k3D;
+  };
+  std::visit(
+      [&](auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, TextureFileRecord>) {
+          if (!inside(materials, r.material)) return;
+          MaterialData& mat = materials[at(r.material)];
+          mat.textureFile = forward ? r.newFile : r.oldFile;
+          auto texture = std::make_shared<Texture>();
+          LoadTexture(*texture, ResolveTextureName(textureFolder, mat.textureFile));
+          mat.texture = std::move(texture);
+          result = k3D;
+        } else if constexpr (std::is_same_v<R, AmbientRecord>) {
+          setMaterialField(r.material, &MaterialData::ambient, r.newColor, r.oldColor);
+        } else if constexpr (std::is_same_v<R, DiffuseRecord>) {
+          setMaterialField(r.material, &MaterialData::diffuse, r.newColor, r.oldColor);
+        } else if constexpr (std::is_same_v<R, SpecularRecord>) {
+          setMaterialField(r.material, &MaterialData::specular, r.newColor, r.oldColor);
+        } else if constexpr (std::is_same_v<R, AlphaRecord>) {
+          setMaterialField(r.material, &MaterialData::alpha, r.newAlpha, r.oldAlpha);
+        } else if constexpr (std::is_same_v<R, HasTextureRecord>) {
+          setMaterialField(r.material, &MaterialData::hasTexture, r.newState, r.oldState);
+        } else if constexpr (std::is_same_v<R, PowerRecord>) {
+          setMaterialField(r.material, &MaterialData::power, r.newPower, r.oldPower);
+        } else if constexpr (std::is_same_v<R, TextureCoordsRecord>) {
+          result = k3D;
+          Frame* f = frameAt(r.frame);
+          if (!f) return;
+          auto& coords = f->textureCoords.textureCoords;
+          const auto& values = forward ? r.newCoords : r.oldCoords;
+          // Backwards in reverse order, so that a coordinate listed twice ends at its first
+          // "before" value.
+          const std::size_t n = std::min(r.indices.size(), values.size());
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t i = forward ? j : n - 1 - j;
+            if (inside(coords, r.indices[i])) coords[at(r.indices[i])] = values[i];
+          }
+        } else if constexpr (std::is_same_v<R, FaceMaterialRecord>) {
+          result = k3D;
+          Frame* f = frameAt(r.frame);
+          if (!f || !inside(f->materialList.faceIndexes, r.face)) return;
+          f->materialList.faceIndexes[at(r.face)] = forward ? r.newSlot : r.oldSlot;
+        } else if constexpr (std::is_same_v<R, AddMeshMaterialRefRecord>) {
+          result = k3DTree;
+          Frame* f = frameAt(r.frame);
+          if (!f) return;
+          auto& list = f->materialList.materials;
+          if (forward) {
+            list.push_back(r.material);
+          } else if (!list.empty()) {
+            list.pop_back();
+          }
+        } else if constexpr (std::is_same_v<R, RemoveMeshMaterialRecord>) {
+          result = k3DTree;
+          Frame* f = frameAt(r.frame);
+          if (!f) return;
+          auto& list = f->materialList.materials;
+          auto& faces = f->materialList.faceIndexes;
+          if (forward) {
+            for (int& slot : faces)
+              if (slot >= r.slot && slot != 0) --slot;
+            if (inside(list, r.slot)) list.erase(list.begin() + r.slot);
+            slotRemoved(r.frame, r.slot);
+          } else {
+            for (int k : r.changedFaces)
+              if (inside(faces, k)) ++faces[at(k)];
+            list.insert(list.begin() + std::min<std::ptrdiff_t>(r.slot, std::ssize(list)), r.value);
+            slotInserted(r.frame, r.slot);
+          }
+        } else if constexpr (std::is_same_v<R, AddMeshMaterialRecord>) {
+          result = k3DTree;
+          Frame* f = frameAt(r.frame);
+          if (!f) return;
+          auto& list = f->materialList.materials;
+          if (forward) {
+            list.push_back(r.material);
+            materials.emplace_back();
+          } else {
+            if (!list.empty()) list.pop_back();
+            if (!materials.empty()) materials.pop_back();
+          }
+        } else if constexpr (std::is_same_v<R, AddMaterialRecord>) {
+          result = k3DTree;
+          if (forward) {
+            materials.emplace_back();
+          } else if (!materials.empty()) {
+            materials.pop_back();
+          }
+        } else if constexpr (std::is_same_v<R, DeleteMaterialRecord>) {
+          result = k3DTree;
+          if (forward) {
+            if (!inside(materials, r.material)) return;
+            materials.erase(materials.begin() + r.material);
+            materialRemoved(r.material);
+            removeMaterialReferences(r.material, nullptr);
+          } else {
+            if (r.material < 0 || at(r.material) > materials.size()) return;
+            materials.insert(materials.begin() + r.material, r.oldMaterial);
+            materialInserted(r.material);
+            restoreMaterialReferences(r);
+          }
+        } else if constexpr (std::is_same_v<R, FrameMatrixRecord>) {
+          result = UndoResult{true, true, false};
+          if (Frame* f = frameAt(r.frame)) f->frameMatrix = forward ? r.newMatrix : r.oldMatrix;
+        } else if constexpr (std::is_same_v<R, RenameFrameRecord>) {
+          result = UndoResult{false, false, true};
+          if (Frame* f = frameAt(r.frame)) f->name = forward ? r.newName : r.oldName;
+        } else if constexpr (std::is_same_v<R, FrameOptionsRecord>) {
+          result = kAll;
+          if (Frame* f = frameAt(r.frame)) (forward ? r.newFlags : r.oldFlags).applyTo(*f);
+        } else if constexpr (std::is_same_v<R, AddFrameRecord> ||
+                             std::is_same_v<R, DeleteFrameRecord>) {
+          result = kAll;
+          Frame* parent = frameAt(r.parent);
+          if (!parent) return;
+          auto& children = parent->children;
+          // Adding forward and deleting backward put the child in; the other two take it out.
+          const bool insert = forward == std::is_same_v<R, AddFrameRecord>;
+          if (insert) {
+            if (r.position < 0 || at(r.position) > children.size()) return;
+            children.insert(children.begin() + r.position, std::move(r.child));
+            r.child = Frame();
+            frameInserted(anchor, r.parent, r.position);
+            SelectFrame(root, children[at(r.position)]);
+          } else {
+            if (!inside(children, r.position)) return;
+            r.child = std::move(children[at(r.position)]);
+            children.erase(children.begin() + r.position);
+            frameRemoved(anchor, r.parent, r.position);
+            SelectFrame(root, *parent);
+          }
+          RefreshFrameAddresses(root);
+        } else if constexpr (std::is_same_v<R, PasteMaterialsRecord>) {
+          result = k3DTree;
+          if (forward) {
+            materials.insert(materials.end(), r.materials.begin(), r.materials.end());
+          } else {
+            const std::size_t first = std::min(at(r.first), materials.size());
+            const std::size_t last = std::min(first + r.materials.size(), materials.size());
+            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
+                            materials.begin() + static_cast<std::ptrdiff_t>(last));
+          }
+        } else if constexpr (std::is_same_v<R, PasteMeshMaterialsRecord>) {
+          result = k3DTree;
+          Frame* f = frameAt(r.frame);
+          if (!f) return;
+          auto& list = f->materialList.materials;
+          if (forward) {
+            for (const MaterialData& mat : r.materials) {
+              list.push_back(static_cast<int>(materials.size()));
+              materials.push_back(mat);
+            }
+          } else {
+            const std::size_t n = r.materials.size();
+            const std::size_t first = std::min(at(r.first), materials.size());
+            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
+                            materials.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(first + n, materials.size())));
+            const std::size_t slot = std::min(at(r.firstSlot), list.size());
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(slot),
+                       list.begin() + static_cast<std::ptrdiff_t>(std::min(slot + n, list.size())));
+          }
+        } else if constexpr (std::is_same_v<R, PasteFrameRecord>) {
+          result = kAll;
+          Frame* parent = frameAt(r.parent);
+          if (!parent) return;
+          auto& children = parent->children;
+          if (forward) {
+            materials.insert(materials.end(), r.materials.begin(), r.materials.end());
+            children.push_back(std::move(r.child));
+            r.child = Frame();
+          } else {
+            const std::size_t first = std::min(at(r.first), materials.size());
+            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
+                            materials.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                    first + r.materials.size(), materials.size())));
+            if (children.empty()) return;
+            r.child = std::move(children.back());
+            children.pop_back();
+            frameRemoved(anchor, r.parent, static_cast<int>(children.size()));
+          }
+          SelectFrame(root, *parent);
+          RefreshFrameAddresses(root);
+        }
+      },
+      info.record);
+  settleSelection(anchor);
+}
+
+}  // namespace cme

@@ -1,0 +1,68 @@
+#include "core/edit/undo_records.h"
+
+namespace cme {
+
+namespace {
+
+bool SameRotation(const FrameTransformMatrix& a, const FrameTransformMatrix& b) {
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      if (a.m[row * 4 + column] != b.m[row * 4 + column]) return false;
+  return true;
+}
+
+}  // namespace
+
+const char* UndoCaption(const UndoInfo& info) {
+  if (const auto* move = std::get_if<FrameMatrixRecord>(&info.record))
+    return SameRotation(move->newMatrix, move->oldMatrix) ? "Move Frame" : "Rotate Frame";
+  switch (info.kind()) {
+    case ukTextureFile:
+      return "Load Texture";
+    case ukAmbient:
+      return "Ambient Color";
+    case ukDiffuse:
+      return "Diffuse Color";
+    case ukSpecular:
+      return "Specular Color";
+    case ukAlpha:
+      return "Alpha";
+    case ukHasTexture:
+      return "Texture On/Off";
+    case ukTextureCoords:
+      return "Move Texture Coordinates";
+    case ukFaceMaterial:
+      return "Face Material";
+    case ukAddMeshMaterialRef:
+      return "Add Material Reference";
+    case ukRemoveMeshMaterial:
+      return "Remove Mesh Material";
+    case ukAddMeshMaterial:
+      return "Add Mesh Material";
+    case ukAddMaterial:
+      return "Add Material";
+    case ukDeleteMaterial:
+      return "Delete Material";
+    case ukFrameMatrix:
+      return "Move Frame";
+    case ukRenameFrame:
+      return "Rename Frame";
+    case ukAddFrame:
+      return "Add Frame";
+    case ukDeleteFrame:
+      return "Delete Frame";
+    case ukFrameOptions:
+      return "Frame Options";
+    case ukPower:
+      return "Specular Power";
+    case ukPasteMaterials:
+      return "Paste Materials";
+    case ukPasteMeshMaterials:
+      return "Paste Mesh Materials";
+    case ukPasteFrame:
+      return "Paste Frame";
+  }
+  return "Edit";
+}
+
+}  // namespace cme

@@ -1,0 +1,280 @@
+#include "core/formats/directx/x_writer.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/base/file_names.h"
+#include "core/formats/format_constants.h"
+#include "core/scene/corner_mesh.h"
+
+namespace cme {
+
+namespace {
+
+class XText {
+ public:
+  explicit XText(const Model& model) : model_(model) {}
+
+  std::string text() {
+    out_ = std::string(kHeaderX32) + "\n\n";
+    frame(model_.root, 0);
+    animations();
+    return out_;
+  }
+
+ private:
+  void indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+  void real(float v) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out_.append(buffer, r.ptr);
+  }
+
+  void colour(const Frame& f, Vector c) {
+    // Emissive frames keep colours without blue with red and green exchanged, as read back.
+    if (f.emissive && c.z == 0.0f) std::swap(c.x, c.y);
+    real(c.x);
+    out_ += ';';
+    real(c.y);
+    out_ += ';';
+    real(c.z);
+    out_ += ";;";
+  }
+
+  void frame(const Frame& f, int depth) {
+    indent(depth);
+    out_ += "Frame frm-" + f.name + (f.hasMesh ? FlagSuffix(f) : "") + " {\n";
+    indent(depth + 1);
+    out_ += "FrameTransformMatrix {\n";
+    indent(depth + 2);
+    for (int i = 0; i < 16; ++i) {
+      real(f.frameMatrix.m[i]);
+      out_ += i < 15 ? "," : ";;\n";
+    }
+    indent(depth + 1);
+    out_ += "}\n";
+    if (f.hasMesh) mesh(f, depth + 1);
+    for (const Frame& child : f.children) frame(child, depth + 1);
+    indent(depth);
+    out_ += "}\n";
+  }
+
+  void faces(const std::vector<FaceP>& list, int depth) {
+    indent(depth);
+    out_ += std::to_string(list.size()) + ";\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      indent(depth);
+      out_ += std::to_string(list[i].indices.size()) + ';';
+      for (std::size_t k = 0; k < list[i].indices.size(); ++k) {
+        if (k) out_ += ',';
+        out_ += std::to_string(list[i].indices[k]);
+      }
+      out_ += i + 1 < list.size() ? ";,\n" : ";;\n";
+    }
+  }
+
+  template <class List, class Put>
+  void records(const List& list, int depth, Put put) {
+    indent(depth);
+    out_ += std::to_string(list.size()) + ";\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      indent(depth);
+      put(list[i]);
+      out_ += i + 1 < list.size() ? ",\n" : ";\n";
+    }
+  }
+
+  void mesh(const Frame& f, int depth) {
+    const CornerMesh m = MakeCornerMesh(f, model_.materials.size());
+    indent(depth);
+    // The mesh's name is not read back; a name holding "frame" would be taken for a frame.
+    const std::string name = f.name + FlagSuffix(f);
+    out_ += name.find("frame") == std::string::npos ? "Mesh " + name + " {\n" : "Mesh {\n";
+    records(m.positions, depth + 1, [&](const Vector& v) { vector(v); });
+    faces(m.faces, depth + 1);
+    if (f.hasMaterialList) materialList(f, m, depth + 1);
+    if (!m.normals.empty()) {
+      indent(depth + 1);
+      out_ += "MeshNormals {\n";
+      records(m.normals, depth + 2, [&](const Vector& v) { vector(v); });
+      faces(m.faces, depth + 2);
+      indent(depth + 1);
+      out_ += "}\n";
+    }
+    if (!m.uvs.empty()) {
+      indent(depth + 1);
+      out_ += "MeshTextureCoords {\n";
+      // Per vertex, v downwards.
+      records(m.uvs, depth + 2, [&](const TwoDVect& t) {
+        real(t.u);
+        out_ += ';';
+        real(1 - t.v);
+        out_ += ';';
+      });
+      indent(depth + 1);
+      out_ += "}\n";
+    }
+    if (!m.colours.empty()) {
+      indent(depth + 1);
+      out_ += "MeshVertexColors {\n";
+      std::size_t index = 0;
+      records(m.colours, depth + 2, [&](const fRGBA& c) {
+        out_ += std::to_string(index++) + ';';
+        for (float v : {c.r, c.g, c.b, c.a}) {
+          real(v);
+          out_ += ';';
+        }
+        out_ += ';';
+      });
+      indent(depth + 1);
+      out_ += "}\n";
+    }
+    indent(depth);
+    out_ += "}\n";
+  }
+
+  void vector(const Vector& v) {
+    real(v.x);
+    out_ += ';';
+    real(v.y);
+    out_ += ';';
+    real(v.z);
+    out_ += ';';
+  }
+
+  void materialList(const Frame& f, const CornerMesh& m, int depth) {
+    // Faces that were dropped take no entry; slots keep their order, a slot naming no material
+    // of the model is written as the default material.
+    std::vector<int> slotOfFace;
+    slotOfFace.reserve(m.faces.size());
+    std::size_t kept = 0;
+    for (std::size_t face = 0; face < f.faces.size() && kept < m.faces.size(); ++face) {
+      const FaceP& original = f.faces[face];
+      bool valid = original.indices.size() >= 3;
+      for (int i : original.indices) {
+        valid = valid && i >= 0 && static_cast<std::size_t>(i) < f.vertices.size();
+      }
+      if (!valid) continue;
+      const int slot = FaceSlot(f.materialList, face);
+      slotOfFace.push_back(
+          slot >= 0 && static_cast<std::size_t>(slot) < f.materialList.materials.size() ? slot : 0);
+      ++kept;
+    }
+    const std::size_t slots = std::max<std::size_t>(f.materialList.materials.size(), 1);
+    indent(depth);
+    out_ += "MeshMaterialList {\n";
+    indent(depth + 1);
+    out_ += std::to_string(slots) + ";\n";
+    indent(depth + 1);
+    out_ += std::to_string(slotOfFace.size()) + ";\n";
+    for (std::size_t i = 0; i < slotOfFace.size(); ++i) {
+      indent(depth + 1);
+      out_ += std::to_string(slotOfFace[i]) + (i + 1 < slotOfFace.size() ? ",\n" : ";\n");
+    }
+    for (std::size_t s = 0; s < slots; ++s) {
+      const int index = s < f.materialList.materials.size() ? f.materialList.materials[s] : -1;
+      const MaterialData fallback;
+      const MaterialData& mat =
+          index >= 0 && static_cast<std::size_t>(index) < model_.materials.size()
+              ? model_.materials[static_cast<std::size_t>(index)]
+              : fallback;
+      material(f, mat, depth + 1);
+    }
+    indent(depth);
+    out_ += "}\n";
+  }
+
+  void material(const Frame& f, const MaterialData& m, int depth) {
+    indent(depth);
+    out_ += "Material {\n";
+    indent(depth + 1);
+    Vector d = m.diffuse;
+    if (f.emissive && d.z == 0.0f) std::swap(d.x, d.y);
+    for (float v : {d.x, d.y, d.z, m.alpha}) {
+      real(v);
+      out_ += ';';
+    }
+    out_ += ";\n";
+    indent(depth + 1);
+    real(m.power);
+    out_ += ";\n";
+    indent(depth + 1);
+    colour(f, m.specular);
+    out_ += '\n';
+    indent(depth + 1);
+    colour(f, m.emissive);
+    out_ += '\n';
+    if (m.hasTexture) {
+      indent(depth + 1);
+      out_ += "TextureFilename {\n";
+      indent(depth + 2);
+      out_ += "\"" + m.textureFile + "\";\n";
+      indent(depth + 1);
+      out_ += "}\n";
+    }
+    indent(depth);
+    out_ += "}\n";
+  }
+
+  void animated(const Frame& f, std::vector<const Frame*>& list) {
+    if (f.hasMesh && f.hasAnimation) list.push_back(&f);
+    for (const Frame& c : f.children) animated(c, list);
+  }
+
+  void animations() {
+    std::vector<const Frame*> list;
+    animated(model_.root, list);
+    if (list.empty()) return;
+    out_ += "AnimationSet {\n";
+    for (const Frame* f : list) {
+      const std::string name = f->name + FlagSuffix(*f);
+      out_ += "  Animation anim-" + name + " {\n    {frm-" + name + "}\n    AnimationKey {\n";
+      const AnimationKey& key = f->animationKey;
+      out_ += "      " + std::to_string(key.keyType) + ";\n      " +
+              std::to_string(key.keys.size()) + ";\n";
+      for (std::size_t k = 0; k < key.keys.size(); ++k) {
+        const TimedFloatKeys& t = key.keys[k];
+        out_ += "      " + std::to_string(t.time) + ';' + std::to_string(t.values.size()) + ';';
+        for (std::size_t v = 0; v < t.values.size(); ++v) {
+          if (v) out_ += ',';
+          real(t.values[v]);
+        }
+        out_ += k + 1 < key.keys.size() ? ";;,\n" : ";;;\n";
+      }
+      out_ += "    }\n  }\n";
+    }
+    out_ += "}\n";
+  }
+
+  const Model& model_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string DirectXText(const Model& model) { return XText(model).text(); }
+
+bool SaveFileX(const Model& model, const std::string& fileName) {
+  namespace fs = std::filesystem;
+  const std::string text = DirectXText(model);
+  const fs::path target = PathFromUtf8(fileName);
+  fs::path temporary = target;
+  temporary += ".tmp";
+  std::error_code ec;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
+}  // namespace cme

@@ -1,0 +1,477 @@
+#include "core/interchange/model_import.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/base/file_names.h"
+#include "core/formats/format_constants.h"
+#include "core/formats/real_format.h"
+#include "core/interchange/frame_names.h"
+#include "core/interchange/texture_convert.h"
+#include "core/scene/derived.h"
+#include "core/scene/frame_cursor.h"
+#include "core/textures/file_lookup.h"
+#include "core/textures/texture_file.h"
+
+namespace cme {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The change of axes for the file, and the convention it was taken from, for the report.
+struct ChosenAxes {
+  AxisChange change;
+  std::string source;
+};
+
+ChosenAxes chooseAxes(const aiScene& scene, const std::string& fileName, AxesChoice choice) {
+  if (choice == AxesChoice::Auto && scene.mMetaData) {
+    // FBX files say which axes are right, up and toward the viewer.
+    int up = 0, upSign = 0, front = 0, frontSign = 0, coord = 0, coordSign = 0;
+    const aiMetadata& m = *scene.mMetaData;
+    if (m.Get("UpAxis", up) && m.Get("UpAxisSign", upSign) && m.Get("FrontAxis", front) &&
+        m.Get("FrontAxisSign", frontSign) && m.Get("CoordAxis", coord) &&
+        m.Get("CoordAxisSign", coordSign) && up >= 0 && up < 3 && front >= 0 && front < 3 &&
+        coord >= 0 && coord < 3 && up != front && up != coord && front != coord) {
+      static const char* const kAxis[3] = {"x", "y", "z"};
+      return {ChangeFromAxes(coord, coordSign, up, upSign, front, frontSign),
+              std::string("the file's axes (") + (upSign < 0 ? "-" : "") + kAxis[up] + " up)"};
+    }
+  }
+  if (choice == AxesChoice::Auto) {
+    // Models for 3D printing and scanning are Z up by custom; the other formats Y up, or
+    // turned to Y up by Assimp (COLLADA, 3DS), or made right-handed by it (LightWave).
+    const std::string ext = UpperExtension(fileName);
+    if (ext == ".LWO") {
+      return {ChangeFor(AxesChoice::YUp),
+              "right-handed Y up (LightWave's left-handed axes as Assimp turns them)"};
+    }
+    choice = (ext == ".STL" || ext == ".PLY") ? AxesChoice::ZUp : AxesChoice::YUp;
+  }
+  switch (choice) {
+    case AxesChoice::ZUp:
+      return {ChangeFor(choice), "right-handed Z up"};
+    case AxesChoice::None:
+      return {ChangeFor(choice), "left-handed Y up (no change)"};
+    default:
+      return {ChangeFor(AxesChoice::YUp), "right-handed Y up"};
+  }
+}
+
+// The factor from the file's unit to the game's, where one unit is one metre as in glTF and in
+// COLLADA as Assimp brings it in. FBX files give their unit in centimetres (UnitScaleFactor: 1
+// for centimetres, 100 for metres), which Assimp reports and leaves unapplied; the note says the
+// change. The other formats have no unit and come in as they are.
+float chooseScale(const aiScene& scene, const std::string& fileName, std::string& note) {
+  float centimetres = 0;
+  if (UpperExtension(fileName) != ".FBX" || !scene.mMetaData ||
+      !scene.mMetaData->Get("UnitScaleFactor", centimetres) || !std::isfinite(centimetres) ||
+      centimetres <= 0) {
+    return 1;
+  }
+  const float scale = centimetres / 100;
+  note = "units: the file's unit of ";
+  AppendReal(note, centimetres);
+  note += " cm to the game's unit of 1 m (";
+  if (scale == 1) {
+    note += "no change)";
+  } else {
+    note += "scaled by ";
+    AppendReal(note, scale);
+    note += ')';
+  }
+  return scale;
+}
+
+class SceneImporter {
+ public:
+  SceneImporter(const aiScene& scene, const std::string& fileName, Model& model,
+                ImportReport& report, const ImportOptions& options, const AxisChange& change,
+                float scale)
+      : scene_(scene),
+        model_(model),
+        report_(report),
+        options_(options),
+        change_(change),
+        scale_(scale),
+        folder_(Utf8FromPath(PathFromUtf8(fileName).parent_path())),
+        stem_(Utf8FromPath(PathFromUtf8(fileName).stem())) {}
+
+  void run() {
+    struct Pending {
+      const aiNode* node;
+      Frame* frame;
+      int depth;
+    };
+    std::vector<Pending> stack{{scene_.mRootNode, &model_.root, 0}};
+    bool tooDeep = false;
+    while (!stack.empty()) {
+      const Pending p = stack.back();
+      stack.pop_back();
+      fillFrame(*p.node, *p.frame);
+      if (p.node->mNumChildren && p.depth + 1 > kMaxFrameDepth) {
+        tooDeep = true;
+        continue;
+      }
+      p.frame->children.resize(p.node->mNumChildren);
+      for (unsigned i = p.node->mNumChildren; i-- > 0;) {
+        stack.push_back({p.node->mChildren[i], &p.frame->children[i], p.depth + 1});
+      }
+    }
+    if (tooDeep) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  "nodes nested deeper than " + std::to_string(kMaxFrameDepth) + " levels");
+    }
+    if (droppedFaces_) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  std::to_string(droppedFaces_) +
+                      " points and lines (faces of fewer than 3 "
+                      "corners)");
+    }
+    if (scene_.mNumAnimations) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  std::to_string(scene_.mNumAnimations) + " animation(s)");
+    }
+    if (bones_) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  "skin weights of " + std::to_string(bones_) + " bone(s)");
+    }
+    if (scene_.mNumCameras || scene_.mNumLights) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  std::to_string(scene_.mNumCameras) + " camera(s) and " +
+                      std::to_string(scene_.mNumLights) + " light(s)");
+    }
+  }
+
+ private:
+  void fillFrame(const aiNode& node, Frame& frame) {
+    frame.name = GameFrameName(node.mName.C_Str());
+    frame.frameMatrix = change_.toGame(&node.mTransformation.a1);
+    // A uniform scale of the whole tree scales the offsets of the frames and their vertices.
+    for (int i = 12; i < 15; ++i) frame.frameMatrix.m[i] *= scale_;
+    if (node.mNumMeshes) fillMesh(node, frame);
+    Nonfiledata(frame);
+  }
+
+  // The node's meshes (Assimp gives one per material) become one frame mesh with a material
+  // slot per material.
+  void fillMesh(const aiNode& node, Frame& frame) {
+    bool normals = true, uvs = true, colours = true;
+    for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+      const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[k]];
+      normals = normals && mesh.HasNormals();
+      uvs = uvs && mesh.HasTextureCoords(0);
+      colours = colours && mesh.HasVertexColors(0);
+      bones_ += mesh.mNumBones;
+    }
+    std::map<int, int> slotOfMaterial;
+    for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+      const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[k]];
+      const int base = static_cast<int>(frame.vertices.size());
+      for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D& p = mesh.mVertices[v];
+        frame.vertices.push_back(change_.apply({p.x * scale_, p.y * scale_, p.z * scale_}));
+        if (normals) {
+          const aiVector3D& n = mesh.mNormals[v];
+          frame.normals.normals.push_back(change_.apply({n.x, n.y, n.z}));
+        }
+        if (uvs) {
+          const aiVector3D& t = mesh.mTextureCoords[0][v];
+          frame.textureCoords.textureCoords.push_back({t.x, t.y});
+        }
+        if (colours) {
+          const aiColor4D& c = mesh.mColors[0][v];
+          frame.vertexColors.vertexColors.push_back({c.r, c.g, c.b, c.a});
+        }
+      }
+      const int material = modelMaterial(mesh.mMaterialIndex);
+      const auto [slot, added] =
+          slotOfMaterial.emplace(material, static_cast<int>(frame.materialList.materials.size()));
+      if (added) frame.materialList.materials.push_back(material);
+      for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices < 3) {
+          ++droppedFaces_;
+          continue;
+        }
+        corners_.clear();
+        for (unsigned i = 0; i < face.mNumIndices; ++i) {
+          corners_.push_back(base + static_cast<int>(face.mIndices[i]));
+        }
+        if (change_.mirrors()) std::reverse(corners_.begin(), corners_.end());
+        frame.faces.emplace_back(static_cast<int>(corners_.size()), corners_.data());
+        frame.materialList.faceIndexes.push_back(slot->second);
+      }
+    }
+    if (frame.faces.empty()) {
+      frame.vertices.clear();
+      frame.normals = {};
+      frame.textureCoords = {};
+      frame.vertexColors = {};
+      frame.materialList = {};
+      return;
+    }
+    frame.hasMesh = true;
+    frame.hasMaterialList = true;
+    // Every attribute is per vertex, so its faces are the mesh's own.
+    if (normals) {
+      frame.hasNormals = true;
+      frame.normals.faceNormalIndices = frame.faces;
+    }
+    if (uvs) {
+      frame.hasTextureCoords = true;
+      frame.textureCoords.textureFaces = frame.faces;
+    }
+    if (colours) {
+      frame.hasVertexColors = true;
+      frame.vertexColors.colorFaces = frame.faces;
+    }
+  }
+
+  // The model material for an Assimp material: merged with an equal one already there, its
+  // texture loaded when it is new.
+  int modelMaterial(unsigned index) {
+    const auto known = materialOf_.find(index);
+    if (known != materialOf_.end()) return known->second;
+    MaterialData m = convertMaterial(*scene_.mMaterials[index]);
+    int at = -1;
+    for (std::size_t k = 0; k < model_.materials.size(); ++k) {
+      if (model_.materials[k] == m) at = static_cast<int>(k);
+    }
+    if (at < 0) {
+      if (m.hasTexture) {
+        // A texture the file names in a folder of its own is read from there.
+        const auto inFolder = readableAt_.find(m.textureFile);
+        LoadTexture(*m.texture,
+                    inFolder != readableAt_.end()
+                        ? inFolder->second
+                        : ResolveTextureName(textureFolder(m.textureFile), m.textureFile));
+      }
+      model_.materials.push_back(m);
+      at = static_cast<int>(model_.materials.size() - 1);
+    }
+    materialOf_[index] = at;
+    return at;
+  }
+
+  std::string textureFolder(const std::string& name) const {
+    if (converted_.count(name) && !options_.textureFolder.empty()) return options_.textureFolder;
+    return folder_;
+  }
+
+  MaterialData convertMaterial(const aiMaterial& source) {
+    MaterialData m;
+    aiColor4D c;
+    if (source.Get(AI_MATKEY_COLOR_DIFFUSE, c) == AI_SUCCESS) {
+      m.diffuse = {c.r, c.g, c.b};
+      m.alpha = c.a;
+    } else if (source.Get(AI_MATKEY_BASE_COLOR, c) == AI_SUCCESS) {
+      m.diffuse = {c.r, c.g, c.b};
+      m.alpha = c.a;
+    }
+    float f = 0;
+    if (source.Get(AI_MATKEY_OPACITY, f) == AI_SUCCESS) m.alpha = f;
+    if (source.Get(AI_MATKEY_COLOR_SPECULAR, c) == AI_SUCCESS) m.specular = {c.r, c.g, c.b};
+    if (source.Get(AI_MATKEY_SHININESS, f) == AI_SUCCESS && f > 0) m.power = f;
+    if (source.Get(AI_MATKEY_COLOR_EMISSIVE, c) == AI_SUCCESS) m.emissive = {c.r, c.g, c.b};
+    aiString path;
+    if (source.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS ||
+        source.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS) {
+      takeTexture(path.C_Str(), m);
+    }
+    return m;
+  }
+
+  void takeTexture(const std::string& path, MaterialData& m) {
+    const auto done = textureNames_.find(path);
+    if (done != textureNames_.end()) {
+      m.hasTexture = !done->second.empty();
+      m.textureFile = done->second;
+      return;
+    }
+    std::string name = textureName(path);
+    textureNames_[path] = name;
+    m.hasTexture = !name.empty();
+    m.textureFile = name;
+  }
+
+  // The name a material keeps for a texture path of the file, after any conversion; empty when
+  // it keeps none.
+  std::string textureName(const std::string& path) {
+    const aiTexture* embedded = scene_.GetEmbeddedTexture(path.c_str());
+    std::string base = path;
+    std::replace(base.begin(), base.end(), '\\', '/');
+    const std::string relative = base;
+    if (const std::size_t slash = base.find_last_of('/'); slash != std::string::npos) {
+      base.erase(0, slash + 1);
+    }
+    if (!embedded && GameReadsTexture(base)) {
+      if (relative != base) {
+        if (auto found = FindFileIgnoringCase((fs::path(folder_) / relative).string())) {
+          readableAt_[base] = *found;
+        }
+      }
+      return base;
+    }
+    const std::string label = embedded ? "embedded texture " + path : "texture " + base;
+    if (!options_.texturesToTga) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  label +
+                      ": the game reads BMP, TGA and PIC images only; convert it to TGA to "
+                      "see it");
+      return embedded ? std::string() : base;
+    }
+    std::string tga;
+    if (embedded) {
+      std::string n = path;
+      n.erase(std::remove_if(n.begin(), n.end(), [](char ch) { return ch == '*'; }), n.end());
+      tga = stem_ + "_" + SafeFileName(n) + ".tga";
+    } else {
+      tga = Utf8FromPath(PathFromUtf8(base).stem()) + ".tga";
+    }
+    const std::string out = Utf8FromPath(
+        PathFromUtf8(options_.textureFolder.empty() ? folder_ : options_.textureFolder) /
+        PathFromUtf8(tga));
+    std::string error;
+    bool ok = false;
+    if (embedded && embedded->mHeight == 0) {
+      ok = EncodedImageToTga(reinterpret_cast<const std::uint8_t*>(embedded->pcData),
+                             embedded->mWidth, out, error);
+    } else if (embedded) {
+      std::vector<std::uint8_t> rgba;
+      rgba.reserve(static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight * 4);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight;
+           ++i) {
+        const aiTexel& t = embedded->pcData[i];
+        rgba.insert(rgba.end(), {t.r, t.g, t.b, t.a});
+      }
+      ok = RgbaToTga(rgba, static_cast<int>(embedded->mWidth), static_cast<int>(embedded->mHeight),
+                     out);
+      if (!ok) error = "cannot write " + out;
+    } else {
+      const std::string source = findSource(relative, base);
+      ok = ImageFileToTga(source, out, error);
+    }
+    if (!ok) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  label + ": not converted to TGA (" + error + ")");
+      return embedded ? std::string() : base;
+    }
+    converted_.insert(tga);
+    report_.add(NoteKind::Converted, NoteAt::File, 0, label + " converted to " + out);
+    return tga;
+  }
+
+  // The image a texture path names: as given relative to the model, else beside the model.
+  std::string findSource(const std::string& relative, const std::string& base) const {
+    for (const std::string& candidate :
+         {Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(relative)),
+          Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(base))}) {
+      if (auto found = FindFileIgnoringCase(candidate)) return *found;
+    }
+    return Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(base));
+  }
+
+  const aiScene& scene_;
+  Model& model_;
+  ImportReport& report_;
+  const ImportOptions& options_;
+  AxisChange change_;
+  float scale_;
+  std::string folder_;
+  std::string stem_;
+  std::map<unsigned, int> materialOf_;
+  std::map<std::string, std::string> textureNames_;
+  std::set<std::string> converted_;
+  std::map<std::string, std::string> readableAt_;  // textures found below the model's folder
+  std::vector<int> corners_;
+  std::size_t droppedFaces_ = 0;
+  unsigned bones_ = 0;
+};
+
+void markLoaded(Model& model) {
+  RefreshFrameAddresses(model.root);
+  model.root.selectState = 1;
+  SetSubtreeSelection(model.root, 2);
+}
+
+LoadResult importForeign(const std::string& fileName, Model& model, ImportReport& report,
+                         const ImportOptions& options) {
+  report = {};
+  report.reader = "assimp";
+  LoadResult result;
+  std::error_code ec;
+  const auto status = fs::status(PathFromUtf8(fileName), ec);
+  if (!fs::exists(status)) {
+    result.status = LoadStatus::Missing;
+  } else if (fs::is_directory(status) || !std::ifstream(PathFromUtf8(fileName), std::ios::binary)) {
+    result.status = LoadStatus::CannotOpen;
+    result.text = fileName;
+    result.caption = kUnableToOpen;
+  }
+  if (!result.ok()) {
+    markLoaded(model);
+    return result;
+  }
+  Assimp::Importer importer;
+  // Points and lines are passed over, so they need not be kept apart; vertices that are
+  // identical in every attribute are shared, as a model of the game shares them.
+  const aiScene* scene = importer.ReadFile(
+      fileName, aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure);
+  if (!scene || !scene->mRootNode) {
+    result.status = LoadStatus::NotValid;
+    result.text = fileName;
+    result.caption = NotValidCaption(fileName);
+    result.reason = importer.GetErrorString();
+    markLoaded(model);
+    return result;
+  }
+  ChosenAxes axes = chooseAxes(*scene, fileName, options.axes);
+  // Assimp turns some formats (COLLADA, FBX) to Y up by a turn of the root node; that turn is
+  // folded into the one change of axes so the frames keep the file's own matrices.
+  AxisChange rootTurn;
+  const bool folded = options.axes == AxesChoice::Auto &&
+                      AxisTurnOf(&scene->mRootNode->mTransformation.a1, rootTurn);
+  if (folded) {
+    axes.change = axes.change.after(rootTurn);
+    axes.source += " (the file's up axis, which Assimp turns at the root)";
+  }
+  report.add(
+      NoteKind::Converted, NoteAt::File, 0,
+      "axes: " + axes.source + " to the game's left-handed Y up (" + axes.change.describe() + ")");
+  std::string unitNote;
+  const float scale = chooseScale(*scene, fileName, unitNote);
+  if (!unitNote.empty()) report.add(NoteKind::Converted, NoteAt::File, 0, unitNote);
+  SceneImporter sceneImporter(*scene, fileName, model, report, options, axes.change, scale);
+  sceneImporter.run();
+  if (folded) model.root.frameMatrix = FrameTransformMatrix{};
+  markLoaded(model);
+  return result;
+}
+
+}  // namespace
+
+bool IsForeignModelFile(const std::string& fileName) {
+  static const char* const kExtensions[] = {".OBJ", ".GLTF", ".GLB", ".FBX", ".DAE",
+                                            ".3DS", ".PLY",  ".STL", ".LWO"};
+  const std::string ext = UpperExtension(fileName);
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const char* e) { return ext == e; });
+}
+
+LoadResult ImportModelFile(const std::string& fileName, Model& model, ImportReport& report,
+                           const ImportOptions& options) {
+  if (!IsForeignModelFile(fileName)) return OpenModelFile(fileName, model, report, options.open);
+  return importForeign(fileName, model, report, options);
+}
+
+}  // namespace cme

@@ -1,0 +1,149 @@
+// ThreeDView: the toolkit-free heart of a model window's 3D view. It holds the camera, the render
+// settings and the colours, walks the frame tree in two passes (opaque, then translucent) and
+// hands every visible frame with a mesh to the renderer in use, the software rasteriser or
+// OpenGL. It also turns mouse drags into camera orbit, zoom and moves of the orbit centre, and
+// the wheel into zoom.
+//
+// Contract:
+// - The view never owns the model or the shared orbit (cameraCenter, cameraDistance): Attach
+//   binds them and they must outlive the view or the next Attach. Before Attach, Render does
+//   nothing.
+// - The view never owns the renderer either: SetRenderer picks the one that Render and
+//   FrameResize talk to (none: Render does nothing). Switching renderers is the shell's
+//   InitInterface/CloseInterface; set graphicsInterface to match, because the eye matrix depends
+//   on it.
+// - Render is one complete picture: BeginRender, the opaque pass (renderPass 0) over every frame
+//   whose visibleA and visibleC are set, the translucent pass (renderPass 1) when the renderer
+//   wants it, EndRender. Frames without a mesh never reach the renderer.
+// - The view's size and projection (width, height, halfW, halfH, projScale, zoomScale) are kept
+//   for every interface, because the mouse orbit and zoom use them.
+// - Everything runs on the user-interface thread; nothing here shows anything.
+#pragma once
+
+#include "core/base/view_math.h"
+#include "core/image/image.h"
+#include "core/scene/frame_cursor.h"
+#include "core/scene/model.h"
+#include "core/scene/view_state.h"
+
+namespace cme {
+
+class ThreeDView;
+
+// What a renderer offers the view. The software renderer (render/software) and the OpenGL
+// renderer (render/opengl) implement it.
+class ThreeDRenderer {
+ public:
+  virtual ~ThreeDRenderer() = default;
+
+  // The view's size changed (FrameResize): size buffers, viewport and projection to it.
+  virtual void Resize(ThreeDView& view) = 0;
+  // Starts a picture: the background and the depth buffer are cleared.
+  virtual void BeginRender(ThreeDView& view) = 0;
+  // Whether the translucent pass runs for the view's present settings.
+  virtual bool WantsTranslucentPass(const ThreeDView& view) const = 0;
+  // Draws one visible frame with a mesh for view.renderPass. modelView is the frame's eye matrix
+  // for view.graphicsInterface; view.cursor stands on the frame.
+  virtual void RenderFrame(ThreeDView& view, Frame& frame,
+                           const FrameTransformMatrix& modelView) = 0;
+  // Finishes the picture (the software renderer records the applied render mode, OpenGL swaps).
+  virtual void EndRender(ThreeDView& view) = 0;
+};
+
+// Bits of ThreeDView::dragButtons.
+inline constexpr int kDragRight = 1;
+inline constexpr int kDragLeft = 2;
+inline constexpr int kDragMiddle = 4;
+
+enum class ThreeDButton { Left, Right, Middle };
+
+class ThreeDView {
+  Frame noModel_;  // what the cursor walks before Attach
+
+ public:
+  ThreeDView();
+  ThreeDView(const ThreeDView&) = delete;
+  ThreeDView& operator=(const ThreeDView&) = delete;
+
+  // Binds the model and the window's shared orbit, and sets every setting to its default
+  // (angles, smooth shading, both transparency switches, the four colours, OpenGL as the
+  // interface). The renderer is left as it is.
+  void Attach(Model& model, Vector& center, float& distance);
+  void Attach(Model& model, ViewState& view) {
+    Attach(model, view.cameraCenter, view.cameraDistance);
+  }
+  void SetRenderer(ThreeDRenderer* renderer) { renderer_ = renderer; }
+  ThreeDRenderer* renderer() const { return renderer_; }
+
+  // One complete picture; nothing at all without a model or a renderer.
+  void Render();
+  // The application's idle hook: sets done, then draws.
+  void IdleRender(bool& done);
+  // Draws one frame for the current pass (the cursor stands on it).
+  void RenderFrame(Frame& frame);
+  // The camera orientation for the present angles, distance and interface.
+  FrameTransformMatrix ViewMatrix() const;
+
+  // New client size: recomputes the projection (a 0 side counts as 1 there), tells the renderer
+  // and draws.
+  void FrameResize(int clientWidth, int clientHeight);
+
+  // Mouse orbit (left drag), zoom (right drag) and orbit-centre move (middle drag: the point at
+  // the orbit centre follows the pointer). Each returns true when the camera changed and the
+  // caller must redraw and repaint (a release where the last move left the camera asks for no
+  // picture more); nothing is drawn here.
+  void mouseDown(ThreeDButton button, int X, int Y);
+  bool mouseMove(int X, int Y);
+  bool mouseUp(ThreeDButton button, int X, int Y);
+  // Wheel zoom: `steps` notches away from the user (positive) bring the eye closer to the orbit
+  // centre, each by the same ratio. True when the distance changed.
+  bool wheelZoom(float steps);
+
+  // Bound by Attach.
+  Model* data = nullptr;
+  Vector* cameraCenter = nullptr;
+  float* cameraDistance = nullptr;
+
+  float angleX = 0.574f, angleY = 4.168f, angleZ = 0.0f;
+  int renderMode = 2;  // 0 wireframe, 1 flat shading, 2 smooth shading
+  bool allowTransparent = true;
+  bool showHiddenTransparent = true;
+  int graphicsInterface = kOpenGLInterface;
+
+  ColorRef ThreeDWinColor = 0x000000;
+  ColorRef WireRenderSelected = 0x0000FF;
+  ColorRef WireRenderSelectedChild = 0x00FF00;
+  ColorRef WireRenderUnselected = 0xFF0000;
+
+  // The light and the viewer both look along the eye's viewing axis (a head light).
+  Vector lightDirection{0, 0, -1};
+  Vector eyeDirection{0, 0, -1};
+
+  FrameCursor cursor;            // the view's own walk
+  unsigned char renderPass = 0;  // 0 opaque, 1 translucent
+  int appliedRenderMode = 10;    // no render mode yet: the next picture applies its state
+
+  // Size and projection (FrameResize). clientWidth/clientHeight are the real size; width and
+  // height have a 0 replaced by 1.
+  int clientWidth = 0, clientHeight = 0;
+  int width = 1, height = 1;
+  int halfW = 0, halfH = 0;
+  float projScale = 1.0f;    // pixels per unit at eye depth 1
+  float zoomScale = 100.0f;  // eye distance per pixel of a zoom drag
+
+  // Drag state.
+  float startX = 0, startY = 0;
+  float startDistance = 0;
+  float startAngleX = 0, startAngleY = 0;
+  Vector startCenter;
+  int dragButtons = 0;  // kDragRight | kDragLeft | kDragMiddle
+
+ private:
+  void dragCamera(int X, int Y);
+  // Whether the camera differs from the angles, distance and orbit centre given.
+  bool cameraChanged(float angleX, float angleY, float distance, const Vector& centre) const;
+
+  ThreeDRenderer* renderer_ = nullptr;
+};
+
+}  // namespace cme

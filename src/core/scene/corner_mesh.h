@@ -1,0 +1,27 @@
+// A frame's mesh with one list of faces for every attribute, as the formats that index all
+// attributes of a corner together (glTF, DirectX meshes) need it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/scene/frame.h"
+
+namespace cme {
+
+struct CornerMesh {
+  std::vector<Vector> positions;
+  std::vector<Vector> normals;   // empty, or one per position
+  std::vector<TwoDVect> uvs;     // likewise
+  std::vector<fRGBA> colours;    // likewise
+  std::vector<FaceP> faces;      // indices into all of the lists above
+  std::vector<int> materials;    // per face: an index into the model's materials, -1 for none
+  std::size_t droppedFaces = 0;  // faces that named an element outside a list
+};
+
+// The frame's mesh as it is when every attribute already uses the mesh's faces; otherwise each
+// distinct combination of a corner's indices becomes a vertex of its own. Faces with fewer than
+// three corners or an index outside its list are dropped.
+CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount);
+
+}  // namespace cme

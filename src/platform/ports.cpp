@@ -1,2 +1,0 @@
-// The ports are interfaces only; this unit gives the target its library.
-#include "platform/ports.h"

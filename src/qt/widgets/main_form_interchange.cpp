@@ -1,0 +1,55 @@
+// File > Import... and File > Export...: models of other 3D tools in and out.
+#include <filesystem>
+
+#include "core/base/file_names.h"
+#include "core/formats/format_constants.h"
+#include "core/interchange/model_export.h"
+#include "core/interchange/model_import.h"
+#include "qt/widgets/interchange_dialogs.h"
+#include "qt/widgets/main_form.h"
+#include "qt/widgets/mdi_child.h"
+
+namespace cme {
+
+ImportDialog& TMainForm::importDialog() {
+  if (!import_) import_ = new ImportDialog(this);
+  return *import_;
+}
+
+void TMainForm::FileImportExecute() {
+  const std::optional<std::string> name = ports_.files.OpenFileName(kImportFilter, "");
+  if (!name) return;
+  // A DirectX or dotXSI file chosen here opens as File > Open would open it.
+  if (!IsForeignModelFile(*name)) {
+    OpenModelWindow(QString::fromStdString(*name));
+    return;
+  }
+  if (importDialog().exec() != QDialog::Accepted) return;
+  TMDIChild* child = AddModelWindow(QString::fromStdString(*name));
+  child->ImportModel(*name, importDialog().options());
+  child->render3d();
+}
+
+void TMainForm::FileExportExecute() {
+  TMDIChild* child = activeChild();
+  if (!child) return;
+  const std::string initial =
+      Utf8FromPath(PathFromUtf8(child->FileName).replace_extension(kExportDefaultExt));
+  const std::optional<std::string> name =
+      ports_.files.SaveFileName(kExportFilter, kExportDefaultExt, initial);
+  if (!name) return;
+  if (!IsExportFile(*name)) {
+    ports_.messages.ShowMessage(*name, "Export writes .gltf, .glb, .obj and .x files");
+    return;
+  }
+  const ExportResult result = ExportModelFile(child->Data, *name, {child->Data.textureFolder});
+  if (!result.ok) {
+    ports_.messages.ShowMessage(*name + "\n" + result.error, std::string(kUnableToSave));
+    return;
+  }
+  std::string notes;
+  for (const std::string& note : result.notes) notes += "\n" + note;
+  if (!notes.empty()) ports_.messages.ShowMessage(*name + notes, "Exported");
+}
+
+}  // namespace cme

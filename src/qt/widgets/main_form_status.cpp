@@ -1,0 +1,90 @@
+// What the main window shows of the active model window besides the command states: the Undo
+// and Redo captions, the window titles with the unsaved-changes mark, and the status bar panels.
+// All of it follows the active window at idle time, as the command states do.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "qt/widgets/main_form.h"
+#include "qt/widgets/mdi_child.h"
+
+namespace cme {
+
+namespace {
+
+void ShowCaption(QAction* action, const QString& caption) {
+  if (action->text() == caption) return;
+  action->setText(caption);
+  action->setToolTip(caption);
+  action->setStatusTip(caption);
+}
+
+}  // namespace
+
+void TMainForm::buildStatusPanels() {
+  texturePanel_ = new QLabel(this);
+  texturePanel_->setObjectName("MissingTexturesPanel");
+  cursorPanel_ = new QLabel(this);
+  cursorPanel_->setObjectName("CursorPanel");
+  cursorPanel_->setMinimumWidth(
+      cursorPanel_->fontMetrics().horizontalAdvance("X -00000.000  Y -00000.000"));
+  statusBar()->addPermanentWidget(texturePanel_);
+  statusBar()->addPermanentWidget(cursorPanel_);
+}
+
+void TMainForm::showUndoCaptions(TMDIChild* child) {
+  QString undo = "Undo", redo = "Redo";
+  if (child) {
+    const DataHandler& data = child->Data;
+    if (data.CanUndo())
+      undo += QString(" ") + UndoCaption(data.undoList[static_cast<std::size_t>(data.undoPos)]);
+    if (data.CanRedo())
+      redo += QString(" ") + UndoCaption(data.undoList[static_cast<std::size_t>(data.undoPos + 1)]);
+  }
+  ShowCaption(command("EditUndo1"), undo);
+  ShowCaption(command("EditRedo1"), redo);
+}
+
+void TMainForm::updateTitles() {
+  // Each model window's title carries "*" while its model has unsaved changes; the main title
+  // takes the maximised one's as "Corvanta Model Editor - [title]". The program's name is not
+  // appended a second time, as no display name is set.
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    auto* child = qobject_cast<TMDIChild*>(sub->widget());
+    if (!child) continue;
+    const QString title = child->windowTitle() + (child->Data.Modified ? "*" : "");
+    if (sub->windowTitle() != title) sub->setWindowTitle(title);
+  }
+}
+
+void TMainForm::updateStatusPanels(TMDIChild* child) {
+  const QString cursor = child ? child->cursorText() : QString();
+  if (cursorPanel_->text() != cursor) cursorPanel_->setText(cursor);
+  const QStringList missing = child ? child->missingTextures() : QStringList();
+  QString warning;
+  if (missing.size() == 1) warning = "1 texture not found";
+  if (missing.size() > 1) warning = QString("%1 textures not found").arg(missing.size());
+  if (texturePanel_->text() != warning) {
+    texturePanel_->setText(warning);
+    texturePanel_->setToolTip(missing.join('\n'));
+  }
+}
+
+void TMainForm::EditDeleteExecute() {
+  TMDIChild* child = activeChild();
+  if (child && child->deleteButton()->isEnabled()) child->Deletebuttonclick();
+}
+
+void TMainForm::EditRenameExecute() {
+  TMDIChild* child = activeChild();
+  if (child && child->renameButton()->isEnabled()) child->RenameButtonClick();
+}
+
+void TMainForm::ViewFitAllExecute() {
+  if (TMDIChild* child = activeChild()) child->FitAll();
+}
+
+}  // namespace cme

@@ -1,0 +1,194 @@
+// TMDIChild: one open model in the main window. It owns the document, the view state its views
+// share, the 3D view, the three 2D views and the structure tree with its buttons, and decides when
+// the model may be closed. Redraw requests only mark what is stale and schedule a paint, so a
+// burst of changes costs one picture.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/edit/data_handler.h"
+#include "core/edit/model_saving.h"
+#include "core/formats/directx/model_open.h"
+#include "core/render/plane2d/two_d_win_control.h"
+#include "core/render/tools/two_d_tools.h"
+#include "core/scene/view_state.h"
+#include "qt/widgets/app_services.h"
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class QModelIndex;
+class QTreeView;
+
+namespace cme {
+
+class TThreeDWinFrame;
+class TwoDImage;
+class ImportReportDialog;
+struct ImportOptions;
+struct ImportReport;
+class StructureTreeModel;
+
+class TMDIChild : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMDIChild(AppServices& app, QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  std::string FileName;
+  DataHandler Data;
+  ViewState view;
+  NodeData SelectedNode;
+
+  TThreeDWinFrame* ThreeDWin = nullptr;
+  // 0 XY (Image2), 1 XZ (Image3), 2 ZY (Image4).
+  std::array<std::unique_ptr<TwoDWinControl>, 3> TwoDWins;
+  std::array<TwoDImage*, 3> images{};
+
+  // Redraw all views (coalesced into the next paint).
+  void render3d();
+  // The redraws TwoDDirty and ThreeDDirty ask for.
+  void RefreshViews();
+  // The four-quarter layout of the view area (the window's resize()).
+  void layoutViews();
+
+  void FileOpenXSI(const std::string& name);
+  // Takes over a model read from `name` (by OpenModelFile, on any thread) and shows it with the
+  // reader's messages and report, as FileOpenXSI does once it has read the file.
+  void ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
+                      const ImportReport& report);
+  // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
+  // one: Save asks for an .xsi name, and the file read is never written.
+  void ImportModel(const std::string& name, const ImportOptions& options);
+  // The report of the last load that had notes, or nullptr.
+  ImportReportDialog* importReport() const { return report_; }
+  // After the document was filled from a file: the tree, the views, and the fit to the model.
+  void ShowLoadedModel();
+  // True when the model was written.
+  bool FileSaveExecute();
+  bool FileSaveAsExecute();
+  void ApplyColours(const ColorSettings& colours);
+  void RebuildTree();
+  // Takes the document's copy of the selection after an edit that may have moved or removed
+  // the node, and sets the buttons to match.
+  void SyncSelection();
+
+  // The close question; true when the window may close.
+  bool FormCanClose();
+  // Set by the main window once every model window agreed to close.
+  void approveClose() { closeApproved_ = true; }
+  // The window agreed to close and is being torn down.
+  bool isClosing() const { return closing_; }
+
+  // Tree and buttons.
+  void ChildSelectedChange(const QModelIndex& node);
+  void RenameButtonClick();
+  void Deletebuttonclick();
+  void Addbuttonclick();
+  void EditButtonClick();
+  void OpenMaterialEditor();
+
+  // The 2D views' mouse events, in image pixels.
+  void TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y);
+  void TwoDMouseMove(int plane, int x, int y);
+  void TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y);
+  // Ends a frame move or rotation in progress, recording it, before an edit that may move or
+  // remove its frame (undo, redo, delete, paste).
+  void EndDrags();
+  // The wheel over a 2D view: `notches` away from the user zoom in towards the pointer.
+  void TwoDWheel(int plane, int x, int y, double notches);
+  // The pointer left the 2D view it was over.
+  void TwoDLeave();
+
+  // Fits the views to the model as a load does.
+  void FitAll();
+  // The world coordinates under the pointer in the 2D view it is over; empty when over none.
+  QString cursorText() const { return cursorText_; }
+  // The texture files the model names but that were not found when it was loaded.
+  QStringList missingTextures() const { return missingTextures_; }
+
+  // Paints the 2D planes when a redraw asked for them, the three at once, while this thread
+  // runs `meanwhile` (if any); called by the images and by the 3D view when they paint.
+  void paintPendingPlanes(const std::function<void()>& meanwhile = {});
+
+  void TwoDWinsVisibleExecute();
+  bool twoDVisible() const;
+
+  // Widgets, for the main window and tests.
+  QTreeView* tree() const { return tree_; }
+  StructureTreeModel* treeModel() const { return treeModel_; }
+  QPushButton* renameButton() const { return renameButton_; }
+  QPushButton* deleteButton() const { return deleteButton_; }
+  QPushButton* editButton() const { return editButton_; }
+  QPushButton* addButton() const { return addButton_; }
+  QTabWidget* pages() const { return pages_; }
+  QWidget* viewArea() const { return viewArea_; }
+  QFrame* threeDPanel() const { return panels_[3]; }
+  // Panels of the 2D views in plane order (XY, XZ, ZY).
+  QFrame* twoDPanel(int plane) const { return panels_[plane]; }
+  QCheckBox* twoDVisibleBox() const { return twoDVisibleBox_; }
+  QRadioButton* toolButton(int toolMode) const;
+
+ signals:
+  // A Save or Save As was completed.
+  void saved();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildLayout();
+  QWidget* buildStructurePage();
+  QWidget* buildToolsPage();
+  void applyButtons(const NodeData& node);
+  void afterStructureEdit();
+  TwoDViewSizes planeSizes() const;
+  void setTool(int mode);
+  void fitViewsWhenSized();
+  FrameMatrixRecorder matrixRecorder();
+  SavePorts savePorts();
+  // The status-bar line and the report dialog of a load that was not the strict reader's or
+  // had notes.
+  void showReport(const std::string& name, const ImportReport& report);
+  // The messages, flags and views of a model just read into Data.
+  void showOpenedFile(const std::string& name, const LoadResult& result,
+                      const ImportReport& report);
+  void showCursor(int plane, int x, int y);
+  void findMissingTextures();
+
+  AppServices& app_;
+  bool closeApproved_ = false;
+  bool saving_ = false;   // a worker thread is writing the model
+  bool closing_ = false;  // the scene is gone: redraws and layout do nothing
+  bool planesPending_ = false;
+  bool fitPending_ = false;  // a load asked for the views to be fitted to the model
+  QString cursorText_;
+  QStringList missingTextures_;
+
+  QTabWidget* pages_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  StructureTreeModel* treeModel_ = nullptr;
+  QPushButton* renameButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* editButton_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QWidget* viewArea_ = nullptr;
+  std::array<QFrame*, 4> panels_{};  // XY, XZ, ZY, 3D
+  QCheckBox* twoDVisibleBox_ = nullptr;
+  QCheckBox* frameVisibleBox_ = nullptr;
+  QCheckBox* meshVisibleBox_ = nullptr;
+  std::array<QRadioButton*, 6> toolButtons_{};
+  ImportReportDialog* report_ = nullptr;
+};
+
+}  // namespace cme

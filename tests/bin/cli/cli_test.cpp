@@ -1,0 +1,451 @@
+// The corvanta-model tool as a user runs it: exit codes, messages on standard error, the JSON
+// of `info --json`, and single and batch conversion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/base/file_names.h"
+#include "core/formats/xsi/model_reader.h"
+#include "support/run_tool.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = std::make_unique<cme::test::ScratchFolder>();
+    dir_ = scratch_->path();
+  }
+  void TearDown() override { scratch_.reset(); }
+
+  ToolRun run(const std::string& args) {
+    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+    const int code = cme::test::RunTool(args, out, err);
+    return {code, slurp(out), slurp(err)};
+  }
+  static std::string slurp(const fs::path& p) {
+    std::stringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+  }
+  static std::string model(const std::string& name) {
+    return std::string(CME_TEST_DATA) + "/models/" + name;
+  }
+  std::unique_ptr<cme::test::ScratchFolder> scratch_;
+  fs::path dir_;
+};
+
+TEST_F(Tool, ExitCodesAndMessages) {
+  struct Case {
+    std::string args;
+    int code;
+    std::string err;  // expected in standard error ("" for nothing)
+  };
+  const Case cases[] = {
+      {"--help", 0, ""},
+      {"--version", 0, ""},
+      {"", 2, "Usage"},
+      {"frobnicate", 2, "unknown command"},
+      {"info", 2, "Usage"},
+      {"info --bogus " + model("x_form.x"), 2, "unknown option"},
+      {"info " + model("x_form.x"), 0, ""},
+      {"info --strict " + model("binary.x"), 1, "Not a valid .X file: " + model("binary.x")},
+      {"info " + model("binary.x"), 1, "binary.x, offset 0x10: unknown token"},
+      {"info --strict " + model("x_form.x"), 0, ""},
+      {"info " + model("no_such.x"), 1, "Unable to open file: " + model("no_such.x")},
+      {"info " + model("bad_number.x"), 1, "line 6"},
+      {"info " + std::string(CME_TEST_DATA) + "/models", 1, "Not a valid "},
+      {"convert " + model("x_form.x"), 2, "Usage"},
+      {"convert " + model("x_form.x") + " out.txt", 2, "must be an .xsi, .x, .gltf, .glb or .obj"},
+      {"info --axes sideways " + model("x_form.x"), 2, "--axes takes auto, y-up, z-up or none"},
+      {"convert --textures png " + model("x_form.x") + " out.obj", 2, "--textures takes tga"},
+      {"convert " + model("x_form.x") + " /nonexistent-folder/out.xsi", 1,
+       "Unable to save: /nonexistent-folder/out.xsi"},
+      {"convert -j 0 " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert -j 257 " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert -j two " + model("x_form.x") + " -o out", 2, "-j takes a number of threads"},
+      {"convert " + model("x_form.x") + " -o out -j", 2, "-j takes a number of threads"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.args;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+  }
+  EXPECT_NE(run("--help").out.find("convert"), std::string::npos);
+}
+
+// Models of other tools go in by extension and out by the output's extension, with the notes of
+// both on standard error.
+TEST_F(Tool, ForeignFormatsInAndOut) {
+  std::ofstream(dir_ / "tri.obj") << "o tri\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 1 2 3\n";
+  const std::string obj = (dir_ / "tri.obj").string();
+  ToolRun r = run("info " + obj);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("tri"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("axes: right-handed Y up"), std::string::npos) << r.err;
+  for (const char* out : {"tri.x", "tri.gltf", "tri.glb", "back.obj", "tri.xsi"}) {
+    const std::string path = (dir_ / out).string();
+    r = run("convert " + obj + " " + path);
+    EXPECT_EQ(r.code, 0) << out << "\n" << r.err;
+    r = run("info --json " + path);
+    EXPECT_EQ(r.code, 0) << out << "\n" << r.err;
+    EXPECT_NE(r.out.find("\"faces\":1"), std::string::npos) << out << "\n" << r.out;
+  }
+  r = run("info " + model("x_form.x") + " " + (dir_ / "missing.glb").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Unable to open file"), std::string::npos) << r.err;
+}
+
+// Just enough JSON to check the shape of `info --json`.
+struct Json {
+  std::variant<std::nullptr_t, bool, double, std::string, std::vector<Json>,
+               std::vector<std::pair<std::string, Json>>>
+      v;
+  const std::vector<std::pair<std::string, Json>>& object() const { return std::get<5>(v); }
+  const std::vector<Json>& array() const { return std::get<4>(v); }
+  const Json& operator[](const std::string& key) const {
+    for (const auto& [k, value] : object()) {
+      if (k == key) return value;
+    }
+    throw std::runtime_error("no key " + key);
+  }
+};
+
+class JsonParser {
+ public:
+  explicit JsonParser(const std::string& s) : s_(s) {}
+  Json parse() {
+    Json j = value();
+    space();
+    if (i_ != s_.size()) throw std::runtime_error("trailing text");
+    return j;
+  }
+
+ private:
+  void space() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  void expect(char c) {
+    space();
+    if (i_ >= s_.size() || s_[i_] != c) throw std::runtime_error(std::string("expected ") + c);
+    ++i_;
+  }
+  std::string string() {
+    expect('"');
+    std::string out;
+    while (s_.at(i_) != '"') {
+      if (s_[i_] == '\\') {
+        ++i_;
+        if (s_.at(i_) == 'u') {
+          out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
+          i_ += 4;
+        } else {
+          out += s_[i_];
+        }
+      } else {
+        out += s_[i_];
+      }
+      ++i_;
+    }
+    ++i_;
+    return out;
+  }
+  Json value() {
+    space();
+    const char c = s_.at(i_);
+    if (c == '{') {
+      ++i_;
+      std::vector<std::pair<std::string, Json>> members;
+      space();
+      if (s_.at(i_) == '}') {
+        ++i_;
+        return Json{members};
+      }
+      for (;;) {
+        std::string key = string();
+        expect(':');
+        members.emplace_back(key, value());
+        space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        expect('}');
+        return Json{members};
+      }
+    }
+    if (c == '[') {
+      ++i_;
+      std::vector<Json> items;
+      space();
+      if (s_.at(i_) == ']') {
+        ++i_;
+        return Json{items};
+      }
+      for (;;) {
+        items.push_back(value());
+        space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        expect(']');
+        return Json{items};
+      }
+    }
+    if (c == '"') return Json{string()};
+    if (s_.compare(i_, 4, "true") == 0) return i_ += 4, Json{true};
+    if (s_.compare(i_, 5, "false") == 0) return i_ += 5, Json{false};
+    if (s_.compare(i_, 4, "null") == 0) return i_ += 4, Json{nullptr};
+    std::size_t used = 0;
+    const double d = std::stod(s_.substr(i_), &used);
+    i_ += used;
+    return Json{d};
+  }
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+std::vector<std::string> keys(const Json& j) {
+  std::vector<std::string> k;
+  for (const auto& [key, value] : j.object()) k.push_back(key);
+  return k;
+}
+
+TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
+  const ToolRun r = run("info --json " + model("two_children.xsi"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "reader", "frames", "materials", "notes"}));
+  EXPECT_EQ(std::get<std::string>(j["file"].v), model("two_children.xsi"));
+  EXPECT_EQ(std::get<std::string>(j["reader"].v), "strict");
+  EXPECT_TRUE(j["notes"].array().empty());
+  const auto& frames = j["frames"].array();
+  ASSERT_EQ(frames.size(), 3u);
+  const std::vector<std::string> frameKeys = {
+      "name",          "depth",         "parent",   "flags",         "hasMesh",
+      "vertices",      "faces",         "normals",  "textureCoords", "vertexColors",
+      "animationKeys", "materialSlots", "faceSlots"};
+  for (const Json& f : frames) EXPECT_EQ(keys(f), frameKeys);
+  const Json& wheel = frames[1];
+  EXPECT_EQ(std::get<std::string>(wheel["name"].v), "wheel");
+  EXPECT_EQ(std::get<double>(wheel["depth"].v), 1);
+  EXPECT_EQ(std::get<double>(wheel["parent"].v), 0);
+  EXPECT_EQ(std::get<double>(frames[0]["parent"].v), -1);
+  EXPECT_EQ(std::get<std::string>(wheel["flags"].v), "ehg");
+  EXPECT_EQ(std::get<bool>(wheel["hasMesh"].v), true);
+  EXPECT_EQ(std::get<double>(wheel["vertices"].v), 3);
+  EXPECT_EQ(std::get<double>(wheel["animationKeys"].v), 2);
+  EXPECT_EQ(wheel["materialSlots"].array().size(), 1u);
+  EXPECT_EQ(std::get<double>(wheel["faceSlots"].array().at(0).v), 1);
+  const auto& materials = j["materials"].array();
+  ASSERT_EQ(materials.size(), 1u);
+  EXPECT_EQ(keys(materials[0]), (std::vector<std::string>{
+                                    "diffuse", "alpha", "power", "specular", "emissive", "ambient",
+                                    "shadingModel", "hasTexture", "textureFile", "textureSize"}));
+  EXPECT_EQ(std::get<std::string>(materials[0]["textureFile"].v), "wood.bmp");
+  EXPECT_EQ(materials[0]["textureSize"].array().size(), 2u);
+}
+
+// Several files are one JSON document, an array of their objects; output that cannot be
+// written is a failure.
+TEST_F(Tool, InfoJsonOfSeveralFilesIsOneArray) {
+  const ToolRun r = run("info --json " + model("two_children.xsi") + " " + model("x_form.x"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  ASSERT_EQ(j.array().size(), 2u);
+  EXPECT_EQ(std::get<std::string>(j.array()[0]["file"].v), model("two_children.xsi"));
+  EXPECT_EQ(std::get<std::string>(j.array()[1]["file"].v), model("x_form.x"));
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+  const std::string err = (dir_ / "stderr").string();
+  EXPECT_EQ(cme::test::RunTool("info --json " + model("x_form.x"), "/dev/full", err), 1);
+  EXPECT_NE(slurp(err).find("unable to write to standard output"), std::string::npos);
+}
+
+// The picture is written like a model save: in whole or not at all, never over a file the user
+// protected, and with no temporary file left.
+TEST_F(Tool, RenderReplacesThePictureLikeASave) {
+  const fs::path png = dir_ / "m.png";
+  ToolRun r = run("render " + model("x_form.x") + " " + png.string() + " --size 16x16");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+  std::ofstream(dir_ / "locked.png") << "old";
+  fs::permissions(dir_ / "locked.png", fs::perms::owner_read);
+  r = run("render " + model("x_form.x") + " " + (dir_ / "locked.png").string() + " --size 16x16");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(slurp(dir_ / "locked.png"), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "stdout" && name != "stderr") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.png", "m.png"}));
+}
+
+TEST_F(Tool, InfoReportsFacesThatPointOutsideTheirLists) {
+  const ToolRun r = run("info " + model("bad_indices.x"));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("2 faces; 1 faces with indices outside their lists"), std::string::npos)
+      << r.out;
+}
+
+TEST_F(Tool, InfoJsonStillShowsWhatWasReadBeforeALoadEndedEarly) {
+  const ToolRun r = run("info --json " + model("bad_number.x"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Unable to read the whole file"), std::string::npos);
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<double>(j["frames"].array().at(0)["vertices"].v), 1);
+}
+
+TEST_F(Tool, AFileTheStrictReaderCannotReadIsReadWholeWithItsNotes) {
+  const std::string file = model("top_level_mesh.x");
+  ToolRun r = run("info " + file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("plate  mesh: 3 vertices, 1 faces"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, file + ": line 3: converted: a mesh at the top level became the frame plate\n");
+
+  r = run("info --json " + file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<std::string>(j["reader"].v), "complete");
+  ASSERT_EQ(j["notes"].array().size(), 1u);
+  const Json& note = j["notes"].array()[0];
+  EXPECT_EQ(keys(note), (std::vector<std::string>{"kind", "line", "text"}));
+  EXPECT_EQ(std::get<std::string>(note["kind"].v), "converted");
+  EXPECT_EQ(std::get<double>(note["line"].v), 3);
+
+  // --strict: today's reader alone, which finds no mesh outside a frame.
+  r = run("info --json --strict " + file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Json strict = JsonParser(r.out).parse();
+  EXPECT_EQ(std::get<std::string>(strict["reader"].v), "strict");
+  EXPECT_EQ(std::get<bool>(strict["frames"].array().at(0)["hasMesh"].v), false);
+
+  const std::string out = (dir_ / "plate.xsi").string();
+  r = run("convert " + file + " " + out);
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(out, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 3u);
+}
+
+TEST_F(Tool, ConvertsOneFileAndABatch) {
+  const std::string single = (dir_ / "box.xsi").string();
+  ToolRun r = run("convert " + model("x_form.x") + " " + single);
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(single, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 4u);
+
+  const fs::path out = dir_ / "batch";
+  r = run("convert " + model("x_form.x") + " " + model("two_children.xsi") + " " +
+          model("bad_number.x") + " -o " + out.string());
+  EXPECT_EQ(r.code, 1) << "one input ended early";
+  EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
+  EXPECT_TRUE(fs::exists(out / "two_children.xsi"));
+  EXPECT_FALSE(fs::exists(out / "bad_number.xsi")) << "a load that ended early writes nothing";
+
+  // Two inputs of one name would write one output: the batch is refused, naming both.
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  fs::copy_file(model("x_form.x"), dir_ / "a" / "m.x");
+  fs::copy_file(model("two_children.xsi"), dir_ / "b" / "m.xsi");
+  const fs::path clash = dir_ / "clash";
+  r = run("convert " + (dir_ / "a" / "m.x").string() + " " + (dir_ / "b" / "m.xsi").string() +
+          " -o " + clash.string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find((dir_ / "a" / "m.x").string()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((dir_ / "b" / "m.xsi").string()), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(clash / "m.xsi")) << "nothing is written";
+}
+
+// A batch on several threads writes the same files and prints the same messages, in the order of
+// the inputs, as on one; a progress line appears only on a terminal.
+TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
+  std::string inputs;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (const char* name : {"x_form.x", "bad_number.x", "two_children.xsi", "binary.x"}) {
+      std::string file = std::to_string(copy);
+      file.append("-").append(name);
+      const fs::path in = dir_ / "in" / file;
+      fs::create_directories(in.parent_path());
+      fs::copy_file(model(name), in);
+      inputs.append(" ").append(in.string());
+    }
+  }
+  auto convert = [&](const char* jobs, const char* folder) {
+    std::string args = "convert -j ";
+    args.append(jobs).append(inputs).append(" -o ").append((dir_ / folder).string());
+    return args;
+  };
+  const ToolRun one = run(convert("1", "one"));
+  const ToolRun many = run(convert("5", "many"));
+  EXPECT_EQ(one.code, 1);
+  EXPECT_EQ(many.code, 1);
+  EXPECT_EQ(many.err, one.err);
+  EXPECT_NE(one.err.find("0-bad_number.x"), std::string::npos) << one.err;
+  EXPECT_LT(one.err.find("0-binary.x"), one.err.find("1-bad_number.x")) << one.err;
+  EXPECT_EQ(one.err.find('\r'), std::string::npos) << "no progress line into a file";
+  std::size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "one")) {
+    const fs::path twin = dir_ / "many" / entry.path().filename();
+    ASSERT_TRUE(fs::exists(twin)) << twin;
+    EXPECT_EQ(slurp(entry.path()), slurp(twin)) << twin;
+    ++written;
+  }
+  EXPECT_EQ(written, 8u);
+
+  // On a terminal (script gives the tool one), the count of files done, cleared at the end.
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script command";
+  const std::string tty = (dir_ / "tty").string();
+  std::string command = "script -qfec '";
+  command.append(CME_BINARY_DIR).append("/bin/corvanta-model ").append(convert("3", "tty-out"));
+  command.append("' /dev/null >").append(tty);
+  ASSERT_NE(std::system(command.c_str()), 0) << "one input fails";
+  const std::string screen = slurp(tty);
+  EXPECT_NE(screen.find("\r\x1b[K16 of 16 files done"), std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
+}
+
+TEST_F(Tool, WorksOnFilesInAFolderNamedWithLettersBeyondAscii) {
+  const std::string folder = cme::Utf8FromPath(dir_) + "/Mod\u00e8les \u00fc \u6a21\u578b";
+  fs::create_directories(cme::PathFromUtf8(folder));
+  fs::copy_file(model("x_form.x"), cme::PathFromUtf8(folder + "/Kiste.x"));
+  const std::string out = folder + "/Kiste \u00e4.xsi";
+  ToolRun r = run("convert \"" + folder + "/Kiste.x\" \"" + out + "\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  cme::Model converted;
+  ASSERT_TRUE(cme::ReadModelFile(out, converted).ok());
+  EXPECT_EQ(converted.root.vertices.size(), 4u);
+  r = run("info \"" + out + "\"");
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+}  // namespace

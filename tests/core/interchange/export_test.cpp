@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "core/base/view_math.h"
+#include "core/formats/directx/x_writer.h"
+#include "core/formats/xsi/model_reader.h"
+#include "core/interchange/model_export.h"
+#include "core/interchange/model_import.h"
+#include "core/scene/derived.h"
+#include "core/scene/frame_cursor.h"
+#include "fixtures.h"
+
+namespace cme {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A body moved and turned, with a wheel below it: a quad of one material and a triangle of a
+// textured other, with normals and texture coordinates.
+Model sampleModel() {
+  Model model;
+  model.root.name = "body";
+  model.root.frameMatrix = {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1}};
+  Frame& wheel = model.root.children.emplace_back("wheel");
+  wheel.frameMatrix.m[13] = 5;
+  wheel.hasMesh = true;
+  wheel.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0.5f}};
+  wheel.faces = {{0, 3, 2, 1}, {1, 2, 4}};
+  wheel.hasNormals = true;
+  wheel.normals.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  wheel.normals.faceNormalIndices = wheel.faces;
+  wheel.hasTextureCoords = true;
+  wheel.textureCoords.textureCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.5f, 1}};
+  wheel.textureCoords.textureFaces = wheel.faces;
+  wheel.hasMaterialList = true;
+  wheel.materialList.materials = {0, 1};
+  wheel.materialList.faceIndexes = {0, 1};
+  MaterialData paint;
+  paint.diffuse = {0.8f, 0.1f, 0.1f};
+  paint.alpha = 0.75f;
+  paint.emissive = {0.1f, 0.2f, 0};
+  MaterialData wood;
+  wood.diffuse = {0.5f, 0.4f, 0.2f};
+  wood.hasTexture = true;
+  wood.textureFile = "wood.tga";
+  wood.specular = {0.25f, 0.25f, 0.25f};
+  wood.power = 40;
+  model.materials = {paint, wood};
+  Nonfiledata(wheel);
+  return model;
+}
+
+Frame* find(Frame& f, const std::string& name) {
+  if (f.name == name) return &f;
+  for (Frame& c : f.children) {
+    if (Frame* found = find(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// Per material (by its diffuse colour): the corners of its faces in world space, and the sum of
+// their faces' area vectors, which neither the split of a polygon into triangles nor the order
+// of the faces changes, but a turned winding or a moved corner does.
+struct Surface {
+  std::vector<Vector> corners;
+  Vector area;
+};
+
+std::vector<std::pair<Vector, Surface>> surfaces(Model& model) {
+  std::vector<std::pair<Vector, Surface>> out;
+  FrameCursor cursor(model.root);
+  cursor.ResetRenderList();
+  do {
+    Frame& f = cursor.GetFramePtr();
+    const FrameTransformMatrix world = cursor.GetFrameMatrix();
+    for (std::size_t i = 0; i < f.faces.size(); ++i) {
+      const auto& idx = f.faces[i].indices;
+      const int slot = FaceSlot(f.materialList, i);
+      const Vector diffuse = model.materials
+                                 .at(static_cast<std::size_t>(
+                                     f.materialList.materials.at(static_cast<std::size_t>(slot))))
+                                 .diffuse;
+      auto it =
+          std::find_if(out.begin(), out.end(), [&](const auto& s) { return s.first == diffuse; });
+      if (it == out.end()) it = out.insert(out.end(), {diffuse, Surface{}});
+      std::vector<Vector> p;
+      for (int k : idx) p.push_back(VectorMatrix(f.vertices[static_cast<std::size_t>(k)], world));
+      it->second.corners.insert(it->second.corners.end(), p.begin(), p.end());
+      for (std::size_t k = 2; k < p.size(); ++k) {
+        const Vector u{p[k - 1].x - p[0].x, p[k - 1].y - p[0].y, p[k - 1].z - p[0].z};
+        const Vector v{p[k].x - p[0].x, p[k].y - p[0].y, p[k].z - p[0].z};
+        Vector& a = it->second.area;
+        a = {a.x + u.y * v.z - u.z * v.y, a.y + u.z * v.x - u.x * v.z, a.z + u.x * v.y - u.y * v.x};
+      }
+    }
+  } while (cursor.IncRenderList());
+  return out;
+}
+
+bool near(const Vector& a, const Vector& b) {
+  return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f && std::abs(a.z - b.z) < 1e-4f;
+}
+
+bool holds(const std::vector<Vector>& list, const Vector& v) {
+  return std::any_of(list.begin(), list.end(), [&](const Vector& p) { return near(p, v); });
+}
+
+void expectSameSurfaces(Model& a, Model& b) {
+  const auto sa = surfaces(a), sb = surfaces(b);
+  ASSERT_EQ(sa.size(), sb.size());
+  for (const auto& [diffuse, s] : sa) {
+    const auto t =
+        std::find_if(sb.begin(), sb.end(), [&](const auto& x) { return near(x.first, diffuse); });
+    ASSERT_NE(t, sb.end());
+    EXPECT_TRUE(near(s.area, t->second.area))
+        << s.area.x << " " << s.area.y << " " << s.area.z << " / " << t->second.area.x << " "
+        << t->second.area.y << " " << t->second.area.z;
+    for (const Vector& v : s.corners) EXPECT_TRUE(holds(t->second.corners, v));
+    for (const Vector& v : t->second.corners) EXPECT_TRUE(holds(s.corners, v));
+  }
+}
+
+// glTF keeps the frames, their matrices, the faces (as triangles, front faces front), the
+// colours and the texture name; OBJ keeps the faces in world space and every colour.
+TEST(Export, ModelsComeBackFromGltfAndObjWithTheSameFaces) {
+  for (const char* name : {"model.gltf", "model.glb", "model.obj"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = test::FreshFolder(std::string("export_") + (name + 6));
+    Model model = sampleModel();
+    const ExportResult written = ExportModelFile(model, (dir / name).string());
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_FALSE(written.notes.empty());
+    Model back;
+    ImportReport report;
+    const LoadResult r = ImportModelFile((dir / name).string(), back, report);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    expectSameSurfaces(model, back);
+    Frame* wheel = find(back.root, "wheel");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_TRUE(wheel->hasMaterialList);
+    EXPECT_EQ(wheel->materialList.materials.size(), 2u);
+    bool textured = false;
+    for (const MaterialData& m : back.materials) {
+      textured = textured || (m.hasTexture && m.textureFile == "wood.tga");
+      if (m.diffuse == model.materials[0].diffuse) {
+        EXPECT_FLOAT_EQ(m.alpha, 0.75f);
+      }
+    }
+    EXPECT_TRUE(textured);
+    if (std::string(name) != "model.obj") {
+      EXPECT_EQ(back.root.name, "body");
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(back.root.frameMatrix.m[i], model.root.frameMatrix.m[i], 1e-5f) << i;
+        EXPECT_NEAR(wheel->frameMatrix.m[i], model.root.children[0].frameMatrix.m[i], 1e-5f);
+      }
+    } else {
+      for (const MaterialData& m : back.materials) {
+        if (m.hasTexture) {
+          EXPECT_EQ(m.specular, model.materials[1].specular);
+          EXPECT_EQ(m.power, 40.0f);
+        }
+      }
+    }
+  }
+}
+
+// The DirectX text comes back through the model reader as the very same model.
+TEST(Export, DirectXTextReadsBackAsTheSameModel) {
+  Model model = sampleModel();
+  model.root.children[0].emissive = true;
+  model.root.children[0].gFlag = true;
+  model.root.children[0].hasAnimation = true;
+  model.root.children[0].animationKey.keyType = 2;
+  model.root.children[0].animationKey.keys = {{0, 3, std::vector<float>{1, 2, 3}.data()},
+                                              {10, 3, std::vector<float>{4, 5, 6}.data()}};
+  const std::string text = DirectXText(model);
+  EXPECT_EQ(text.rfind("xof 0302txt 0032\n", 0), 0u);
+  Model back;
+  const LoadResult r = ReadModelText(text, "model.x", back, "", false);
+  ASSERT_TRUE(r.ok()) << r.text;
+  RefreshFrameAddresses(model.root);
+  EXPECT_TRUE(SameFrameData(model.root, back.root));
+  ASSERT_EQ(back.materials.size(), model.materials.size());
+  for (std::size_t i = 0; i < model.materials.size(); ++i) {
+    EXPECT_TRUE(back.materials[i] == model.materials[i]) << i;
+  }
+}
+
+// Texture faces of their own (a seam) give vertices of their own in formats that index every
+// attribute of a corner together; the faces stay the same.
+TEST(Export, SeamsSplitVerticesAndKeepTheFaces) {
+  Model model = sampleModel();
+  Frame& wheel = model.root.children[0];
+  wheel.textureCoords.textureCoords.push_back({0.9f, 0.9f});
+  wheel.textureCoords.textureFaces[1] = {1, 6, 4};
+  Model back;
+  ASSERT_TRUE(ReadModelText(DirectXText(model), "model.x", back, "", false).ok());
+  Frame* seamed = find(back.root, "wheel");
+  ASSERT_NE(seamed, nullptr);
+  EXPECT_EQ(std::count(seamed->vertices.begin(), seamed->vertices.end(), Vector{1, 1, 0}), 2);
+  expectSameSurfaces(model, back);
+  const auto& t = seamed->textureCoords;
+  const int corner = seamed->faces[1].indices[1];
+  EXPECT_NEAR(t.textureCoords.at(static_cast<std::size_t>(corner)).u, 0.9f, 1e-6f);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Exported to another folder, the model takes its textures along: every format reads back with
+// the image.
+TEST(Export, TexturesAreCopiedBesideTheExportedFile) {
+  for (const char* name : {"model.gltf", "model.glb", "model.obj", "model.x"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = test::FreshFolder("copy_source");
+    const fs::path out = test::FreshFolder("copy_out");
+    test::WriteTga(source / "wood.tga", 3);
+    const ExportResult written =
+        ExportModelFile(sampleModel(), (out / name).string(), {source.string()});
+    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_FALSE(written.notes.empty());
+    EXPECT_EQ(written.notes.back(), "texture wood.tga copied to " + (out / "wood.tga").string());
+    EXPECT_EQ(readFile(out / "wood.tga"), readFile(source / "wood.tga"));
+    Model back;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((out / name).string(), back, report).ok());
+    const auto wood = std::find_if(back.materials.begin(), back.materials.end(),
+                                   [](const MaterialData& m) { return m.hasTexture; });
+    ASSERT_NE(wood, back.materials.end());
+    EXPECT_EQ(wood->texture->width, 3);
+  }
+}
+
+// A copy goes under the name the model gives, and never over a file that is already there; the
+// notes say what was copied and what was not.
+TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
+  const struct {
+    const char* what;
+    const char* textureFile;
+    int widthThere;    // of a wood.tga already beside the export, 0 for none
+    const char* copy;  // the file the copy makes, relative to the export's folder
+    const char* note;  // the note added, empty for none
+  } cases[] = {
+      {"copied", "wood.tga", 0, "wood.tga", "texture wood.tga copied to OUT/wood.tga"},
+      {"a different file of the name", "wood.tga", 5, nullptr,
+       "texture wood.tga not copied: OUT/wood.tga is a different file of that name and was left "
+       "as it is"},
+      {"an equal file", "wood.tga", 3, nullptr, ""},
+      {"an equal file in another letter case", "WOOD.TGA", 3, nullptr, ""},
+      {"a folder and no extension", "maps/Wood", 0, "maps/Wood.tga",
+       "texture maps/Wood copied to OUT/maps/Wood.tga"},
+      {"outside the folder", "../wood.tga", 0, nullptr,
+       "texture ../wood.tga not copied: it is named outside the exported file's folder"},
+      {"not found", "missing.tga", 0, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = test::FreshFolder("rules_source");
+    const fs::path out = test::FreshFolder("rules_out") / "inner";
+    fs::create_directories(source / "maps");
+    fs::create_directories(out);
+    test::WriteTga(source / "wood.tga", 3);
+    test::WriteTga(source / "maps" / "wood.tga", 3);
+    if (c.widthThere) test::WriteTga(out / "wood.tga", c.widthThere);
+    const std::string before = readFile(out / "wood.tga");
+    Model model = sampleModel();
+    model.materials[1].textureFile = c.textureFile;
+    const std::string file = (out / "model.obj").string();
+    const ExportResult named = ExportModelFile(model, file);
+    const ExportResult copied = ExportModelFile(model, file, {source.string()});
+    ASSERT_TRUE(copied.ok);
+    std::vector<std::string> expected = named.notes;
+    if (*c.note) {
+      std::string note = c.note;
+      if (const auto at = note.find("OUT"); at != std::string::npos) {
+        note.replace(at, 3, out.string());
+      }
+      expected.push_back(note);
+    }
+    EXPECT_EQ(copied.notes, expected);
+    if (c.widthThere) {
+      EXPECT_EQ(readFile(out / "wood.tga"), before);
+    }
+    std::vector<std::string> made;
+    for (const auto& entry : fs::recursive_directory_iterator(out.parent_path())) {
+      if (entry.is_regular_file()) made.push_back(fs::relative(entry.path(), out).string());
+    }
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> files = {"model.mtl", "model.obj"};
+    if (c.widthThere) files.push_back("wood.tga");
+    if (c.copy) files.push_back(c.copy);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(made, files);
+    if (c.copy) {
+      EXPECT_EQ(readFile(out / c.copy), readFile(source / "wood.tga"));
+    }
+  }
+  // Exported where its textures are, the model copies nothing and says nothing more.
+  const fs::path folder = test::FreshFolder("rules_same");
+  test::WriteTga(folder / "wood.tga", 3);
+  const std::string file = (folder / "model.gltf").string();
+  EXPECT_EQ(ExportModelFile(sampleModel(), file, {folder.string()}).notes,
+            ExportModelFile(sampleModel(), file).notes);
+}
+
+}  // namespace
+}  // namespace cme

@@ -1,0 +1,333 @@
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "core/base/view_math.h"
+#include "core/image/png_io.h"
+#include "core/interchange/model_import.h"
+#include "core/scene/frame_cursor.h"
+#include "fixtures.h"
+
+namespace cme {
+namespace {
+
+namespace fs = std::filesystem;
+
+Frame* firstMesh(Frame& f) {
+  if (f.hasMesh) return &f;
+  for (Frame& c : f.children) {
+    if (Frame* m = firstMesh(c)) return m;
+  }
+  return nullptr;
+}
+
+Vector cross(const Vector& a, const Vector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vector minus(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+bool hasVertex(const Frame& f, const Vector& v) {
+  for (const Vector& p : f.vertices) {
+    if (std::abs(p.x - v.x) < 1e-5f && std::abs(p.y - v.y) < 1e-5f && std::abs(p.z - v.z) < 1e-5f)
+      return true;
+  }
+  return false;
+}
+
+void expectSelectionMarks(const Frame& f, int expected) {
+  EXPECT_EQ(f.selectState, expected) << f.name;
+  for (const Frame& c : f.children) expectSelectionMarks(c, 2);
+}
+
+struct Case {
+  const char* file;
+  std::function<void(const fs::path&)> write;
+};
+
+// Writes an FBX file with Assimp's ASCII exporter from a model `source` writes, in a unit of
+// `centimetres` cm: the exporter writes centimetres, and the unit is changed in its text.
+std::function<void(const fs::path&)> fbxFrom(std::function<void(const fs::path&)> source,
+                                             const fs::path& sourceName, const char* centimetres) {
+  return [=](const fs::path& out) {
+    const fs::path in = out.parent_path() / sourceName;
+    source(in);
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(in.string(), 0);
+    ASSERT_NE(scene, nullptr);
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene, "fbxa", out.string()), AI_SUCCESS)
+        << exporter.GetErrorString();
+    std::string text;
+    {
+      std::ifstream file(out, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::string unit = "\"UnitScaleFactor\", \"double\", \"Number\", \"\", ";
+    const std::size_t at = text.find(unit + "1\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + unit.size(), 1, centimetres);
+    test::WriteFile(out, text);
+  };
+}
+
+// Every importer brings the triangle in the game's left-handed, Y-up axes in front of the
+// viewer, which looks along +z: at z = -2, its face turned towards -z.
+TEST(Import, TheTriangleFacesTheViewerInEveryFormat) {
+  const Case cases[] = {
+      {"tri.obj", test::WriteObjTriangle},
+      {"tri.gltf", [](const fs::path& p) { test::WriteGltfTriangle(p); }},
+      {"tri.dae", test::WriteColladaTriangle},
+      {"tri.ply", test::WritePlyTriangle},
+      {"tri.stl", test::WriteStlTriangle},
+      {"tri.3ds", test::Write3dsTriangle},
+      {"tri.fbx", fbxFrom(test::WriteObjTriangle, "source.obj", "100")},
+      {"tri.lwo", test::WriteLwoTriangle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path dir = test::FreshFolder(fs::path(c.file).extension().string().substr(1));
+    c.write(dir / c.file);
+    Model model;
+    ImportReport report;
+    const LoadResult r = ImportModelFile((dir / c.file).string(), model, report);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(report.reader, "assimp");
+    Frame* mesh = firstMesh(model.root);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->faces.size(), 1u);
+    ASSERT_EQ(mesh->faces[0].indices.size(), 3u);
+    for (const Vector& v : {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}}) {
+      EXPECT_TRUE(hasVertex(*mesh, v)) << v.x << " " << v.y << " " << v.z;
+    }
+    const auto& i = mesh->faces[0].indices;
+    const Vector& a = mesh->vertices[static_cast<std::size_t>(i[0])];
+    const Vector n = cross(minus(mesh->vertices[static_cast<std::size_t>(i[1])], a),
+                           minus(mesh->vertices[static_cast<std::size_t>(i[2])], a));
+    EXPECT_NEAR(n.z, -1.0f, 1e-5f);
+    ASSERT_TRUE(mesh->hasMaterialList);
+    ASSERT_EQ(mesh->materialList.faceIndexes.size(), 1u);
+    const int m = mesh->materialList.materials.at(0);
+    if (std::string(c.file) != "tri.ply" && std::string(c.file) != "tri.stl") {
+      EXPECT_EQ(model.materials.at(static_cast<std::size_t>(m)).diffuse, (Vector{1, 0, 0}));
+    }
+    EXPECT_EQ(mesh->boundsMin.z, -2.0f);
+    expectSelectionMarks(model.root, 1);
+    EXPECT_EQ(mesh->pathDepth, static_cast<int>(mesh->path.size()) - 1);
+  }
+}
+
+TEST(Import, NodesBecomeFramesWithTheirMatricesInTheGameAxes) {
+  const fs::path dir = test::FreshFolder("nodes");
+  test::WriteGltfTriangle(dir / "tri.gltf");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.gltf").string(), model, report).ok());
+  ASSERT_EQ(model.root.name, "body");
+  EXPECT_EQ(model.root.frameMatrix.m[14], -3.0f);
+  // The mesh both nodes use is in each of their frames.
+  ASSERT_EQ(model.root.children.size(), 2u);
+  EXPECT_EQ(model.root.children[0].name, "tri");
+  EXPECT_EQ(model.root.children[1].name, "copy");
+  EXPECT_EQ(model.root.children[1].frameMatrix.m[12], 1.0f);
+  EXPECT_EQ(model.root.children[1].vertices, model.root.children[0].vertices);
+  EXPECT_EQ(model.root.children[1].faces, model.root.children[0].faces);
+  EXPECT_EQ(model.materials.size(), 1u);
+  ASSERT_FALSE(report.notes.empty());
+  EXPECT_NE(report.notes[0].text.find("z = -z, winding reversed"), std::string::npos)
+      << report.notes[0].text;
+}
+
+// FBX files give their unit in centimetres; the model comes in in metres, as glTF has it: the
+// vertices and the offsets of the frames scaled alike, and the report says by how much.
+TEST(Import, FbxFilesComeInInMetres) {
+  const struct {
+    const char* centimetres;
+    float scale;
+    const char* note;
+  } cases[] = {
+      {"1", 0.01f, "units: the file's unit of 1 cm to the game's unit of 1 m (scaled by 0.01)"},
+      {"2.54", 0.0254f,
+       "units: the file's unit of 2.54 cm to the game's unit of 1 m (scaled by 0.0254)"},
+      {"100", 1, "units: the file's unit of 100 cm to the game's unit of 1 m (no change)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.centimetres);
+    const fs::path dir = test::FreshFolder("fbx_units");
+    fbxFrom([](const fs::path& p) { test::WriteGltfTriangle(p); }, "source.gltf",
+            c.centimetres)(dir / "tri.fbx");
+    Model model;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((dir / "tri.fbx").string(), model, report).ok());
+    std::vector<Vector> world;
+    FrameCursor cursor(model.root);
+    cursor.ResetRenderList();
+    do {
+      for (const Vector& v : cursor.GetFramePtr().vertices) {
+        world.push_back(VectorMatrix(v, cursor.GetFrameMatrix()));
+      }
+    } while (cursor.IncRenderList());
+    // The triangle at z = 2 (Assimp's exporter drops the matrix of the root node), and its
+    // copy moved by 1 along x: the copy's corner at x = 2 shows the offset scaled too.
+    for (const Vector& v :
+         {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}, Vector{2, 0, -2}}) {
+      const Vector expected{v.x * c.scale, v.y * c.scale, v.z * c.scale};
+      EXPECT_TRUE(std::any_of(world.begin(), world.end(),
+                              [&](const Vector& p) {
+                                return std::abs(p.x - expected.x) < 1e-5f &&
+                                       std::abs(p.y - expected.y) < 1e-5f &&
+                                       std::abs(p.z - expected.z) < 1e-5f;
+                              }))
+          << v.x << " " << v.y << " " << v.z;
+    }
+    const bool said = std::any_of(report.notes.begin(), report.notes.end(), [&](const auto& n) {
+      return n.kind == NoteKind::Converted && n.text == c.note;
+    });
+    EXPECT_TRUE(said);
+  }
+}
+
+TEST(Import, TheAxesChoiceOverridesTheFormatsConvention) {
+  const fs::path dir = test::FreshFolder("axes");
+  test::WriteStlTriangle(dir / "tri.stl");
+  Model model;
+  ImportReport report;
+  ImportOptions options;
+  options.axes = AxesChoice::None;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.stl").string(), model, report, options).ok());
+  Frame* mesh = firstMesh(model.root);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(hasVertex(*mesh, {0, -2, 1}));
+  EXPECT_NE(report.notes[0].text.find("winding kept"), std::string::npos);
+}
+
+TEST(Import, MaterialsTakeEveryColourAndNameTexturesTheGameCannotRead) {
+  const fs::path dir = test::FreshFolder("material");
+  test::WriteObjTriangle(dir / "tri.obj");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report).ok());
+  ASSERT_EQ(model.materials.size(), 1u);
+  const MaterialData& m = model.materials[0];
+  EXPECT_EQ(m.diffuse, (Vector{1, 0, 0}));
+  EXPECT_EQ(m.alpha, 0.5f);
+  EXPECT_EQ(m.specular, (Vector{0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(m.power, 30.0f);
+  EXPECT_EQ(m.emissive, (Vector{0, 0, 0.5f}));
+  EXPECT_TRUE(m.hasTexture);
+  EXPECT_EQ(m.textureFile, "wood.png");
+  bool named = false;
+  for (const ImportNote& n : report.notes) {
+    named = named || (n.kind == NoteKind::PassedOver &&
+                      n.text.find("texture wood.png") != std::string::npos);
+  }
+  EXPECT_TRUE(named);
+  Frame* mesh = firstMesh(model.root);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->name, "tri_angle");
+  EXPECT_TRUE(mesh->hasNormals);
+  EXPECT_TRUE(mesh->hasTextureCoords);
+  ASSERT_EQ(mesh->faceNormals.normals.size(), 1u);
+  EXPECT_NEAR(mesh->faceNormals.normals[0].z, -1.0f, 1e-5f);
+}
+
+TEST(Import, TexturesAreConvertedToTgaOnRequest) {
+  const fs::path dir = test::FreshFolder("tga");
+  const fs::path out = test::FreshFolder("tga_out");
+  test::WriteObjTriangle(dir / "tri.obj");
+  fs::create_directories(dir / "maps");
+  Image image(2, 1);
+  image.at(0, 0) = 0xFFFF0000u;
+  image.at(1, 0) = 0xFF0000FFu;
+  ASSERT_TRUE(WritePng(image, (dir / "maps" / "wood.png").string()));
+  Model model;
+  ImportReport report;
+  ImportOptions options;
+  options.texturesToTga = true;
+  options.textureFolder = out.string();
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report, options).ok());
+  const MaterialData& m = model.materials.at(0);
+  EXPECT_EQ(m.textureFile, "wood.tga");
+  EXPECT_TRUE(fs::exists(out / "wood.tga"));
+  ASSERT_EQ(m.texture->width, 2);
+  ASSERT_EQ(m.texture->height, 1);
+  EXPECT_EQ(m.texture->at(0, 0), (Texel{255, 0, 0, 255}));
+  EXPECT_EQ(m.texture->at(1, 0), (Texel{0, 0, 255, 255}));
+}
+
+// An image embedded in a glTF file becomes a TGA file named after the model, or, when not
+// converted, leaves the material without a texture and a note.
+TEST(Import, TexturesTheGameReadsAreLoadedFromTheFolderTheFileNames) {
+  const fs::path dir = test::FreshFolder("subfolder");
+  test::WriteObjTriangle(dir / "tri.obj");
+  test::WriteFile(dir / "tri.mtl", "newmtl red\nKd 1 0 0\nmap_Kd maps/wood.tga\n");
+  fs::create_directories(dir / "maps");
+  test::WriteTga(dir / "maps" / "wood.tga", 3);
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "tri.obj").string(), model, report).ok());
+  const MaterialData& m = model.materials.at(0);
+  EXPECT_EQ(m.textureFile, "wood.tga");
+  EXPECT_EQ(m.texture->width, 3);
+  EXPECT_EQ(m.texture->at(0, 0), (Texel{255, 0, 0, 255}));
+}
+
+TEST(Import, EmbeddedImagesAreConvertedOrNamedInTheReport) {
+  Image image(1, 2);
+  image.at(0, 0) = 0xFF00FF00u;
+  image.at(0, 1) = 0xFFFFFFFFu;
+  for (bool convert : {true, false}) {
+    SCOPED_TRACE(convert);
+    const fs::path dir = test::FreshFolder(convert ? "embedded" : "embedded_kept");
+    test::WriteGltfTriangle(dir / "tri.gltf", EncodePng(image));
+    Model model;
+    ImportReport report;
+    ImportOptions options;
+    options.texturesToTga = convert;
+    ASSERT_TRUE(ImportModelFile((dir / "tri.gltf").string(), model, report, options).ok());
+    const MaterialData& m = model.materials.at(0);
+    bool noted = false;
+    for (const ImportNote& n : report.notes) {
+      noted = noted || n.text.find("embedded texture") != std::string::npos;
+    }
+    EXPECT_TRUE(noted);
+    if (convert) {
+      EXPECT_EQ(m.textureFile, "tri_0.tga");
+      ASSERT_EQ(m.texture->height, 2);
+      EXPECT_EQ(m.texture->at(0, 0), (Texel{0, 255, 0, 255}));
+    } else {
+      EXPECT_FALSE(m.hasTexture);
+    }
+  }
+}
+
+TEST(Import, FilesThatCannotBeReadSayWhy) {
+  const fs::path dir = test::FreshFolder("bad");
+  test::WriteFile(dir / "bad.gltf", "{ not json");
+  Model model;
+  ImportReport report;
+  LoadResult r = ImportModelFile((dir / "bad.gltf").string(), model, report);
+  EXPECT_EQ(r.status, LoadStatus::NotValid);
+  EXPECT_EQ(r.caption, "Not a valid .GLTF file");
+  EXPECT_FALSE(r.reason.empty());
+  EXPECT_EQ(model.root.selectState, 1);
+  r = ImportModelFile((dir / "missing.obj").string(), model, report);
+  EXPECT_EQ(r.status, LoadStatus::Missing);
+}
+
+TEST(Import, DirectXFilesGoToTheirOwnReader) {
+  Model model;
+  ImportReport report;
+  const LoadResult r =
+      ImportModelFile(std::string(CME_TEST_DATA) + "/models/two_children.xsi", model, report);
+  EXPECT_TRUE(r.ok());
+  EXPECT_NE(report.reader, "assimp");
+  EXPECT_EQ(model.root.children.size(), 2u);
+}
+
+}  // namespace
+}  // namespace cme
