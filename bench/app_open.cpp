@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", big.c_str());
     return 1;
   }
-  std::printf("model: %.1f MB, %llu vertices, %llu triangles\n", g.bytes / 1e6,
+  std::printf("model: %.1f MB, %llu vertices, %llu triangles\n", static_cast<double>(g.bytes) / 1e6,
               static_cast<unsigned long long>(g.vertices),
               static_cast<unsigned long long>(g.faces));
 

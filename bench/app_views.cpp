@@ -70,8 +70,8 @@ Model Sheet(int n, bool frontFacing = false) {
   f.hasMesh = f.hasNormals = f.hasMaterialList = true;
   for (int j = 0; j <= n; ++j) {
     for (int i = 0; i <= n; ++i) {
-      const float x = 20.0f * static_cast<float>(i) / n - 10.0f;
-      const float y = 20.0f * static_cast<float>(j) / n - 10.0f;
+      const float x = 20.0f * static_cast<float>(i) / static_cast<float>(n) - 10.0f;
+      const float y = 20.0f * static_cast<float>(j) / static_cast<float>(n) - 10.0f;
       f.vertices.push_back({x, y, 0.5f * std::sin(x) * std::cos(y)});
       f.normals.normals.push_back({0, 0, -1});
     }

@@ -21,7 +21,7 @@ Frame GridFrame(int side) {
     for (int i = 0; i < side; ++i) {
       f.vertices.push_back({float(i), float(j), 0});
       f.normals.normals.push_back({0, 0, 1});
-      f.textureCoords.textureCoords.push_back({float(i) / side, float(j) / side});
+      f.textureCoords.textureCoords.push_back({float(i) / float(side), float(j) / float(side)});
     }
   }
   const std::size_t faces = 2 * static_cast<std::size_t>(side - 1) * (side - 1);

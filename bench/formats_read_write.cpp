@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("generated %s: %.1f MB, %llu vertices, %llu triangles (%.1f s)\n", file.c_str(),
-                g.bytes / 1e6, static_cast<unsigned long long>(g.vertices),
+                static_cast<double>(g.bytes) / 1e6, static_cast<unsigned long long>(g.vertices),
                 static_cast<unsigned long long>(g.faces), since(t0));
   }
   const double inputBytes = static_cast<double>(fs::file_size(file));
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-22s %10s %12s %12s\n", "", "seconds", "MB/s", "peak MiB");
   const auto row = [&](const char* name, const Measure& m, double bytes) {
     std::printf("%-22s %10.3f %12.1f %12.1f%s\n", name, m.seconds, bytes / 1e6 / m.seconds,
-                m.peakKiB / 1024.0, m.ok ? "" : "   FAILED");
+                static_cast<double>(m.peakKiB) / 1024.0, m.ok ? "" : "   FAILED");
   };
   row("read (ours)", ours, inputBytes);
   row("read (Assimp, flags 0)", assimp, inputBytes);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   row("read binary, Assimp", assimpBinary, binaryBytes);
   row("write .xsi (ours)", writing, writing.bytes);
   row("  text only, no file", formatting, writing.bytes);
-  std::printf("(an idle child peaks at %.1f MiB)\n\n", idle.peakKiB / 1024.0);
+  std::printf("(an idle child peaks at %.1f MiB)\n\n", static_cast<double>(idle.peakKiB) / 1024.0);
 
   const double speedup = assimp.seconds / ours.seconds;
   const double memory = static_cast<double>(ours.peakKiB) / static_cast<double>(assimp.peakKiB);

@@ -16,8 +16,8 @@ Model GridModel(int side) {
   f.selectState = 1;
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
-      const float x = static_cast<float>(i) / (side - 1) * 30 - 15;
-      const float y = static_cast<float>(j) / (side - 1) * 30 - 15;
+      const float x = static_cast<float>(i) / static_cast<float>(side - 1) * 30 - 15;
+      const float y = static_cast<float>(j) / static_cast<float>(side - 1) * 30 - 15;
       f.vertices.push_back({x, y, 2 * std::sin(x * 0.4f) * std::cos(y * 0.3f)});
     }
   }

@@ -50,7 +50,8 @@ Model GlobeModel(int slices, int stacks) {
       f.vertices.push_back({n.x * 10, n.y * 10, n.z * 10});
       f.normals.normals.push_back(n);
       f.textureCoords.textureCoords.push_back(
-          {4.0f * static_cast<float>(i) / slices, 2.0f * static_cast<float>(j) / stacks});
+          {4.0f * static_cast<float>(i) / static_cast<float>(slices),
+           2.0f * static_cast<float>(j) / static_cast<float>(stacks)});
     }
   }
   const int row = slices + 1;

@@ -8,7 +8,7 @@ packages=(
   libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core xdotool
   desktop-file-utils shared-mime-info dpkg-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   libassimp-dev
   zlib1g-dev
 )

@@ -89,7 +89,7 @@ std::vector<std::string> GatherTextures(DataHandler& data, const std::string& fo
 namespace {
 
 SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& fileName,
-                    SavePorts ports) {
+                    const SavePorts& ports) {
   std::vector<std::string> previousNames;
   const std::string previousFolder = data.textureFolder;
   const std::string folder = fs::absolute(fs::path(target)).parent_path().string();
@@ -122,14 +122,14 @@ std::string ProposedSaveName(const std::string& fileName) {
                                                                  : WithXsiExtension(fileName);
 }
 
-SaveOutcome SaveModel(DataHandler& data, std::string& fileName, SavePorts ports) {
+SaveOutcome SaveModel(DataHandler& data, std::string& fileName, const SavePorts& ports) {
   if (data.Untitled || !WritesXsi(fileName))
     return SaveModelAs(data, fileName, ProposedSaveName(fileName), ports);
   return WriteTo(data, fileName, fileName, ports);
 }
 
 SaveOutcome SaveModelAs(DataHandler& data, std::string& fileName, const std::string& initialName,
-                        SavePorts ports) {
+                        const SavePorts& ports) {
   std::optional<std::string> chosen =
       ports.files.SaveFileName(kSaveFilter, kSaveDefaultExt, initialName);
   if (!chosen) return SaveOutcome::Cancelled;

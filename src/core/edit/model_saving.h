@@ -56,10 +56,10 @@ std::vector<std::string> GatherTextures(DataHandler& data, const std::string& fo
 
 // Save: an untitled model goes to Save As; a name other than .xsi goes to Save As preset to the
 // same name with ".xsi"; otherwise the model is written to `fileName`.
-SaveOutcome SaveModel(DataHandler& data, std::string& fileName, SavePorts ports);
+SaveOutcome SaveModel(DataHandler& data, std::string& fileName, const SavePorts& ports);
 
 // Save As: asks for a name preset to `initialName` and writes the model there.
 SaveOutcome SaveModelAs(DataHandler& data, std::string& fileName, const std::string& initialName,
-                        SavePorts ports);
+                        const SavePorts& ports);
 
 }  // namespace cme

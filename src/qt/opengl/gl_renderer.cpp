@@ -265,7 +265,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
       order_.emplace_back(corners ? sum / static_cast<float>(corners) : 0.0f, f);
     }
     std::stable_sort(order_.begin(), order_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
     for (const auto& entry : order_) faces_.push_back(entry.second);
   }
   DrawFaces(frame, mat, mode);

@@ -38,11 +38,12 @@ void TMainForm::buildStatusPanels() {
 void TMainForm::showUndoCaptions(TMDIChild* child) {
   QString undo = "Undo", redo = "Redo";
   if (child) {
-    const DataHandler& data = child->Data;
-    if (data.CanUndo())
-      undo += QString(" ") + UndoCaption(data.undoList[static_cast<std::size_t>(data.undoPos)]);
-    if (data.CanRedo())
-      redo += QString(" ") + UndoCaption(data.undoList[static_cast<std::size_t>(data.undoPos + 1)]);
+    const DataHandler& model = child->Data;
+    if (model.CanUndo())
+      undo += QString(" ") + UndoCaption(model.undoList[static_cast<std::size_t>(model.undoPos)]);
+    if (model.CanRedo())
+      redo +=
+          QString(" ") + UndoCaption(model.undoList[static_cast<std::size_t>(model.undoPos + 1)]);
   }
   ShowCaption(command("EditUndo1"), undo);
   ShowCaption(command("EditRedo1"), redo);

@@ -191,6 +191,7 @@ void TMaterial::connectEvents() {
           [this](int i) { editor_.ComboBoxChange(i), sync(); });
   connect(checkList_, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
     std::vector<bool> checked;
+    checked.reserve(static_cast<std::size_t>(checkList_->count()));
     for (int i = 0; i < checkList_->count(); ++i)
       checked.push_back(checkList_->item(i)->checkState() == Qt::Checked);
     editor_.CheckListBoxClicked(checked);

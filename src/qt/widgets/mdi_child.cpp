@@ -321,11 +321,11 @@ void TMDIChild::paintPendingPlanes(const std::function<void()>& meanwhile) {
   planesPending_ = false;
   // Each view paints its own bitmap and only reads the model, which cannot change before they
   // are joined: this is one event of the window's thread.
-  std::array<std::thread, 3> painters;
+  std::array<std::thread, 3> threads;
   for (int plane = 0; plane < 3; ++plane)
-    painters[plane] = std::thread([view = TwoDWins[plane].get()] { view->PaintPlane(); });
+    threads[plane] = std::thread([view = TwoDWins[plane].get()] { view->PaintPlane(); });
   if (meanwhile) meanwhile();
-  for (std::thread& painter : painters) painter.join();
+  for (std::thread& painter : threads) painter.join();
 }
 
 void TMDIChild::RefreshViews() {

@@ -11,12 +11,12 @@
 
 namespace cme {
 
-TThreeDWinFrame::TThreeDWinFrame(DataHandler& data, ViewState& view, QWidget* parent)
+TThreeDWinFrame::TThreeDWinFrame(DataHandler& model, ViewState& view, QWidget* parent)
     : QWidget(parent), core_(std::make_unique<ThreeDView>()) {
   setObjectName("ThreeDWin");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  core_->Attach(data, view);
+  core_->Attach(model, view);
   setMinimumSize(1, 1);
 }
 

@@ -21,7 +21,7 @@ class GLViewWidget;
 class TThreeDWinFrame : public QWidget {
   Q_OBJECT
  public:
-  TThreeDWinFrame(DataHandler& data, ViewState& view, QWidget* parent = nullptr);
+  TThreeDWinFrame(DataHandler& model, ViewState& view, QWidget* parent = nullptr);
   ~TThreeDWinFrame() override;
 
   int renderMode() const;

@@ -290,7 +290,7 @@ TEST_P(DamagedBlockTest, IsRefusedWithAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedBlockTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DamagedBlockTest, ReferenceOutsideTheTableIsRefused) {
   // The source list names material 5 of a model with two: nothing in the table covers it.

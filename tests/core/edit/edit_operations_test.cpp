@@ -264,7 +264,7 @@ TEST_P(EditOperationTest, RecordsChangesUndoesAndRedoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, EditOperationTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EditOperationTest, TextureFilePlaybackLoadsANewImageByName) {
   DataHandler h;

@@ -94,7 +94,7 @@ TEST_P(SelectionTest, FollowsOrClears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SelectionTest, UndoReportsWhatBecameOfTheSelection) {
   DataHandler h;

@@ -431,7 +431,9 @@ TEST(ModelReader, LongListsReadWholeAndStopAtTheirFirstDamagedRecord) {
   ASSERT_EQ(r.status, LoadStatus::Loaded) << r.text;
   ASSERT_EQ(whole.root.vertices.size(), static_cast<std::size_t>(kVertices));
   for (int i : {0, 1, 65535, 65536, 123457, kVertices - 1}) {
-    EXPECT_EQ(whole.root.vertices[i], (Vector{i + 0.5f, static_cast<float>(-i), 0.25f})) << i;
+    EXPECT_EQ(whole.root.vertices[i],
+              (Vector{static_cast<float>(i) + 0.5f, static_cast<float>(-i), 0.25f}))
+        << i;
   }
   ASSERT_EQ(whole.root.faces.size(), 1u);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ inline void WriteGltfTriangle(const std::filesystem::path& gltf,
                               const std::vector<std::uint8_t>& png = {}) {
   std::vector<std::uint8_t> buffer;
   for (float v : {0.f, 0.f, 2.f, 1.f, 0.f, 2.f, 0.f, 1.f, 2.f}) AppendBytes(buffer, v);
-  for (std::uint16_t i : {0, 1, 2, 0}) AppendBytes(buffer, i);  // the last one pads
+  for (std::uint16_t i : std::initializer_list<std::uint16_t>{0, 1, 2, 0})
+    AppendBytes(buffer, i);  // the last one pads
   const std::string texture = png.empty() ? "" : R"(,"baseColorTexture":{"index":0})";
   const std::string images =
       png.empty() ? ""
@@ -155,9 +157,10 @@ inline void Write3dsTriangle(const std::filesystem::path& path) {
   AppendBytes(vertices, std::uint16_t{3});
   for (float v : {0.f, -2.f, 0.f, 1.f, -2.f, 0.f, 0.f, -2.f, 1.f}) AppendBytes(vertices, v);
   Bytes faces;
-  for (std::uint16_t v : {1, 0, 1, 2, 0}) AppendBytes(faces, v);  // count, corners, flags
+  for (std::uint16_t v : std::initializer_list<std::uint16_t>{1, 0, 1, 2, 0})
+    AppendBytes(faces, v);  // count, corners, flags
   Bytes faceMaterial = text("red");
-  for (std::uint16_t v : {1, 0}) AppendBytes(faceMaterial, v);
+  for (std::uint16_t v : std::initializer_list<std::uint16_t>{1, 0}) AppendBytes(faceMaterial, v);
   const Bytes material = chunk(
       0xAFFF, join({chunk(0xA000, text("red")), chunk(0xA020, chunk(0x0011, Bytes{255, 0, 0}))}));
   const Bytes mesh = chunk(
@@ -202,7 +205,7 @@ inline void WriteLwoTriangle(const std::filesystem::path& path) {
   Bytes points;
   for (float v : {0.f, 0.f, -2.f, 1.f, 0.f, -2.f, 0.f, 1.f, -2.f}) real(points, v);
   Bytes polygons = {'F', 'A', 'C', 'E'};
-  for (std::uint16_t v : {3, 0, 2, 1}) be16(polygons, v);
+  for (std::uint16_t v : std::initializer_list<std::uint16_t>{3, 0, 2, 1}) be16(polygons, v);
   Bytes surfaceTags = {'S', 'U', 'R', 'F'};
   be16(surfaceTags, 0);
   be16(surfaceTags, 0);

@@ -201,7 +201,8 @@ Frame Pentagon(bool ownLists) {
   for (std::size_t i = 0; i < f.vertices.size(); ++i) {
     const float a = 0.3f * static_cast<float>(i);
     f.normals.normals.push_back(Normalize({std::sin(a), std::cos(a) - 0.5f, 1}));
-    f.textureCoords.textureCoords.push_back({0.1f * static_cast<float>(i), 0.9f - 0.1f * i});
+    f.textureCoords.textureCoords.push_back(
+        {0.1f * static_cast<float>(i), 0.9f - 0.1f * static_cast<float>(i)});
   }
   f.faces = {{0, 1, 2, 3, 4}, {5, 6, 7}};
   f.materialList.faceIndexes = {0, 0};

@@ -24,7 +24,7 @@ int countLineFeeds(const char* p, const char* e) {
   while (e - p >= 255 * 16) {
     unsigned char lanes[16] = {};
     for (int block = 0; block < 255; ++block, p += 16) {
-      for (int i = 0; i < 16; ++i) lanes[i] += p[i] == '\n';
+      for (int i = 0; i < 16; ++i) lanes[i] = static_cast<unsigned char>(lanes[i] + (p[i] == '\n'));
     }
     for (unsigned char lane : lanes) total += lane;
   }

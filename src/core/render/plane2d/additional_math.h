@@ -9,7 +9,7 @@ namespace cme {
 
 class AdditionalMath {
  public:
-  explicit AdditionalMath(Model& data) : data(data), cursor(data.root) {}
+  explicit AdditionalMath(Model& model) : data(model), cursor(model.root) {}
 
   // Puts the cursor on the root.
   void ResetRenderList();

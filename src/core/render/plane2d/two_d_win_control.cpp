@@ -6,10 +6,10 @@
 
 namespace cme {
 
-TwoDWinControl::TwoDWinControl(Model& data, ViewState& view, int imageHeight, int imageWidth,
-                               int plane)
-    : AdditionalMath(data),
-      plane(plane),
+TwoDWinControl::TwoDWinControl(Model& model, ViewState& view, int imageHeight, int imageWidth,
+                               int whichPlane)
+    : AdditionalMath(model),
+      plane(whichPlane),
       TwoDCenter(view.TwoDCenter),
       TwoDScale(view.TwoDScale),
       cameraCenter(view.cameraCenter),

@@ -97,8 +97,8 @@ inline Frame Globe(const std::string& name, float radius, int slices, int stacks
                      static_cast<float>(std::cos(phi) * std::sin(theta))};
       f.vertices.push_back({n.x * radius, n.y * radius, n.z * radius});
       f.normals.normals.push_back(n);
-      f.textureCoords.textureCoords.push_back(
-          {static_cast<float>(i) / slices, static_cast<float>(j) / stacks});
+      f.textureCoords.textureCoords.push_back({static_cast<float>(i) / static_cast<float>(slices),
+                                               static_cast<float>(j) / static_cast<float>(stacks)});
     }
   }
   const int row = slices + 1;

@@ -489,7 +489,8 @@ Frame Grid(const std::string& name, float half, int n) {
   f.normals.normals = {{0, 0, -1}};
   for (int j = 0; j <= n; ++j) {
     for (int i = 0; i <= n; ++i) {
-      f.vertices.push_back({half * (2.0f * i / n - 1), half * (2.0f * j / n - 1), 0});
+      f.vertices.push_back({half * (2.0f * static_cast<float>(i) / static_cast<float>(n) - 1),
+                            half * (2.0f * static_cast<float>(j) / static_cast<float>(n) - 1), 0});
     }
   }
   for (int j = 0; j < n; ++j) {
