@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/base/file_names.h"
+#include "core/formats/file_replace.h"
 #include "core/formats/xsi/xsi_writer.h"
 
 #ifdef _WIN32
@@ -20,6 +21,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,20 +35,24 @@ constexpr std::string_view kManifestHeader = "corvanta-recovery 1";
 constexpr const char* kLockName = "lock";
 constexpr const char* kNewSuffix = ".new";  // a run's folder while it is being set up
 
-// An exclusive lock on `path` (created when missing) without waiting: the descriptor that holds
-// it, or -1 when another run holds it or the file cannot be opened.
-int TryLock(const fs::path& path) {
+// An exclusive lock on `path` without waiting: the descriptor that holds it, or -1 when another
+// run holds it or the file cannot be opened. With `create` a missing file is made; a symbolic
+// link is never followed.
+int TryLock(const fs::path& path, bool create) {
 #ifdef _WIN32
   // Opened without sharing: while this run has it open, no other run can open it.
+  std::error_code ec;
+  if (fs::is_symlink(path, ec)) return -1;
   int fd = -1;
-  if (_wsopen_s(&fd, path.c_str(), _O_CREAT | _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
-                _S_IREAD | _S_IWRITE) != 0)
-    return -1;
+  const int flags = (create ? _O_CREAT : 0) | _O_RDWR | _O_BINARY | _O_NOINHERIT;
+  if (_wsopen_s(&fd, path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) return -1;
   return fd;
 #else
-  const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  const int flags = (create ? O_CREAT : 0) | O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return -1;
   }
@@ -141,6 +147,38 @@ fs::path ManifestPath(const std::string& folder, int slot) {
   return PathFromUtf8(folder) / (std::to_string(slot) + ".manifest");
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A run's folder is named "<process id>-<milliseconds>"; nothing else under the root is ours.
+bool IsRunFolderName(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  return dash != std::string_view::npos && AllDigits(name.substr(0, dash)) &&
+         AllDigits(name.substr(dash + 1));
+}
+
+// "<slot>.xsi", "<slot>.manifest": the slot, or nullopt for any other name.
+std::optional<std::string_view> SlotOf(std::string_view name, std::string_view suffix) {
+  if (!name.ends_with(suffix)) return std::nullopt;
+  const std::string_view slot = name.substr(0, name.size() - suffix.size());
+  if (!AllDigits(slot)) return std::nullopt;
+  return slot;
+}
+
+// The files a run of ours writes into its folder: the copies, their manifests and the temporary
+// files of both while they are written.
+bool IsOurFileName(const std::string& name) {
+  if (name == kLockName || SlotOf(name, ".xsi") || SlotOf(name, ".manifest") ||
+      SlotOf(name, ".manifest.tmp"))
+    return true;
+  // The replace's temporary file of a model: "." + "<slot>.xsi" + "." + 8 hex digits + ".tmp".
+  constexpr std::size_t kTail = 1 + 8 + 4;
+  return IsOurTemporaryFileName(name) &&
+         SlotOf(std::string_view(name).substr(1, name.size() - 1 - kTail), ".xsi").has_value();
+}
+
 // Removes a run's folder when nothing but its lock file is left in it.
 void RemoveIfEmpty(const std::string& folder) {
   std::error_code ec;
@@ -149,7 +187,7 @@ void RemoveIfEmpty(const std::string& folder) {
     if (entry.path().filename() != kLockName) return;
   }
   fs::remove(path / kLockName, ec);
-  fs::remove(path, ec);
+  fs::remove(path, ec);  // only when empty: never recursive
 }
 
 }  // namespace
@@ -223,15 +261,20 @@ RecoverySession::RecoverySession(const std::string& root) {
   std::error_code ec;
   fs::create_directories(setup, ec);
   if (ec) return;
-  lockFd_ = TryLock(setup / kLockName);
-  if (lockFd_ < 0) return;
+  lockFd_ = TryLock(setup / kLockName, true);
+  if (lockFd_ < 0) {
+    fs::remove(setup / kLockName, ec);
+    fs::remove(setup, ec);
+    return;
+  }
   // Only a locked folder gets a name that others look at.
   const fs::path ready = PathFromUtf8(root) / name;
   fs::rename(setup, ready, ec);
   if (ec) {
     Unlock(lockFd_);
     lockFd_ = -1;
-    fs::remove_all(setup, ec);
+    fs::remove(setup / kLockName, ec);
+    fs::remove(setup, ec);
     return;
   }
   folder_ = Utf8FromPath(ready);
@@ -260,35 +303,66 @@ void RecoverySession::Remove(int slot) {
 LeftCopies::LeftCopies(const std::string& root) {
   std::error_code ec;
   for (const fs::directory_entry& run : fs::directory_iterator(PathFromUtf8(root), ec)) {
+    // Only a folder of ours, seen as itself: a link leads somewhere that is not ours to clear,
+    // and a name ending ".new" is a run still setting up.
     const std::string name = Utf8FromPath(run.path().filename());
-    if (!run.is_directory(ec) || name.ends_with(kNewSuffix)) continue;
-    const int fd = TryLock(run.path() / kLockName);
-    if (fd < 0) continue;  // still going
+    std::error_code statusError;
+    if (!IsRunFolderName(name) || !fs::is_directory(run.symlink_status(statusError))) continue;
+    // Every run makes its lock before the folder gets its name; a folder without one is left
+    // alone rather than made into a run.
+    const int fd = TryLock(run.path() / kLockName, false);
+    if (fd < 0) continue;  // still going, or not a run's folder
     claims_.push_back({Utf8FromPath(run.path()), fd});
-    std::vector<fs::path> kept{run.path() / kLockName};
-    for (const fs::directory_entry& file : fs::directory_iterator(run.path(), ec)) {
-      if (file.path().extension() != ".manifest") continue;
-      fs::path model = file.path();
-      model.replace_extension(".xsi");
-      std::optional<RecoveryManifest> manifest = ParseManifest(ReadWhole(file.path()));
-      if (!manifest || !fs::is_regular_file(model, ec)) continue;
-      copies_.push_back({Utf8FromPath(model), Utf8FromPath(file.path()), std::move(*manifest)});
-      kept.push_back(model);
-      kept.push_back(file.path());
-    }
-    // What the dead run left half written (a model without its manifest, temporary files) can
-    // never be offered.
-    std::vector<fs::path> stray;
-    for (const fs::directory_entry& file : fs::directory_iterator(run.path(), ec)) {
-      if (std::find(kept.begin(), kept.end(), file.path()) == kept.end())
-        stray.push_back(file.path());
-    }
-    for (const fs::path& file : stray) fs::remove_all(file, ec);
+    takeCopiesFrom(run.path());
   }
   std::sort(copies_.begin(), copies_.end(), [](const LeftCopy& a, const LeftCopy& b) {
     if (a.manifest.savedAt != b.manifest.savedAt) return a.manifest.savedAt < b.manifest.savedAt;
     return a.modelPath < b.modelPath;
   });
+}
+
+void LeftCopies::takeCopiesFrom(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> kept;
+  std::vector<fs::path> ours;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    const std::string name = Utf8FromPath(file.path().filename());
+    std::error_code statusError;
+    // Never a link or a folder, whatever its name: only the plain files a run writes.
+    if (!IsOurFileName(name) || !fs::is_regular_file(file.symlink_status(statusError))) continue;
+    ours.push_back(file.path());
+    if (!SlotOf(name, ".manifest")) continue;
+    fs::path model = file.path();
+    model.replace_extension(".xsi");
+    if (!fs::is_regular_file(fs::symlink_status(model, statusError))) continue;
+    LeftCopy copy{Utf8FromPath(model), Utf8FromPath(file.path()), {}, false};
+    if (std::optional<RecoveryManifest> manifest = ParseManifest(ReadWhole(file.path()))) {
+      copy.manifest = std::move(*manifest);
+    } else {
+      // The manifest is damaged but the model may be whole: what it holds is still the user's
+      // work, offered without the name it had.
+      Model probe;
+      if (!ReadModelText(ReadWhole(model), copy.modelPath, probe, "", false).ok()) continue;
+      copy.unknownOrigin = true;
+      copy.manifest.title = kUnknownOriginTitle;
+      copy.manifest.originalPath = kUnknownOriginTitle;
+      copy.manifest.untitled = true;
+      const auto written = fs::last_write_time(model, statusError);
+      if (!statusError)
+        copy.manifest.savedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                    .count();
+    }
+    kept.push_back(model);
+    kept.push_back(file.path());
+    copies_.push_back(std::move(copy));
+  }
+  // What the dead run left half written (a model without its manifest, temporary files) can
+  // never be offered. Anything else in the folder is not ours and stays.
+  for (const fs::path& file : ours) {
+    if (file.filename() != kLockName && std::find(kept.begin(), kept.end(), file) == kept.end())
+      fs::remove(file, ec);
+  }
 }
 
 LeftCopies::~LeftCopies() {
@@ -306,7 +380,9 @@ void LeftCopies::Discard(const LeftCopy& copy) {
 
 LoadResult ReadLeftCopy(const LeftCopy& copy, Model& model) {
   const std::string text = ReadWhole(PathFromUtf8(copy.modelPath));
-  const std::string folder = Utf8FromPath(PathFromUtf8(copy.manifest.originalPath).parent_path());
+  const std::string folder =
+      copy.unknownOrigin ? std::string()
+                         : Utf8FromPath(PathFromUtf8(copy.manifest.originalPath).parent_path());
   return ReadModelText(text, copy.manifest.originalPath, model, folder);
 }
 

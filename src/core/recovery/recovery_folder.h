@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,17 +59,26 @@ class RecoverySession {
   int lockFd_ = -1;
 };
 
+// What a copy whose manifest is damaged is offered as, and the window it restores into is called.
+inline constexpr const char* kUnknownOriginTitle = "a recovered model of unknown origin";
+
 // One copy left by a run that is no longer going.
 struct LeftCopy {
   std::string modelPath;
   std::string manifestPath;
   RecoveryManifest manifest;
+  // The manifest could not be read but the model could: the manifest then says only that (an
+  // untitled copy of kUnknownOriginTitle, at the model file's time).
+  bool unknownOrigin = false;
 };
 
-// The copies left under `root`, oldest first. It locks each dead run's folder it takes them from,
-// so a second editor starting at the same time does not offer them too; at destruction it
-// releases the folders and removes those that are empty. Runs still going are left alone, and
-// folders without copies are removed at once.
+// The copies left under `root`, oldest first. Only the run folders of ours are looked into
+// ("<pid>-<ms>" folders that hold a lock file, never through a symbolic link). It locks each dead
+// run's folder it takes them from, so a second editor starting at the same time does not offer
+// them too; at destruction it releases the folders and removes those that are empty. Runs still
+// going and runs still setting up are left alone. In a claimed folder only the kinds of file a
+// run writes are removed, each on its own (half-written copies and temporary files); anything
+// else there stays, and keeps the folder.
 class LeftCopies {
  public:
   explicit LeftCopies(const std::string& root);
@@ -87,6 +97,8 @@ class LeftCopies {
     std::string folder;
     int lockFd;
   };
+  void takeCopiesFrom(const std::filesystem::path& folder);
+
   std::vector<Claim> claims_;
   std::vector<LeftCopy> copies_;
 };

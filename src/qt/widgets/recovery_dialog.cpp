@@ -30,7 +30,9 @@ TRecoveryDialog::TRecoveryDialog(const LeftCopies& left, Autosave& autosave, QWi
                              .toString(QLocale().dateTimeFormat(QLocale::ShortFormat));
     auto* item = new QListWidgetItem(
         QString("%1  (%2)").arg(QString::fromStdString(copy.manifest.title), when), list_);
-    item->setToolTip(QString::fromStdString(copy.manifest.originalPath));
+    item->setToolTip(copy.unknownOrigin
+                         ? QString("What it stood for was lost: save it under a name of your own")
+                         : QString::fromStdString(copy.manifest.originalPath));
   }
   list_->setCurrentRow(0);
   layout->addWidget(list_);

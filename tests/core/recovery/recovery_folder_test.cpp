@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "core/formats/xsi/model_reader.h"
+#include "core/formats/xsi/xsi_writer.h"
 #include "core/recovery/recovery_writer.h"
 #include "support/scratch_folder.h"
 
@@ -81,6 +83,29 @@ class RecoveryFolder : public ::testing::Test {
   static RecoveryManifest Manifest(const std::string& name, std::int64_t time) {
     return {name, "title of " + name, false, time};
   }
+  // Every path under `p` (links not followed), relative to it, sorted.
+  static std::vector<std::string> Tree(const fs::path& p) {
+    std::vector<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(p); it != fs::recursive_directory_iterator();
+         ++it)
+      paths.push_back(it->path().lexically_relative(p).generic_string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+  // A folder holding what a run's folder holds and more: a lock nobody holds, a copy with its
+  // manifest, the temporary files of a write cut short, a model without its manifest, and a file
+  // and a folder of somebody else.
+  static void FillLikeARun(const fs::path& folder) {
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "lock");
+    SaveFileXSI(Box(), (folder / "1.xsi").string());
+    std::ofstream(folder / "1.manifest") << ManifestText(Manifest("/m/there.x", 1));
+    std::ofstream(folder / "2.xsi") << "not a whole model";
+    std::ofstream(folder / "3.manifest.tmp") << "corvanta-recovery 1\n";
+    std::ofstream(folder / ".4.xsi.0123abcd.tmp") << "half";
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::ofstream(folder / "sub" / "5.xsi") << "mine too";
+  }
   std::size_t FilesUnder(const fs::path& p) const {
     std::size_t n = 0;
     for (auto it = fs::recursive_directory_iterator(p); it != fs::recursive_directory_iterator();
@@ -150,6 +175,89 @@ TEST_F(RecoveryFolder, DiscardedAndHalfWrittenCopiesLeaveNothingBehind) {
     run.Remove(1);
   }
   EXPECT_TRUE(fs::is_empty(root_));
+}
+
+// Only "<pid>-<ms>" folders are runs: a folder of another name, and one whose run is still setting
+// it up (named ".new" until its lock is taken), are never looked into, whatever they hold. In a
+// run's own folder only the files a run writes are removed, one by one.
+TEST_F(RecoveryFolder, ClearsOnlyTheFilesOfItsOwnRuns) {
+  const fs::path foreign = fs::path(root_) / "photos";
+  const fs::path settingUp = fs::path(root_) / "4242-1766000000000.new";
+  const fs::path dead = fs::path(root_) / "4243-1766000000001";
+  for (const fs::path& folder : {foreign, settingUp, dead}) FillLikeARun(folder);
+  const std::vector<std::string> foreignBefore = Tree(foreign), setupBefore = Tree(settingUp);
+  {
+    LeftCopies left(root_);
+    ASSERT_EQ(left.copies().size(), 1u);
+    EXPECT_EQ(left.copies()[0].manifestPath, (dead / "1.manifest").string());
+    EXPECT_FALSE(left.copies()[0].unknownOrigin);
+    LeftCopies::Discard(left.copies()[0]);
+  }
+  EXPECT_EQ(Tree(foreign), foreignBefore);
+  EXPECT_EQ(Tree(settingUp), setupBefore);
+  // The copy, the half-written model and the temporary files went; what is not ours keeps the
+  // folder.
+  EXPECT_EQ(Tree(dead), (std::vector<std::string>{"lock", "notes.txt", "sub", "sub/5.xsi"}));
+}
+
+#ifndef _WIN32  // symbolic links need rights that Windows users seldom have
+// A link is never followed: not a run folder's name leading elsewhere, not a lock or a copy
+// inside a run's folder.
+TEST_F(RecoveryFolder, NeverGoesThroughALink) {
+  const fs::path outside = dir_ / "outside";
+  FillLikeARun(outside);
+  std::ofstream(outside / "7.manifest") << "corvanta-recovery 1\noriginal=/m/linked.x\n";
+  const std::vector<std::string> outsideBefore = Tree(outside);
+  fs::create_directories(root_);
+  fs::create_directory_symlink(outside, fs::path(root_) / "4244-1766000000002");
+  // A run's folder whose lock is a link: the run is not ours to claim.
+  const fs::path linkedLock = fs::path(root_) / "4245-1766000000003";
+  fs::create_directories(linkedLock);
+  fs::create_symlink(outside / "lock", linkedLock / "lock");
+  std::ofstream(linkedLock / "2.xsi") << "left alone";
+  // A dead run whose copy names are links to the outside files.
+  const fs::path dead = fs::path(root_) / "4246-1766000000004";
+  fs::create_directories(dead);
+  std::ofstream(dead / "lock");
+  fs::create_symlink(outside / "1.xsi", dead / "7.xsi");
+  fs::create_symlink(outside / "7.manifest", dead / "7.manifest");
+  fs::create_symlink(outside / "2.xsi", dead / "2.xsi");
+  { EXPECT_TRUE(LeftCopies(root_).empty()); }
+  EXPECT_EQ(Tree(outside), outsideBefore);
+  EXPECT_EQ(Tree(linkedLock), (std::vector<std::string>{"2.xsi", "lock"}));
+  EXPECT_EQ(Tree(dead), (std::vector<std::string>{"2.xsi", "7.manifest", "7.xsi", "lock"}));
+}
+#endif
+
+// A whole model whose manifest is damaged is still the user's work: it is offered as a copy of
+// unknown origin, to be saved under a new name. With a damaged model too there is nothing to
+// offer, and both go.
+TEST_F(RecoveryFolder, ACopyWithADamagedManifestIsOfferedAsOfUnknownOrigin) {
+  std::string folder;
+  Model edited = Box();
+  edited.root.name = "renamed";
+  {
+    RecoverySession run(root_);
+    folder = run.folder();
+    ASSERT_TRUE(run.Write(1, edited, Manifest("/m/a.x", 1)));
+    ASSERT_TRUE(run.Write(2, edited, Manifest("/m/b.x", 2)));
+  }
+  std::ofstream(fs::path(folder) / "1.manifest") << "corvanta-rec";
+  std::ofstream(fs::path(folder) / "2.manifest") << "corvanta-rec";
+  std::ofstream(fs::path(folder) / "2.xsi") << "not a model at all";
+  LeftCopies left(root_);
+  ASSERT_EQ(left.copies().size(), 1u);
+  const LeftCopy& copy = left.copies()[0];
+  EXPECT_TRUE(copy.unknownOrigin);
+  EXPECT_EQ(copy.modelPath, (fs::path(folder) / "1.xsi").string());
+  EXPECT_EQ(copy.manifest.title, "a recovered model of unknown origin");
+  EXPECT_TRUE(copy.manifest.untitled);
+  EXPECT_GT(copy.manifest.savedAt, 1766000000);  // the model file's time
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "2.xsi"));
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "2.manifest"));
+  Model back;
+  ASSERT_EQ(ReadLeftCopy(copy, back).status, LoadStatus::Loaded);
+  EXPECT_EQ(back.root.name, "renamed");
 }
 
 TEST_F(RecoveryFolder, ACopyReadsBackWithTheTexturesBesideTheOriginal) {
