@@ -40,9 +40,14 @@ Autosave::Autosave(TMainForm& form, MessagePort& messages, const std::string& re
 Autosave::~Autosave() {
   // At a normal end every window has been asked; those that went keep no copy. Windows still
   // open (and modified) keep theirs.
-  for (TMDIChild* child : form_.children()) {
-    const auto it = slots_.find(child);
-    if (it != slots_.end() && child->isClosing()) drop(it->second);
+  dropClosed();
+}
+
+void Autosave::dropClosed() {
+  // A closed window leaves the window list at once but is deleted only when the event loop
+  // comes round again, which at the end of a run it may not.
+  for (const auto& [child, slot] : slots_) {
+    if (child->isClosing()) drop(slot);
   }
 }
 
@@ -52,9 +57,9 @@ int Autosave::slotOf(TMDIChild* child) {
   const int slot = nextSlot_++;
   slots_[child] = slot;
   connect(child, &TMDIChild::saved, this, [this, slot] { drop(slot); });
-  connect(child, &QObject::destroyed, this, [this, slot](QObject* gone) {
+  connect(child, &QObject::destroyed, this, [this, slot, child] {
     drop(slot);
-    slots_.erase(gone);
+    slots_.erase(child);
   });
   return slot;
 }
@@ -93,6 +98,7 @@ void Autosave::drop(int slot) {
 }
 
 void Autosave::SaveNow() {
+  dropClosed();
   for (TMDIChild* child : form_.children()) {
     const int slot = slotOf(child);
     const DataHandler& data = child->Data;

@@ -47,13 +47,14 @@ class Autosave : public QObject {
   int slotOf(TMDIChild* child);
   void write(TMDIChild* child, int slot);
   void drop(int slot);
+  void dropClosed();
 
   TMainForm& form_;
   MessagePort& messages_;
   RecoverySession session_;
   RecoveryWriter writer_{session_};  // after the session: it goes first
   QTimer timer_;
-  std::map<const QObject*, int> slots_;
+  std::map<TMDIChild*, int> slots_;
   std::map<int, bool> written_;
   int nextSlot_ = 1;
 };

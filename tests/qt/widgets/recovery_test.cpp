@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/formats/xsi/model_reader.h"
+#include "core/formats/xsi/xsi_writer.h"
 #include "gui_support.h"
 #include "qt/widgets/autosave.h"
 #include "qt/widgets/recovery_dialog.h"
@@ -61,6 +62,8 @@ class RecoveryTest : public QObject {
   void init();
   void copiesFollowTheWindows();
   void leftCopiesAreRestoredDiscardedOrKept();
+  void onlyTheWindowsOpenAtTheEndKeepTheirCopies();
+  void aCopyOfUnknownOriginRestoresUntitled();
   void intervalComesFromTheSettingOrTheCommandLine();
   void killedEditorGivesItsEditBack();
 
@@ -179,6 +182,88 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
   QVERIFY(untitled->Data.Untitled);
   QVERIFY(untitled->Data.Modified);
   QVERIFY(!std::filesystem::exists(deadFolder));
+  QVERIFY(e.messages.shown.empty());
+}
+
+// A run that ends with one window discarded and one still open and modified leaves the open one's
+// copy only. That window was opened by a relative name: its copy names the file absolutely, so a
+// Save after the restore in another working folder writes where the file is.
+void RecoveryTest::onlyTheWindowsOpenAtTheEndKeepTheirCopies() {
+  Model scene;
+  QCOMPARE(ReadModelFile(Fixture("scene.x").toStdString(), scene).status, LoadStatus::Loaded);
+  QVERIFY(QDir().mkpath(work_->filePath("models")));
+  QVERIFY(QDir().mkpath(work_->filePath("elsewhere")));
+  const QString kept = work_->filePath("models/kept.xsi");
+  const QString discarded = work_->filePath("models/discarded.xsi");
+  QVERIFY(SaveFileXSI(scene, kept.toStdString()));
+  QVERIFY(SaveFileXSI(scene, discarded.toStdString()));
+  const QString startFolder = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(work_->filePath("models")));
+  {
+    Editor e;
+    Autosave autosave(*e.form, e.messages, root_.toStdString(), 0);
+    TMDIChild* gone = e.open(discarded);
+    TMDIChild* open = e.open("kept.xsi");
+    gone->Data.RenameFrame(gone->Data.root.children[0], "dropped");
+    open->Data.RenameFrame(open->Data.root.children[0], "crate");
+    autosave.SaveNow();
+    autosave.Flush();
+    QCOMPARE(Manifests(root_).size(), 2);
+    e.messages.answers = {Answer::No};
+    gone->parentWidget()->close();
+    QApplication::processEvents();
+    QCOMPARE(e.messages.asked.size(), std::size_t{1});
+  }  // the run ends with `open` still modified, as at a logout that asks nothing
+  QVERIFY(QDir::setCurrent(work_->filePath("elsewhere")));
+  {
+    LeftCopies left(root_.toStdString());
+    QCOMPARE(left.copies().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(left.copies()[0].manifest.originalPath), kept);
+    Editor e;
+    Autosave autosave(*e.form, e.messages, root_.toStdString(), 0);
+    TRecoveryDialog dialog(left, autosave);
+    dialog.RestoreAll();
+    autosave.Flush();
+    e.trigger("FileSave");
+    QVERIFY(e.files.saves.empty());  // no name asked: it has one
+    QVERIFY(!e.form->activeChild()->Data.Modified);
+  }
+  QVERIFY(QDir::setCurrent(startFolder));
+  QVERIFY(!QFile::exists(work_->filePath("elsewhere/kept.xsi")));
+  Model saved;
+  QCOMPARE(ReadModelFile(kept.toStdString(), saved).status, LoadStatus::Loaded);
+  QCOMPARE(saved.root.children[0].name, std::string("crate"));
+  QVERIFY(Manifests(root_).isEmpty());
+}
+
+// A copy whose manifest was damaged opens as an untitled window under the name it is offered by.
+void RecoveryTest::aCopyOfUnknownOriginRestoresUntitled() {
+  Model edited;
+  QCOMPARE(ReadModelFile(Fixture("scene.x").toStdString(), edited).status, LoadStatus::Loaded);
+  edited.root.children[0].name = "crate";
+  {
+    RecoverySession dead(root_.toStdString());
+    QVERIFY(dead.Write(1, edited, {"/m/lost.x", "lost", false, 100}));
+    QFile manifest(QString::fromStdString(dead.folder()) + "/1.manifest");
+    QVERIFY(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    manifest.write("corvanta-recovery 1\ntitle=lost\n");  // no original
+  }
+  Editor e;
+  Autosave autosave(*e.form, e.messages, root_.toStdString(), 0);
+  LeftCopies left(root_.toStdString());
+  TRecoveryDialog dialog(left, autosave);
+  QCOMPARE(dialog.list()->count(), 1);
+  QVERIFY(dialog.list()->item(0)->text().startsWith("a recovered model of unknown origin  ("));
+  dialog.RestoreAll();
+  TMDIChild* restored = e.form->activeChild();
+  QVERIFY(restored);
+  QCOMPARE(restored->windowTitle(), QString("a recovered model of unknown origin"));
+  QVERIFY(restored->Data.Untitled);
+  QVERIFY(restored->Data.Modified);
+  QCOMPARE(restored->Data.root.children[0].name, std::string("crate"));
+  e.files.answers = {std::nullopt};
+  e.trigger("FileSave");
+  QCOMPARE(e.files.saves.size(), std::size_t{1});  // Save asks for a name
   QVERIFY(e.messages.shown.empty());
 }
 
