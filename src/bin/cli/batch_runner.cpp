@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -16,6 +18,38 @@
 #endif
 
 namespace cme::cli {
+
+namespace {
+
+// For the tests: with CME_TEST_BATCH_MEETING=N in the environment, each of the first N jobs
+// waits before it starts until N jobs have come, which they only do when N run at once. A job
+// that waits in vain fails, saying so.
+class TestMeeting {
+ public:
+  TestMeeting() {
+    const char* count = std::getenv("CME_TEST_BATCH_MEETING");
+    if (count) expected_ = std::strtoul(count, nullptr, 10);
+  }
+  // True when the job may go on.
+  bool meet(std::ostream& messages) {
+    if (expected_ == 0) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (arrived_ >= expected_) return true;
+    ++arrived_;
+    all_.notify_all();
+    if (all_.wait_for(lock, std::chrono::seconds(20), [&] { return arrived_ >= expected_; }))
+      return true;
+    messages << "corvanta-model: " << expected_ << " jobs never ran at once\n";
+    return false;
+  }
+
+ private:
+  std::size_t expected_ = 0, arrived_ = 0;
+  std::mutex mutex_;
+  std::condition_variable all_;
+};
+
+}  // namespace
 
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
@@ -37,11 +71,12 @@ std::size_t RunBatch(std::size_t count, int threads, const BatchJob& job, std::o
   std::condition_variable finished;
   std::size_t doneCount = 0;
   std::atomic<std::size_t> next{0};
+  TestMeeting meeting;
 
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
       std::ostringstream messages;
-      const bool ok = job(i, messages);
+      const bool ok = meeting.meet(messages) && job(i, messages);
       {
         const std::lock_guard<std::mutex> lock(mutex);
         outcomes[i] = {messages.str(), ok, true};

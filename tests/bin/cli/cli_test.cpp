@@ -17,6 +17,7 @@
 
 #include "core/base/file_names.h"
 #include "core/formats/xsi/model_reader.h"
+#include "core/image/png_io.h"
 #include "support/run_tool.h"
 #include "support/scratch_folder.h"
 
@@ -323,6 +324,52 @@ TEST_F(Tool, InfoJsonStillShowsWhatWasReadBeforeALoadEndedEarly) {
   EXPECT_EQ(std::get<double>(j["frames"].array().at(0)["vertices"].v), 1);
 }
 
+// A load that ends early still says first what was repaired on the way there, each note once,
+// and the end names the place as the file has it: a line of text, a byte offset of binary.
+TEST_F(Tool, ALoadThatEndedEarlySaysAllItDidOnTheWay) {
+  const std::string text =
+      scratch_->write("repaired.x", std::string("xof 0302txt 0032\n}\n"
+                                                "Frame a {\n Mesh m {\n"
+                                                "  2;\n  1;2;3;,\n"
+                                                "  4;oops;6;;\n  0;;\n }\n}\n"));
+  ToolRun r = run("info " + text);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, text + ": line 2: repaired: a \"}\" without its object: passed over\n" +
+                       "Unable to read the whole file: " + text +
+                       ", line 7: a number was expected\n");
+
+  // A binary file: the header, the names "Frame" and "a", "{", then a token no file has.
+  std::string binary = "xof 0302bin 0032";
+  const auto word = [&binary](unsigned v) { binary.append({char(v & 0xff), char(v >> 8)}); };
+  const auto name = [&](const std::string& n) {
+    word(1);
+    word(static_cast<unsigned>(n.size()));
+    word(0);
+    binary += n;
+  };
+  name("Frame");
+  name("a");
+  word(10);
+  word(0x201);  // at byte 36
+  const std::string damaged = scratch_->write("damaged.x", binary);
+  struct Case {
+    std::string file, key;
+    double position;
+  };
+  for (const Case& c : {Case{text, "line", 7}, Case{damaged, "offset", 36}}) {
+    r = run("info --json " + c.file);
+    EXPECT_EQ(r.code, 1) << c.file;
+    const Json j = JsonParser(r.out).parse();
+    EXPECT_EQ(std::get<std::string>(j["frames"].array().at(0)["name"].v), "a");
+    const Json& end = j["notes"].array().back();
+    EXPECT_EQ(keys(end), (std::vector<std::string>{"kind", c.key, "text"})) << c.file;
+    EXPECT_EQ(std::get<std::string>(end["kind"].v), "damaged");
+    EXPECT_EQ(std::get<double>(end[c.key].v), c.position) << c.file;
+  }
+  EXPECT_NE(run("info " + damaged).err.find(damaged + ", offset 0x24: unknown token"),
+            std::string::npos);
+}
+
 TEST_F(Tool, AFileTheStrictReaderCannotReadIsReadWholeWithItsNotes) {
   const std::string file = model("top_level_mesh.x");
   ToolRun r = run("info " + file);
@@ -432,6 +479,106 @@ TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
   const std::string screen = slurp(tty);
   EXPECT_NE(screen.find("\r\x1b[K16 of 16 files done"), std::string::npos) << screen;
   EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
+}
+
+// -j N runs N files at once: the tool's test meeting holds each of the first N jobs until N have
+// begun, which never happens one after another (the jobs then fail, saying so).
+TEST_F(Tool, ConvertWithNJobsRunsNFilesAtOnce) {
+  std::string inputs;
+  for (int i = 0; i < 6; ++i) {
+    const fs::path in = dir_ / ("m" + std::to_string(i) + ".x");
+    fs::copy_file(model("x_form.x"), in);
+    inputs += " " + in.string();
+  }
+#ifdef _WIN32
+  _putenv_s("CME_TEST_BATCH_MEETING", "4");
+#else
+  setenv("CME_TEST_BATCH_MEETING", "4", 1);
+#endif
+  const ToolRun r = run("convert -j 4" + inputs + " -o " + (dir_ / "out").string());
+#ifdef _WIN32
+  _putenv_s("CME_TEST_BATCH_MEETING", "");
+#else
+  unsetenv("CME_TEST_BATCH_MEETING");
+#endif
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(fs::exists(dir_ / "out" / ("m" + std::to_string(i) + ".xsi"))) << i;
+}
+
+// A pyramid whose base is 4 by 2 and whose tip stands 3 high off its centre, so that each axis
+// shows another outline; its normals point away from its middle, so smooth shading differs from
+// flat.
+constexpr const char* kPyramid = R"(xof 0302txt 0032
+Frame pyramid {
+ Mesh p {
+  4;
+  0;0;0;, 4;0;0;, 0;2;0;, 1;0.5;3;;
+  4;
+  3;0,2,1;, 3;0,1,3;, 3;1,2,3;, 3;2,0,3;;
+  MeshMaterialList {
+   1; 1; 0;;
+   Material { 0.8;0.6;0.2;1.0;; 10.0; 0.5;0.5;0.5;; 0.0;0.0;0.0;; }
+  }
+  MeshNormals {
+   4;
+   -0.77;-0.38;-0.46;, 0.94;-0.21;-0.26;, -0.62;0.69;-0.37;, -0.11;-0.05;0.99;;
+   4;
+   3;0,2,1;, 3;0,1,3;, 3;1,2,3;, 3;2,0,3;;
+  }
+ }
+}
+)";
+
+// Each of render's options changes the picture as it says, against the picture of no options.
+TEST_F(Tool, RenderOptionsEachChangeThePicture) {
+  const std::string pyramid = scratch_->write("pyramid.x", std::string(kPyramid));
+  int n = 0;
+  auto picture = [&](const std::string& options) {
+    const std::string png = (dir_ / ("p" + std::to_string(n++) + ".png")).string();
+    const ToolRun r = run("render " + pyramid + " " + png + " --size 96x64 " + options);
+    EXPECT_EQ(r.code, 0) << options << "\n" << r.err;
+    std::optional<cme::Image> image = cme::ReadPng(png);
+    EXPECT_TRUE(image) << options;
+    if (!image) return cme::Image();
+    EXPECT_EQ(image->width(), 96) << options;
+    EXPECT_EQ(image->height(), 64) << options;
+    return *image;
+  };
+  // The width of what differs from the background (the corner pixel).
+  auto modelWidth = [](const cme::Image& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.at(x, y) == image.at(0, 0)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    return right - left + 1;
+  };
+  const cme::Image standard = picture("");
+  ASSERT_GT(modelWidth(standard), 0) << "the model is in the picture";
+  const std::vector<std::vector<std::string>> differing = {
+      {"--plane xy", "--plane xz", "--plane zy"},
+      {"--mode wire", "--mode flat"},
+  };
+  for (const std::vector<std::string>& group : differing) {
+    std::vector<cme::Image> pictures;
+    for (const std::string& options : group) {
+      pictures.push_back(picture(options));
+      EXPECT_GT(modelWidth(pictures.back()), 0) << options;
+      EXPECT_FALSE(pictures.back() == standard) << options;
+      for (std::size_t i = 0; i + 1 < pictures.size(); ++i)
+        EXPECT_FALSE(pictures[i] == pictures.back()) << group[i] << " and " << options;
+    }
+  }
+  EXPECT_TRUE(picture("--mode smooth") == standard) << "smooth is the default";
+  // The farther the camera, the smaller the model.
+  const int near = modelWidth(picture("--distance 8")), far = modelWidth(picture("--distance 30"));
+  EXPECT_GT(near, far);
+  EXPECT_GT(far, 0);
 }
 
 TEST_F(Tool, WorksOnFilesInAFolderNamedWithLettersBeyondAscii) {
