@@ -11,12 +11,14 @@
 // cleared; selectionChange() tells which.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/base/ports.h"
 #include "core/edit/clipboard_block.h"
+#include "core/edit/file_identity.h"
 #include "core/edit/node_data.h"
 #include "core/edit/undo_records.h"
 #include "core/scene/frame_cursor.h"
@@ -55,6 +57,9 @@ class DataHandler : public Model {
   // The model file's folder. Undo and redo of a texture-file change reload the image by name,
   // looking a relative name up here first and then in the current directory, as loading does.
   std::string textureFolder;
+  // The file the model was read from or last saved to, as it was then; none for a model that
+  // no file of ours holds.
+  std::optional<FileIdentity> fileIdentity;
 
   bool CanUndo() const;
   bool CanRedo() const;
@@ -91,6 +96,10 @@ class DataHandler : public Model {
   bool AddFrame(Frame& parent, const std::string& name);
   void DeleteFrame(Frame& frame);                                   // never the root
   void RecordFrameOptions(Frame& frame, const FrameFlags& before);  // the dialog already changed it
+
+  // Puts the model read again from its file in place of this one, as one undo step that leaves
+  // the document unmodified; `selected` stays where the new tree has the same node.
+  UndoResult Reload(Model loaded);
 
   // Playback; each sets Modified. Without a record to play they change nothing.
   UndoResult Undo();

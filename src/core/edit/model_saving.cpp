@@ -90,12 +90,30 @@ namespace {
 
 SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& fileName,
                     const SavePorts& ports) {
+  // Another program (or another editor) wrote the file since this one read or saved it: a save
+  // would throw that away unasked.
+  if (data.fileIdentity && NamesTheFile(*data.fileIdentity, target) &&
+      !StillTheSameFile(*data.fileIdentity)) {
+    switch (ports.messages.AskYesNoCancel(target + kChangedOnDiskText, kChangedOnDisk)) {
+      case Answer::Yes:
+        break;
+      case Answer::No:
+        return SaveModelAs(data, fileName, target, ports);
+      case Answer::Cancel:
+        return SaveOutcome::Cancelled;
+    }
+  }
   std::vector<std::string> previousNames;
   const std::string previousFolder = data.textureFolder;
   const std::string folder = fs::absolute(fs::path(target)).parent_path().string();
   const std::vector<std::string> copies = GatherTextures(data, folder, &previousNames);
   data.textureFolder = folder;
-  const auto write = [&data, &target] { return SaveFileXSI(data, target); };
+  std::optional<FileIdentity> written;
+  const auto write = [&data, &target, &written] {
+    if (!SaveFileXSI(data, target)) return false;
+    written = IdentifyFile(target);  // beside the write, which may run on a thread of its own
+    return true;
+  };
   if (!(ports.writing ? ports.writing(target, write) : write())) {
     for (std::size_t i = 0; i < data.materials.size(); ++i)
       data.materials[i].textureFile = previousNames[i];
@@ -109,6 +127,7 @@ SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& f
     ports.status("Textures copied beside the model: " + list);
   }
   fileName = target;
+  data.fileIdentity = std::move(written);
   data.Untitled = false;
   data.Modified = false;
   return SaveOutcome::Saved;

@@ -22,6 +22,15 @@ inline constexpr const char* kSaveDefaultExt = ".xsi";
 // Caption of the message shown when a name other than .xsi is chosen; the text is the name.
 inline constexpr const char* kOnlyXsiWritten = "Only .xsi files are written";
 
+// The question before a save replaces a file that changed since it was read or saved: the
+// caption, and what follows the file's name in the text. Yes overwrites the file, No saves under
+// another name (Save As), Cancel saves nothing.
+inline constexpr const char* kChangedOnDisk = "The file was changed by another program";
+inline constexpr const char* kChangedOnDiskText =
+    "\n\nhas changed on disk since it was opened or saved here. Saving replaces those changes "
+    "with this model.\n\nYes: overwrite the file.\nNo: save under another name.\nCancel: do "
+    "not save.";
+
 enum class SaveOutcome {
   Saved,      // written; fileName is the written name, Untitled and Modified are clear
   Cancelled,  // the dialog was cancelled; nothing changed
@@ -55,7 +64,9 @@ std::vector<std::string> GatherTextures(DataHandler& data, const std::string& fo
                                         std::vector<std::string>* previous = nullptr);
 
 // Save: an untitled model goes to Save As; a name other than .xsi goes to Save As preset to the
-// same name with ".xsi"; otherwise the model is written to `fileName`.
+// same name with ".xsi"; otherwise the model is written to `fileName`. Before either replaces the
+// file the model was read from or last saved to, a file changed since then is asked about
+// (kChangedOnDisk); a completed save records the written file's identity.
 SaveOutcome SaveModel(DataHandler& data, std::string& fileName, const SavePorts& ports);
 
 // Save As: asks for a name preset to `initialName` and writes the model there.

@@ -35,6 +35,16 @@ UndoResult DataHandler::Undo() {
   return result;
 }
 
+UndoResult DataHandler::Reload(Model loaded) {
+  beginEdit();
+  record(ReloadRecord{std::move(loaded.root), std::move(loaded.materials)});
+  UndoResult result;
+  playBack(undoList[at(undoPos)], true, result);
+  Modified = false;  // the model is the file's again
+  result.selection = selectionChange_;
+  return result;
+}
+
 UndoResult DataHandler::Redo() {
   if (!CanRedo()) return {};
   selectionChange_ = SelectionChange::Kept;
@@ -263,6 +273,16 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           }
           SelectFrame(root, *parent);
           RefreshFrameAddresses(root);
+        } else if constexpr (std::is_same_v<R, ReloadRecord>) {
+          result = kAll;
+          std::swap(root, r.root);
+          std::swap(materials, r.materials);
+          RefreshFrameAddresses(root);
+          cursor.ResetRenderList();
+          // The selection marks follow the selected frame where the other tree has it.
+          if (!anchor.hasFrame) return;
+          if (Frame* f = FrameAt(root, anchor.frame.depth, anchor.frame.path))
+            SelectFrame(root, *f);
         }
       },
       info.record);

@@ -61,6 +61,8 @@ const char* UndoCaption(const UndoInfo& info) {
       return "Paste Mesh Materials";
     case ukPasteFrame:
       return "Paste Frame";
+    case ukReload:
+      return "Reload";
   }
   return "Edit";
 }

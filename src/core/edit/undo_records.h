@@ -36,6 +36,7 @@ enum UndoKind : int {
   ukPasteMaterials = 21,
   ukPasteMeshMaterials = 22,
   ukPasteFrame = 23,
+  ukReload = 24,
 };
 
 // A frame's place in the tree when the record was made: its depth and entries 0..depth, the last
@@ -208,13 +209,22 @@ struct PasteFrameRecord {
   Frame child;
 };
 
+// The model file read again after another program changed it: while the record is on the list
+// it holds the other model (the one before the reload when it was last done, the reloaded one
+// when it was last undone), swapped with the document's, never copied.
+struct ReloadRecord {
+  static constexpr UndoKind kind = ukReload;
+  Frame root;
+  std::vector<MaterialData> materials;
+};
+
 using UndoRecord =
     std::variant<TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord,
                  HasTextureRecord, TextureCoordsRecord, FaceMaterialRecord,
                  AddMeshMaterialRefRecord, RemoveMeshMaterialRecord, AddMeshMaterialRecord,
                  AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord, RenameFrameRecord,
                  AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
-                 PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord>;
+                 PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord>;
 
 struct UndoInfo {
   UndoRecord record;
