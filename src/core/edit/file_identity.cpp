@@ -54,10 +54,13 @@ std::optional<FileIdentity> IdentifyFile(const std::string& fileName) {
   return id;
 }
 
-bool StillTheSameFile(const FileIdentity& known) {
+bool SameSizeAndTime(const FileIdentity& known) {
   FileIdentity now;
-  if (!Stat(known.path, now) || now.size != known.size || now.modified != known.modified)
-    return false;
+  return Stat(known.path, now) && now.size == known.size && now.modified == known.modified;
+}
+
+bool StillTheSameFile(const FileIdentity& known) {
+  if (!SameSizeAndTime(known)) return false;
   const std::optional<std::uint32_t> hash = Hash(known.path);
   return hash && *hash == known.hash;
 }

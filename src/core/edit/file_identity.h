@@ -25,6 +25,10 @@ std::optional<FileIdentity> IdentifyFile(const std::string& fileName);
 // that is gone is not the same.
 bool StillTheSameFile(const FileIdentity& known);
 
+// Only the cheap part of that: the same size and time, without reading the file. A watcher that
+// hears of every change in a folder asks this first.
+bool SameSizeAndTime(const FileIdentity& known);
+
 // Whether `fileName` names the file `known` describes (by any name or link that leads there).
 bool NamesTheFile(const FileIdentity& known, const std::string& fileName);
 

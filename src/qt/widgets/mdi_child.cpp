@@ -357,19 +357,20 @@ void TMDIChild::ApplyColours(const ColorSettings& c) {
 
 void TMDIChild::FileOpenXSI(const std::string& name) {
   ImportReport report;
+  std::optional<FileIdentity> identity = IdentifyFile(name);
   const LoadResult result = OpenModelFile(name, Data, report);
-  showOpenedFile(name, result, report);
+  showOpenedFile(name, result, report, std::move(identity));
 }
 
 void TMDIChild::ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
-                               const ImportReport& report) {
+                               const ImportReport& report, std::optional<FileIdentity> identity) {
   Data.root = std::move(loaded.root);
   Data.materials = std::move(loaded.materials);
-  showOpenedFile(name, result, report);
+  showOpenedFile(name, result, report, std::move(identity));
 }
 
 void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result,
-                               const ImportReport& report) {
+                               const ImportReport& report, std::optional<FileIdentity> identity) {
   // Undo and redo of a texture change reload the image by its stored name, which the model's
   // own folder resolves, as it did for the load.
   Data.textureFolder = Utf8FromPath(PathFromUtf8(name).parent_path());
@@ -380,6 +381,7 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
     case LoadStatus::Loaded:
       Data.Untitled = false;
       Data.Modified = false;
+      Data.fileIdentity = std::move(identity);
       break;
     case LoadStatus::Missing:
       break;
@@ -401,6 +403,7 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
   // lack its end, and that it differs from what a complete file would give.
   if (result.ok() && result.endedInsideBlock) Data.Modified = true;
   ShowLoadedModel();
+  watchFile();
   showReport(name, report);
   if (result.ok() && result.endedInsideBlock) {
     if (auto* main = qobject_cast<QMainWindow*>(window()))
@@ -465,6 +468,7 @@ bool TMDIChild::FileSaveExecute() {
   const SaveOutcome outcome = SaveModel(Data, FileName, savePorts());
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
+    watchFile();
     emit saved();
   }
   return outcome == SaveOutcome::Saved;
@@ -474,6 +478,7 @@ bool TMDIChild::FileSaveAsExecute() {
   const SaveOutcome outcome = SaveModelAs(Data, FileName, ProposedSaveName(FileName), savePorts());
   if (outcome == SaveOutcome::Saved) {
     setWindowTitle(QString::fromStdString(FileName));
+    watchFile();
     emit saved();
   }
   return outcome == SaveOutcome::Saved;

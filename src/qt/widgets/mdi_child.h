@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "qt/widgets/app_services.h"
 
 class QCheckBox;
+class QFileSystemWatcher;
 class QFrame;
 class QPushButton;
 class QRadioButton;
@@ -62,9 +64,10 @@ class TMDIChild : public QWidget {
 
   void FileOpenXSI(const std::string& name);
   // Takes over a model read from `name` (by OpenModelFile, on any thread) and shows it with the
-  // reader's messages and report, as FileOpenXSI does once it has read the file.
+  // reader's messages and report, as FileOpenXSI does once it has read the file. `identity` is
+  // the file's as it was read (IdentifyFile, on the same thread).
   void ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
-                      const ImportReport& report);
+                      const ImportReport& report, std::optional<FileIdentity> identity);
   // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
   // one: Save asks for an .xsi name, and the file read is never written.
   void ImportModel(const std::string& name, const ImportOptions& options);
@@ -137,9 +140,17 @@ class TMDIChild : public QWidget {
   QCheckBox* twoDVisibleBox() const { return twoDVisibleBox_; }
   QRadioButton* toolButton(int toolMode) const;
 
+  // Looks whether the model's file was changed by another program: an unmodified model is read
+  // again in place (one undo step; the views stay, the selection where the tree matches), and
+  // with unsaved edits the user is asked first. The watcher of the file and its folder calls it
+  // once the file has been quiet for a moment.
+  void CheckFileOnDisk();
+
  signals:
   // A Save or Save As was completed.
   void saved();
+  // The model was read again from its file after another program changed it.
+  void reloaded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,10 +171,15 @@ class TMDIChild : public QWidget {
   // had notes.
   void showReport(const std::string& name, const ImportReport& report);
   // The messages, flags and views of a model just read into Data.
-  void showOpenedFile(const std::string& name, const LoadResult& result,
-                      const ImportReport& report);
+  void showOpenedFile(const std::string& name, const LoadResult& result, const ImportReport& report,
+                      std::optional<FileIdentity> identity);
   void showCursor(int plane, int x, int y);
   void findMissingTextures();
+  // Watches the file the document knows (and its folder, where a replace by rename shows), or
+  // nothing when it knows none.
+  void watchFile();
+  void reloadFromDisk(const FileIdentity& now);
+  void showStatus(const QString& text);
 
   AppServices& app_;
   bool closeApproved_ = false;
@@ -189,6 +205,11 @@ class TMDIChild : public QWidget {
   QCheckBox* meshVisibleBox_ = nullptr;
   std::array<QRadioButton*, 6> toolButtons_{};
   ImportReportDialog* report_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer diskQuiet_;  // restarted by each change the watcher hears of
+  bool checkingDisk_ = false;
+  // The changed file the user chose to keep the edits over: not asked about again.
+  std::optional<FileIdentity> declined_;
 };
 
 }  // namespace cme

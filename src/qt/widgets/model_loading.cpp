@@ -61,6 +61,7 @@ struct ModelLoading::Job {
   Model model;
   ImportReport report;
   LoadResult result;
+  std::optional<FileIdentity> identity;  // the file as it was read
   LoadProgress progress;
   std::atomic<bool> done{false};
   bool cancelled = false;
@@ -106,7 +107,10 @@ void ModelLoading::startNext() {
   job->thread = std::thread([job, this] {
     OpenOptions options;
     options.progress = &job->progress;
+    // The file's identity beside the read, so that it costs the read no time.
+    std::thread identify([job] { job->identity = IdentifyFile(job->name.toStdString()); });
     job->result = OpenModelFile(job->name.toStdString(), job->model, job->report, options);
+    identify.join();
     job->done.store(true, std::memory_order_release);
     // The destructor joins this thread before the object goes, and a call queued to an object
     // that is gone is dropped.
@@ -156,7 +160,8 @@ void ModelLoading::finishJob() {
   form_.statusBar()->clearMessage();
   if (!job->cancelled) {
     TMDIChild* child = form_.AddModelWindow(job->name);
-    child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report);
+    child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report,
+                          std::move(job->identity));
     if (!child->Data.Untitled) form_.RememberFile(job->name);
     child->render3d();
   }
