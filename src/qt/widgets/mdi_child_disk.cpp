@@ -1,6 +1,7 @@
 // The model window and its file on disk: another program (or another editor) that writes the
 // file is noticed, and the model read again or the user asked, so that neither side's work is
 // thrown away unsaid.
+#include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -55,8 +56,10 @@ void TMDIChild::watchFile() {
 
 void TMDIChild::CheckFileOnDisk() {
   if (closing_ || !Data.fileIdentity) return;
-  if (saving_ || checkingDisk_) {
-    diskQuiet_.start();  // our own write, or the question still open: look again afterwards
+  // Our own write, the question still open, or a dialog that works on the model (the material
+  // editor holds its frames): look again afterwards.
+  if (saving_ || checkingDisk_ || QApplication::activeModalWidget()) {
+    diskQuiet_.start();
     return;
   }
   watchFile();

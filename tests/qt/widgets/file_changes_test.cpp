@@ -1,5 +1,6 @@
 // A model file that another program writes while it is open: read again in place when the
 // window has nothing to lose, asked about when it has, and never overwritten unasked by a save.
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ class FileChangesTest : public QObject {
   void init();
   void anUnmodifiedModelIsReadAgainInPlace();
   void unsavedEditsAreAskedAbout();
+  void nothingIsReadWhileADialogWorksOnTheModel();
   void theSecondOfTwoSavesAsksFirst();
 
  private:
@@ -118,6 +120,26 @@ void FileChangesTest::unsavedEditsAreAskedAbout() {
   QCOMPARE(e.messages.asked.size(), std::size_t{2});
   QCOMPARE(c->Data.root.children[0].name, std::string("theirs_again"));
   QVERIFY(!c->Data.Modified);
+}
+
+// A modal dialog (the material editor holds frames of the model) keeps the model as it is until
+// it closes.
+void FileChangesTest::nothingIsReadWhileADialogWorksOnTheModel() {
+  Editor e;
+  TMDIChild* c = e.open(file_);
+  QSignalSpy reloaded(c, &TMDIChild::reloaded);
+  QDialog dialog(e.form.get());
+  bool readMeanwhile = true;
+  QTimer::singleShot(0, [&] {
+    WriteScene(file_, "meanwhile");
+    QTest::qWait(1500);
+    readMeanwhile = !reloaded.isEmpty();
+    dialog.accept();
+  });
+  dialog.exec();
+  QVERIFY(!readMeanwhile);
+  QVERIFY(reloaded.wait(5000));
+  QCOMPARE(c->Data.root.children[0].name, std::string("meanwhile"));
 }
 
 // The same file in two windows: each saves; the second is asked before it replaces the first
