@@ -1,9 +1,9 @@
 #include "core/scene/derived.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
+#include "core/base/parallel.h"
 #include "core/base/view_math.h"
 #include "core/scene/frame_cursor.h"
 
@@ -65,36 +65,21 @@ void Nonfiledata(Frame& frame) {
   // decides them where a coordinate is not a number), the face normals, each on its own, in
   // ranges on the others.
   constexpr std::size_t kFacesPerThread = std::size_t{1} << 16;
-  const std::size_t threads =
-      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 16,
-                             (n + frame.faces.size()) / kFacesPerThread});
-  std::vector<std::thread> running;
-  bool boundsElsewhere = false;
-  if (threads >= 2) {
-    try {
-      running.emplace_back([&frame] { boundsOf(frame); });
-      boundsElsewhere = true;
-    } catch (...) {  // no thread to be had: all on this one
-    }
+  const std::size_t threads = ThreadsFor(n + frame.faces.size(), kFacesPerThread, 16);
+  if (threads < 2) {
+    faceNormalsOf(frame, 0, n, out.data() + base);
+    boundsOf(frame);
+    return;
   }
-  const std::size_t ranges = boundsElsewhere ? threads - 1 : 1;
-  const auto start = [&](std::size_t r) { return n / ranges * r; };
-  std::size_t started = 1;  // ranges 1 .. started-1 have a thread
-  for (; started < ranges; ++started) {
-    const std::size_t from = start(started), to = started + 1 < ranges ? start(started + 1) : n;
-    try {
-      running.emplace_back([&frame, &out, base, from, to] {
-        faceNormalsOf(frame, from, to, out.data() + base + from);
-      });
-    } catch (...) {
-      break;
+  const std::size_t ranges = threads - 1;
+  OnThreads(threads, [&](std::size_t k) {
+    if (k == ranges) {
+      boundsOf(frame);
+      return;
     }
-  }
-  // This thread takes the first range and any that no thread was started for.
-  faceNormalsOf(frame, 0, ranges > 1 ? start(1) : n, out.data() + base);
-  if (started < ranges) faceNormalsOf(frame, start(started), n, out.data() + base + start(started));
-  if (!boundsElsewhere) boundsOf(frame);
-  for (std::thread& t : running) t.join();
+    const std::size_t from = n / ranges * k, to = k + 1 < ranges ? n / ranges * (k + 1) : n;
+    faceNormalsOf(frame, from, to, out.data() + base + from);
+  });
 }
 
 void FitViewsToModel(Frame& root, const TwoDViewSizes& sizes, ViewState& view) {

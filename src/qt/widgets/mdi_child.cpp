@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "core/base/file_names.h"
+#include "core/base/parallel.h"
 #include "core/edit/model_saving.h"
 #include "core/formats/directx/model_open.h"
 #include "core/formats/xsi/model_reader.h"
@@ -320,12 +320,14 @@ void TMDIChild::paintPendingPlanes(const std::function<void()>& meanwhile) {
   }
   planesPending_ = false;
   // Each view paints its own bitmap and only reads the model, which cannot change before they
-  // are joined: this is one event of the window's thread.
-  std::array<std::thread, 3> threads;
-  for (int plane = 0; plane < 3; ++plane)
-    threads[plane] = std::thread([view = TwoDWins[plane].get()] { view->PaintPlane(); });
-  if (meanwhile) meanwhile();
-  for (std::thread& painter : threads) painter.join();
+  // are joined: this is one event of the window's thread, which does `meanwhile` as they paint.
+  OnThreads(1 + TwoDWins.size(), [&](std::size_t part) {
+    if (part > 0) {
+      TwoDWins[part - 1]->PaintPlane();
+    } else if (meanwhile) {
+      meanwhile();
+    }
+  });
 }
 
 void TMDIChild::RefreshViews() {

@@ -2,12 +2,8 @@
 #include <atomic>
 #include <barrier>
 #include <cstring>
-#include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "core/base/parallel.h"
 #include "core/base/vectors.h"
 #include "core/formats/directx/x_tokenizer.h"
 #include "core/formats/load_progress.h"
@@ -61,14 +57,7 @@ const char* plainRecord(const char* p, const char* e, const char* stop, FaceP& r
 
 }  // namespace
 
-std::size_t ReadingThreads() {
-  std::size_t cpus = std::thread::hardware_concurrency();
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-  return std::clamp<std::size_t>(cpus, 1, 16);
-}
+std::size_t ReadingThreads() { return std::min<std::size_t>(AvailableThreads(), 16); }
 
 template <class R>
 std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, std::vector<R>& out,
@@ -250,18 +239,9 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
                 out.begin() + static_cast<std::ptrdiff_t>(base + offsets[k]));
     }
   };
-  std::vector<std::thread> running;
-  std::size_t started = 1;
-  for (; started < threads; ++started) {
-    try {
-      running.emplace_back(work, started);
-    } catch (...) {
-      break;
-    }
-  }
   // The shares and moves of threads that could not be started fall to this one.
-  for (std::size_t t = started; t < threads; ++t) sync.arrive_and_drop();
-  work(0);
+  const std::size_t started =
+      OnThreads(threads, work, [&](std::size_t) { sync.arrive_and_drop(); });
   for (std::size_t t = started; t < threads; ++t) {
     for (std::size_t k = t; k < shares; k += threads) {
       if (!takes[k]) continue;
@@ -269,7 +249,6 @@ std::size_t Tokenizer::readRecords(std::size_t want, std::size_t regionBytes, st
                 out.begin() + static_cast<std::ptrdiff_t>(base + offsets[k]));
     }
   }
-  for (std::thread& t : running) t.join();
   pos_ = static_cast<std::size_t>(after - b);
   checkpoint();
   return taken;

@@ -5,8 +5,8 @@
 #include <barrier>
 #include <cstring>
 #include <memory>
-#include <thread>
 
+#include "core/base/parallel.h"
 #include "core/formats/xsi/text_source.h"
 
 namespace cme::x {
@@ -68,17 +68,10 @@ std::size_t triangles(Get get, std::size_t n, std::vector<FaceP>& out) {
       out[base + i] = FaceP(3, v + 1);
     }
   };
-  std::vector<std::thread> running;
-  for (std::size_t k = 1; k < threads; ++k) {
-    try {
-      running.emplace_back(work, k);
-    } catch (...) {  // its faces and those after are left to the caller
-      firstOther[k] = n / threads * k;
-      sync.arrive_and_drop();
-    }
-  }
-  work(0);
-  for (std::thread& t : running) t.join();
+  OnThreads(threads, work, [&](std::size_t k) {  // its faces and those after are the caller's
+    firstOther[k] = n / threads * k;
+    sync.arrive_and_drop();
+  });
   const std::size_t made = *std::min_element(firstOther.begin(), firstOther.end());
   out.resize(base + made);
   return made;
@@ -91,12 +84,12 @@ void copyFaces(std::vector<FaceP>& to, const std::vector<FaceP>& from) {
   to.resize(from.size());
   // Long lists are copied on several threads.
   const std::size_t n = from.size();
-  const std::size_t threads = std::clamp<std::size_t>(n >> 16, 1, ReadingThreads());
-  OnThreads(threads, [&](std::size_t k) {
-    const auto begin = static_cast<std::ptrdiff_t>(n / threads * k);
-    const auto end = static_cast<std::ptrdiff_t>(k + 1 < threads ? n / threads * (k + 1) : n);
-    std::copy(from.begin() + begin, from.begin() + end, to.begin() + begin);
-  });
+  ParallelFor(n, std::clamp<std::size_t>(n >> 16, 1, ReadingThreads()),
+              [&](std::size_t begin, std::size_t end) {
+                std::copy(from.begin() + static_cast<std::ptrdiff_t>(begin),
+                          from.begin() + static_cast<std::ptrdiff_t>(end),
+                          to.begin() + static_cast<std::ptrdiff_t>(begin));
+              });
 }
 
 class Parser {
@@ -709,9 +702,8 @@ void PrepareForWritingInParallel(char* begin, std::size_t bytes) {
   constexpr std::size_t kPerThread = std::size_t{4} << 20;
   const std::size_t threads =
       std::clamp<std::size_t>(bytes / kPerThread, 1, std::min<std::size_t>(ReadingThreads(), 4));
-  OnThreads(threads, [&](std::size_t k) {
-    TextSource::prepareForWriting(begin + bytes / threads * k,
-                                  k + 1 < threads ? bytes / threads : bytes - bytes / threads * k);
+  ParallelFor(bytes, threads, [&](std::size_t from, std::size_t to) {
+    TextSource::prepareForWriting(begin + from, to - from);
   });
 }
 

@@ -8,7 +8,6 @@
 #include <deque>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/formats/directx/x_tokenizer.h"
@@ -92,24 +91,6 @@ struct XFile {
   std::map<std::string, PassedOver> passedOver;
   ImportReport notes;  // positions as offsets; made lines or offsets by the reader
 };
-
-// Calls fn(0) to fn(parts - 1), each on a thread of its own (fn(0) on this one) as far as
-// threads can be had, the rest on this thread; returns when all are done.
-template <class Fn>
-void OnThreads(std::size_t parts, Fn fn) {
-  std::vector<std::thread> running;
-  std::size_t started = 1;
-  for (; started < parts; ++started) {
-    try {
-      running.emplace_back(fn, started);
-    } catch (...) {
-      break;
-    }
-  }
-  fn(0);
-  for (std::size_t k = started; k < parts; ++k) fn(k);
-  for (std::thread& t : running) t.join();
-}
 
 // Maps the pages of fresh memory on several threads where the system can, as
 // TextSource::prepareForWriting does on one: for the tens of megabytes of a long list, one

@@ -22,9 +22,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "core/base/parallel.h"
 #include "core/formats/text_numbers.h"
 
 namespace cme {
@@ -327,8 +327,8 @@ class TextSource {
     // share read again, one that goes on after it costs its whole rest on one thread.
     const std::size_t region = static_cast<std::size_t>(
         std::min(static_cast<double>(hard - p), perRecord * 1.03 * static_cast<double>(left)));
-    const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, region / kMinShareBytes});
+    const std::size_t threads =
+        std::min({AvailableThreads(), kMaxThreads, region / kMinShareBytes});
     if (threads < 2) return done;
     std::vector<const char*> bounds{p};
     for (std::size_t k = 1; k < threads; ++k) {
@@ -447,19 +447,8 @@ class TextSource {
       }
       std::vector<T>().swap(records);
     };
-    std::vector<std::thread> running;
-    std::size_t started = 1;
-    for (; started < shares; ++started) {
-      try {
-        running.emplace_back(work, started);
-      } catch (...) {
-        break;
-      }
-    }
     // Shares without a thread are left unread: the chain of shares ends before them.
-    for (std::size_t k = started; k < shares; ++k) sync.arrive_and_drop();
-    work(0);
-    for (std::thread& t : running) t.join();
+    OnThreads(shares, work, [&](std::size_t) { sync.arrive_and_drop(); });
     pos_ = static_cast<std::size_t>(at - data_);
     return done;
   }
