@@ -13,3 +13,12 @@ endif()
 # Small hostile files: each must cost time and memory in proportion to its size.
 add_executable(formats_hostile ${CMAKE_CURRENT_SOURCE_DIR}/formats_hostile.cpp)
 target_link_libraries(formats_hostile PRIVATE cme_directx cme_xsi cme_warnings)
+
+# A model of many meshes: read on one core and on three, exported as .xsi and .glb (ours and
+# Assimp's exporter).
+if(CME_ASSIMP_LIBRARY AND CME_ASSIMP_INCLUDE)
+  add_executable(formats_many_meshes ${CMAKE_CURRENT_SOURCE_DIR}/formats_many_meshes.cpp
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/formats_model_generator.cpp)
+  target_include_directories(formats_many_meshes PRIVATE ${CME_ASSIMP_INCLUDE})
+  target_link_libraries(formats_many_meshes PRIVATE cme_interchange ${CME_ASSIMP_LIBRARY} cme_warnings)
+endif()

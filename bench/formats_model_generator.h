@@ -1,5 +1,5 @@
-// Writes a large DirectX model for the reading and writing benchmarks: one frame holding a
-// grid mesh with normals, per-vertex texture coordinates and two materials.
+// Writes a large DirectX model for the reading and writing benchmarks: one frame (or several)
+// holding a grid mesh with normals, per-vertex texture coordinates and two materials.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,10 @@ struct GeneratedModel {
   std::uint64_t faces = 0;
 };
 
-// A side x side grid of vertices, two triangles per cell. Returns what was written, or zero
+// A side x side grid of vertices, two triangles per cell; with several frames, that many grids
+// side by side, each a frame of its own in one top frame. Returns what was written, or zero
 // counts when the file could not be written.
-GeneratedModel WriteGridModel(const std::string& path, int side);
+GeneratedModel WriteGridModel(const std::string& path, int side, int frames = 1);
 
 // The same grid model in the binary encoding ("xof 0302bin 0032"), for the complete reader.
 GeneratedModel WriteBinaryGridModel(const std::string& path, int side);
