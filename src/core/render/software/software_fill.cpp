@@ -8,9 +8,13 @@
 // surface wins wherever it really is nearest; colour, texture coordinates and specular follow the
 // triangle's plane in screen space, and texture coordinates wrap in the running value.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+#include "core/base/parallel.h"
 
 #include "core/render/software/software_renderer.h"
 
@@ -351,7 +355,7 @@ void SoftwareRenderer::fillFace(const Frame& frame, std::size_t face, const int*
     const std::size_t fan[3] = {0, i, i + 1};
     std::int64_t X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
-      const ScreenPoint& p = screen_[static_cast<std::size_t>(index[fan[k]])];
+      const ScreenPoint& p = owner().screen_[static_cast<std::size_t>(index[fan[k]])];
       X[k] = p.x;
       Y[k] = p.y;
     }
@@ -395,16 +399,130 @@ void SoftwareRenderer::fillFaces(const Frame& frame, int slot, bool cullable) {
     const std::int64_t cross =
         std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
     if ((cullable && cross < cullThreshold) || cross == 0) continue;
-    const std::int64_t X[3] = {p0.x, p1.x, p2.x}, Y[3] = {p0.y, p1.y, p2.y};
-    fillTriangle<Smooth>(X, Y, [&](double(&q)[3][Smooth ? 8 : 1]) {
-      if (!prepareCorners(frame, f, index, 3)) return false;
-      static constexpr std::size_t kCorners[3] = {0, 1, 2};
-      CornerValues(q, corners_.data(), kCorners);
-      return true;
-    });
+    fillPlainTriangle<Smooth>(frame, f, index, p0, p1, p2);
   }
 }
 
+template <bool Smooth>
+void SoftwareRenderer::fillPlainTriangle(const Frame& frame, std::size_t f, const int* index,
+                                         const ScreenPoint& p0, const ScreenPoint& p1,
+                                         const ScreenPoint& p2) {
+  const std::int64_t X[3] = {p0.x, p1.x, p2.x}, Y[3] = {p0.y, p1.y, p2.y};
+  fillTriangle<Smooth>(X, Y, [&](double(&q)[3][Smooth ? 8 : 1]) {
+    if (!prepareCorners(frame, f, index, 3)) return false;
+    static constexpr std::size_t kCorners[3] = {0, 1, 2};
+    CornerValues(q, corners_.data(), kCorners);
+    return true;
+  });
+}
+
+template <bool Smooth>
+void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool cullable,
+                                        std::size_t bands) {
+  const std::size_t faces = frame.faces.size(), vertexCount = screen_.size();
+  const ScreenPoint* const screen = screen_.data();
+  const std::int64_t height = image.height();
+  const auto bandStart = [&](std::size_t k) {
+    return static_cast<int>(height * static_cast<std::int64_t>(k) /
+                            static_cast<std::int64_t>(bands));
+  };
+  // First each face goes to the bands whose rows it covers, in order, a share of the faces on
+  // each thread; the tests that drop a face are made here once, as fillFaces makes them.
+  std::atomic<bool> failed{false};
+  try {
+    bins_.resize(bands);
+    for (auto& share : bins_) {
+      share.resize(bands);
+      for (auto& bin : share) bin.clear();
+    }
+    while (helpers_.size() + 1 < bands) helpers_.push_back(std::make_unique<SoftwareRenderer>());
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (!failed) {
+    OnThreads(bands, [&](std::size_t s) {
+      std::vector<std::vector<std::uint32_t>>& bins = bins_[s];
+      const std::size_t begin = faces / bands * s,
+                        end = s + 1 < bands ? faces / bands * (s + 1) : faces;
+      try {
+        for (std::size_t f = begin; f < end; ++f) {
+          if (FaceSlot(frame.materialList, f) != slot) continue;
+          const IndexList& corners = frame.faces[f].indices;
+          const auto whole = static_cast<std::uint32_t>(f) | kWholeFace;
+          if (corners.size() != 3) {
+            for (auto& bin : bins) bin.push_back(whole);
+            continue;
+          }
+          const int* index = corners.data();
+          const auto i0 = static_cast<std::size_t>(static_cast<unsigned>(index[0]));
+          const auto i1 = static_cast<std::size_t>(static_cast<unsigned>(index[1]));
+          const auto i2 = static_cast<std::size_t>(static_cast<unsigned>(index[2]));
+          if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+          const ScreenPoint &p0 = screen[i0], &p1 = screen[i1], &p2 = screen[i2];
+          if ((p0.outside | p1.outside | p2.outside) != 0) {
+            for (auto& bin : bins) bin.push_back(whole);
+            continue;
+          }
+          const std::int64_t cross =
+              std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
+          if ((cullable && cross < cullThreshold) || cross == 0) continue;
+          // Rows top..bottom−1, as WalkTriangle takes them.
+          const std::int64_t top = std::max<std::int64_t>(std::min({p0.y, p1.y, p2.y}), 0);
+          const std::int64_t bottom = std::min<std::int64_t>(std::max({p0.y, p1.y, p2.y}), height);
+          if (top >= bottom) continue;
+          auto k = static_cast<std::size_t>(top * static_cast<std::int64_t>(bands) / height);
+          while (k + 1 < bands && bandStart(k + 1) <= top) ++k;
+          while (k > 0 && bandStart(k) > top) --k;
+          for (; k < bands && bandStart(k) < bottom; ++k)
+            bins[k].push_back(static_cast<std::uint32_t>(f));
+        }
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    });
+  }
+  if (failed) {  // no room for the bins: all on this thread, as it would be for a small mesh
+    fillFaces<Smooth>(frame, slot, cullable);
+    return;
+  }
+  // Then each band is filled by a renderer of its own, this one taking the first.
+  for (std::size_t k = 1; k < bands; ++k) {
+    SoftwareRenderer& helper = *helpers_[k - 1];
+    helper.takeBand(*this, bandStart(k), bandStart(k + 1));
+    helper.startLitCache(frame.worldNormals.size());
+  }
+  const int top = bandTop_, bottom = bandBottom_;
+  const std::size_t pending = pendingRows_;
+  bandTop_ = 0;
+  bandBottom_ = bandStart(1);
+  OnThreads(bands, [&](std::size_t k) {
+    (k == 0 ? *this : *helpers_[k - 1]).fillBand<Smooth>(frame, cullable, k);
+  });
+  bandTop_ = top;
+  bandBottom_ = bottom;
+  for (std::size_t k = 1; k < bands; ++k) pendingRows_ -= pending - helpers_[k - 1]->pendingRows_;
+}
+
+template <bool Smooth>
+void SoftwareRenderer::fillBand(const Frame& frame, bool cullable, std::size_t band) {
+  const ScreenPoint* const screen = owner().screen_.data();
+  for (const auto& share : owner().bins_) {
+    for (const std::uint32_t entry : share[band]) {
+      const std::size_t f = entry & ~kWholeFace;
+      if ((entry & kWholeFace) != 0) {
+        drawFace(frame, static_cast<int>(f), cullable);
+        continue;
+      }
+      const int* index = frame.faces[f].indices.data();
+      fillPlainTriangle<Smooth>(frame, f, index, screen[static_cast<std::size_t>(index[0])],
+                                screen[static_cast<std::size_t>(index[1])],
+                                screen[static_cast<std::size_t>(index[2])]);
+    }
+  }
+}
+
+template void SoftwareRenderer::fillFacesInBands<true>(const Frame&, int, bool, std::size_t);
+template void SoftwareRenderer::fillFacesInBands<false>(const Frame&, int, bool, std::size_t);
 template void SoftwareRenderer::fillFaces<true>(const Frame&, int, bool);
 template void SoftwareRenderer::fillFaces<false>(const Frame&, int, bool);
 template void SoftwareRenderer::fillFace<true>(const Frame&, std::size_t, const int*, std::size_t);
@@ -417,11 +535,19 @@ bool SoftwareRenderer::fillTriangle(const std::int64_t X[3], const std::int64_t 
   Planes<N> planes;
   bool planesSet = false;
   bool loaded = true;
-  const std::size_t rowStride = static_cast<std::size_t>(stride);
-  WalkTriangle(X, Y, image.width(), image.height(),
+  SoftwareRenderer& picture = owner();
+  // A band draws only its rows, with the planes of the whole triangle: they are set on its first
+  // row with pixels and followed from there row by row, as on one thread.
+  if (std::max({Y[0], Y[1], Y[2]}) <= bandTop_ || std::min({Y[0], Y[1], Y[2]}) >= bandBottom_) {
+    return true;
+  }
+  const std::size_t rowStride = static_cast<std::size_t>(picture.stride);
+  WalkTriangle(X, Y, picture.image.width(), picture.image.height(),
                [&](std::int64_t y, std::int64_t xs, std::int64_t xe) {
+                 if (y >= bandBottom_) return false;
                  // Most small triangles of a big model cover no pixel at all.
                  if (planesSet) {
+                   if (y < bandTop_) return true;
                    planes.moveTo(y);
                  } else {
                    double q[3][N];
@@ -429,8 +555,8 @@ bool SoftwareRenderer::fillTriangle(const std::int64_t X[3], const std::int64_t 
                      loaded = false;
                      return false;
                    }
-                   target.pixels = image.data();
-                   target.depth = depthBuffer.data();
+                   target.pixels = picture.image.data();
+                   target.depth = picture.depthBuffer.data();
                    if constexpr (Smooth) {
                      target.texels = texture->texels.data();
                      target.tw = texture->width;
@@ -444,6 +570,7 @@ bool SoftwareRenderer::fillTriangle(const std::int64_t X[3], const std::int64_t 
                    target.flat = flatPixel_;
                    planes.set(q, X, Y, y, target.tw, target.th);
                    planesSet = true;
+                   if (y < bandTop_) return true;
                  }
                  PrepareRow(static_cast<std::size_t>(y));
                  const std::size_t rowBase = static_cast<std::size_t>(y) * rowStride;

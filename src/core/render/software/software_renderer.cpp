@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/parallel.h"
 #include "core/base/view_math.h"
 #include "core/image/canvas.h"
 #include "core/render/view3d/drawing_normals.h"
@@ -173,12 +174,13 @@ void SoftwareRenderer::ClearImage(ColorRef background) {
 }
 
 void SoftwareRenderer::clearRow(std::size_t y) {
-  const auto width = static_cast<std::size_t>(image.width());
-  std::uint32_t* const row = image.data() + y * width;
-  std::fill(row, row + width, background_);
-  float* const depth = depthBuffer.data() + y * width;
+  SoftwareRenderer& picture = owner();
+  const auto width = static_cast<std::size_t>(picture.image.width());
+  std::uint32_t* const row = picture.image.data() + y * width;
+  std::fill(row, row + width, picture.background_);
+  float* const depth = picture.depthBuffer.data() + y * width;
   std::fill(depth, depth + width, kClearDepth);
-  rowPending_[y] = 0;
+  picture.rowPending_[y] = 0;
   --pendingRows_;
 }
 
@@ -310,7 +312,7 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face, bool projected)
   }
   if (projected) {
     for (std::size_t j = 0; j < n; ++j) {
-      const ScreenPoint& s = screen_[static_cast<std::size_t>(corners[j])];
+      const ScreenPoint& s = owner().screen_[static_cast<std::size_t>(corners[j])];
       clipBuffer[j].position.x = static_cast<float>(s.x);
       clipBuffer[j].position.y = static_cast<float>(s.y);
     }
@@ -381,19 +383,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   }
 
-  // LightVertex depends only on the normal for one material, so each normal is lit once.
-  const std::size_t constantNormal = frame.worldNormals.size();
   if (renderMode != 0) {
     halfway_ = {static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
                 static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
                 static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
-    if (++litGeneration_ == 0) {
-      for (LitNormal& lit : litCache_) lit.stamp = 0;
-      litGeneration_ = 1;
-    }
-    if (litCache_.size() < constantNormal + 1) {
-      litCache_.resize(constantNormal + 1);
-    }
+    startLitCache(frame.worldNormals.size());
   }
 
   selectState = frame.selectState;
@@ -407,7 +401,16 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   if (sorted) {
     for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
   } else if (!frame.materialList.faceIndexes.empty() && renderMode != 0 && frame.hasNormals) {
-    if (renderMode == 2) {
+    // A big mesh is filled on several threads, a band of rows each.
+    constexpr std::size_t kFacesPerBand = std::size_t{1} << 15;
+    const std::size_t bands =
+        std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
+                              static_cast<std::size_t>(std::max(image.height() / 8, 1)));
+    if (bands > 1 && renderMode == 2) {
+      fillFacesInBands<true>(frame, slot, cullable, bands);
+    } else if (bands > 1) {
+      fillFacesInBands<false>(frame, slot, cullable, bands);
+    } else if (renderMode == 2) {
       fillFaces<true>(frame, slot, cullable);
     } else {
       fillFaces<false>(frame, slot, cullable);
@@ -422,24 +425,60 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   }
 }
 
+void SoftwareRenderer::startLitCache(std::size_t normals) {
+  // LightVertex depends only on the normal for one material, so each normal is lit once.
+  if (++litGeneration_ == 0) {
+    for (LitNormal& lit : litCache_) lit.stamp = 0;
+    litGeneration_ = 1;
+  }
+  if (litCache_.size() < normals + 1) litCache_.resize(normals + 1);
+}
+
+void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int bottom) {
+  owner_ = const_cast<SoftwareRenderer*>(&from);
+  bandTop_ = top;
+  bandBottom_ = bottom;
+  pendingRows_ = from.pendingRows_;
+  renderMode = from.renderMode;
+  allowTransparent = from.allowTransparent;
+  showHiddenTransparent = from.showHiddenTransparent;
+  lightDirection = from.lightDirection;
+  eyeDirection = from.eyeDirection;
+  cullThreshold = from.cullThreshold;
+  halfW = from.halfW;
+  halfH = from.halfH;
+  projScale = from.projScale;
+  std::copy(std::begin(from.clipPlanes), std::end(from.clipPlanes), clipPlanes);
+  materials_ = from.materials_;
+  ambient = from.ambient;
+  diffuse = from.diffuse;
+  specular = from.specular;
+  alpha = from.alpha;
+  power = from.power;
+  texture = from.texture;
+  renderBackwards = from.renderBackwards;
+  selectState = from.selectState;
+  halfway_ = from.halfway_;
+}
+
 void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
   const auto f = static_cast<std::size_t>(face);
   const IndexList& corners = frame.faces[f].indices;
   const std::size_t n = corners.size();
   if (n == 0) return;
   const int* index = corners.data();
-  const std::size_t vertexCount = screen_.size();
+  const std::size_t vertexCount = owner().screen_.size();
   std::uint32_t outside = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const auto i = static_cast<std::size_t>(static_cast<unsigned>(index[j]));
     if (i >= vertexCount) return;  // a damaged face is skipped
-    outside |= screen_[i].outside;
+    outside |= owner().screen_[i].outside;
   }
   if (n >= 3 && outside == 0) {
     // Whole pixels within the pixel limit: the winding in integers is exact.
-    const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
-    const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[1])];
-    const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[2])];
+    const ScreenPoint& p0 = owner().screen_[static_cast<std::size_t>(index[0])];
+    const ScreenPoint& p1 = owner().screen_[static_cast<std::size_t>(index[1])];
+    const ScreenPoint& p2 = owner().screen_[static_cast<std::size_t>(index[2])];
     const std::int64_t cross =
         std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
     if (cullable && cross < cullThreshold) return;
@@ -473,13 +512,13 @@ void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
 }
 
 bool SoftwareRenderer::fanCoversPixel(const int* index, std::size_t n) const {
-  const ScreenPoint& p0 = screen_[static_cast<std::size_t>(index[0])];
+  const ScreenPoint& p0 = owner().screen_[static_cast<std::size_t>(index[0])];
   for (std::size_t j = 1; j + 1 < n; ++j) {
-    const ScreenPoint& p1 = screen_[static_cast<std::size_t>(index[j])];
-    const ScreenPoint& p2 = screen_[static_cast<std::size_t>(index[j + 1])];
+    const ScreenPoint& p1 = owner().screen_[static_cast<std::size_t>(index[j])];
+    const ScreenPoint& p2 = owner().screen_[static_cast<std::size_t>(index[j + 1])];
     const std::int64_t X[3] = {p0.x, p1.x, p2.x};
     const std::int64_t Y[3] = {p0.y, p1.y, p2.y};
-    if (CoversPixel(X, Y, image.width(), image.height())) return true;
+    if (CoversPixel(X, Y, owner().image.width(), owner().image.height())) return true;
   }
   return false;
 }
@@ -563,7 +602,7 @@ bool SoftwareRenderer::prepareCorners(const Frame& frame, std::size_t face, cons
     const auto key = static_cast<std::size_t>(normalIndex[j]);
     const LitNormal& lit = litNormal(key, frame.worldNormals[key]);
     FaceCorner& c = corners_[j];
-    c.inverseDepth = 1.0 / screen_[static_cast<std::size_t>(index[j])].z;
+    c.inverseDepth = 1.0 / owner().screen_[static_cast<std::size_t>(index[j])].z;
     if (smooth) {
       c.r = lit.colour.x;
       c.g = lit.colour.y;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/image/image.h"
@@ -77,7 +79,7 @@ class SoftwareRenderer : public ThreeDRenderer {
   // the clearing to the first drawing of each row, which then finds it in the cache, and
   // EndRender clears the rows nothing was drawn on.
   void PrepareRow(std::size_t y) {
-    if (pendingRows_ != 0 && rowPending_[y] != 0) clearRow(y);
+    if (pendingRows_ != 0 && owner().rowPending_[y] != 0) clearRow(y);
   }
   void ClearPendingRows();
   // Draws renderList with the material of the frame's mesh material slot; the frame's eye-space
@@ -165,6 +167,30 @@ class SoftwareRenderer : public ThreeDRenderer {
 
   void clearRow(std::size_t y);
 
+  // A big mesh is filled in bands of rows, one on each thread, each band by a renderer of its
+  // own (this one and helpers_) that walks the same faces in the same order and draws only its
+  // rows, so that every pixel sees the same drawing as on one thread.
+  // The renderer whose picture, depth buffer and projected vertices this one draws with: itself,
+  // or the one it fills a band for.
+  SoftwareRenderer& owner() { return owner_ != nullptr ? *owner_ : *this; }
+  const SoftwareRenderer& owner() const { return owner_ != nullptr ? *owner_ : *this; }
+  // The lit-normal cache made ready for a material's faces with `normals` normals.
+  void startLitCache(std::size_t normals);
+  // This helper made ready to fill rows top..bottom−1 of `from`'s picture with its material.
+  void takeBand(const SoftwareRenderer& from, int top, int bottom);
+  // fillFaces' faces, sorted into bands by the rows they cover, then filled band by band.
+  template <bool Smooth>
+  void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t bands);
+  // One band's part of fillFacesInBands: the faces binned for it, in order.
+  template <bool Smooth>
+  void fillBand(const Frame& frame, bool cullable, std::size_t band);
+  SoftwareRenderer* owner_ = nullptr;
+  std::vector<std::unique_ptr<SoftwareRenderer>> helpers_;
+  int bandTop_ = 0, bandBottom_ = std::numeric_limits<int>::max();  // rows drawn on
+  // Per share of the faces and per band: the faces to fill, a drawFace one marked by kWholeFace.
+  static constexpr std::uint32_t kWholeFace = 0x80000000u;
+  std::vector<std::vector<std::vector<std::uint32_t>>> bins_;
+
   const std::vector<MaterialData>* materials_ = nullptr;
   std::vector<std::uint8_t> rowPending_;  // 1: the row still shows the last picture
   std::size_t pendingRows_ = 0;
@@ -178,6 +204,10 @@ class SoftwareRenderer : public ThreeDRenderer {
     std::uint32_t outside = 0;
   };
   ScreenPoint projectPoint(const Vector& p) const;
+  // A triangle of fillFaces that needs no clipping and has area, with its projected corners.
+  template <bool Smooth>
+  void fillPlainTriangle(const Frame& frame, std::size_t f, const int* index, const ScreenPoint& p0,
+                         const ScreenPoint& p1, const ScreenPoint& p2);
   const Frame* projectedFrame_ = nullptr;
   std::vector<ScreenPoint> screen_;
   // The corner values of the face being filled.
