@@ -92,7 +92,11 @@ void RenderGlobe(benchmark::State& state) {
   state.SetLabel(kModes[state.range(1)]);
 }
 // 316 x 158 quads make 99 856 triangles, 1414 x 707 almost two million.
-BENCHMARK(RenderGlobe)->ArgsProduct({{316, 1414}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// Timed by the clock: the picture is drawn on as many threads as the process may use.
+BENCHMARK(RenderGlobe)
+    ->ArgsProduct({{316, 1414}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace cme

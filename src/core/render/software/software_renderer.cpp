@@ -202,16 +202,20 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
                                    const FrameTransformMatrix& modelView) {
   projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (view.renderPass == 0) {
+    // The vertices and normals of a big mesh are worked on in ranges on several threads.
+    constexpr std::size_t kPerThread = std::size_t{1} << 15;
     const std::size_t count = frame.vertices.size();
     frame.worldVertices.resize(count);
     if (frame.hasMaterialList && !frame.materialList.materials.empty()) {
       // Projected with the same pass.
       screen_.resize(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        const Vector p = VectorMatrix(frame.vertices[i], modelView);
-        frame.worldVertices[i] = p;
-        screen_[i] = projectPoint(p);
-      }
+      ParallelFor(count, ThreadsFor(count, kPerThread, 16), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+          const Vector p = VectorMatrix(frame.vertices[i], modelView);
+          frame.worldVertices[i] = p;
+          screen_[i] = projectPoint(p);
+        }
+      });
       projectedFrame_ = &frame;
     } else {
       for (std::size_t i = 0; i < count; ++i) {
@@ -220,15 +224,20 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
     }
     const std::vector<Vector>& normals = frame.normals.normals;
     frame.worldNormals.resize(normals.size());
-    for (std::size_t i = 0; i < normals.size(); ++i) {
-      Vector n = NormMatrix(normals[i], modelView);
-      // A scaled frame (or a file's unnormalised normal) would otherwise saturate the lighting:
-      // a frame scaled by 3 turns every face into its specular colour. Unit normals under the
-      // usual rotations are left exactly as they come.
-      const double squared = double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
-      if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
-      frame.worldNormals[i] = n;
-    }
+    ParallelFor(normals.size(), ThreadsFor(normals.size(), kPerThread, 16),
+                [&](std::size_t from, std::size_t to) {
+                  for (std::size_t i = from; i < to; ++i) {
+                    Vector n = NormMatrix(normals[i], modelView);
+                    // A scaled frame (or a file's unnormalised normal) would otherwise saturate
+                    // the lighting: a frame scaled by 3 turns every face into its specular
+                    // colour. Unit normals under the usual rotations are left exactly as they
+                    // come.
+                    const double squared =
+                        double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
+                    if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
+                    frame.worldNormals[i] = n;
+                  }
+                });
     // A mesh without normals is lit per face in flat shading (loadPolygon) and, in smooth
     // shading, by the normals its faces give each vertex; in the view cache only.
     if (!frame.hasNormals && renderMode == 2) {
