@@ -37,8 +37,13 @@ int CanvasCoord(double v) {
   return static_cast<int>(std::clamp(v, -limit, limit));
 }
 
+Canvas::Canvas(Image& image, int top, int bottom)
+    : image_(&image),
+      top_(std::clamp(top, 0, image.height())),
+      bottom_(std::clamp(bottom, top_, image.height())) {}
+
 void Canvas::Span(int y, long long x0, long long x1, std::uint32_t pixel) {
-  if (y < 0 || y >= image_->height() || x1 < x0) return;
+  if (y < top_ || y >= rowsEnd() || x1 < x0) return;
   x0 = std::max<long long>(x0, 0);
   x1 = std::min<long long>(x1, image_->width() - 1);
   if (x1 < x0) return;
@@ -48,8 +53,8 @@ void Canvas::Span(int y, long long x0, long long x1, std::uint32_t pixel) {
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
   const std::uint32_t pixel = PixelFromColor(brushColor);
-  const int y0 = std::max(top, 0);
-  const int y1 = std::min(bottom, image_->height());
+  const int y0 = std::max(top, top_);
+  const int y1 = std::min(bottom, rowsEnd());
   for (int y = y0; y < y1; ++y) Span(y, left, static_cast<long long>(right) - 1, pixel);
 }
 
@@ -62,8 +67,8 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
   const int b = bottom - 1;
   Span(top, left, r, pen);
   Span(b, left, r, pen);
-  const int y0 = std::max(top + 1, 0);
-  const int y1 = std::min(b, image_->height());
+  const int y0 = std::max(top + 1, top_);
+  const int y1 = std::min(b, rowsEnd());
   const std::uint32_t brush = PixelFromColor(brushColor);
   for (int y = y0; y < y1; ++y) {
     Span(y, left, left, pen);
@@ -99,8 +104,8 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   };
   const std::uint32_t pen = PixelFromColor(penColor);
   const std::uint32_t brush = PixelFromColor(brushColor);
-  const int y0 = std::max(top, 0);
-  const int y1 = std::min(bottom, image_->height());
+  const int y0 = std::max(top, top_);
+  const int y1 = std::min(bottom, rowsEnd());
   for (int y = y0; y < y1; ++y) {
     const RowSpan s = spanOf(y), above = spanOf(y - 1LL), below = spanOf(y + 1LL);
     if (s.x1 < s.x0) continue;
@@ -121,10 +126,20 @@ void Canvas::MoveTo(int x, int y) {
   penY_ = static_cast<int>(Clamp(y));
 }
 
+void Canvas::Line(int x0, int y0, int x1, int y1) {
+  MoveTo(x0, y0);
+  LineTo(x1, y1);
+  if (x1 >= 0 && x1 < image_->width() && y1 >= top_ && y1 < rowsEnd()) {
+    image_->at(x1, y1) = PixelFromColor(penColor);
+  }
+}
+
 void Canvas::LineTo(int x, int y) {
-  const long long x0 = penX_, y0 = penY_;
-  const long long x1 = Clamp(x), y1 = Clamp(y);
-  MoveTo(static_cast<int>(x1), static_cast<int>(y1));
+  // The rows drawn on are a window of the image: the line is followed in its coordinates, in
+  // which its pixels are the same, moved.
+  const long long x0 = penX_, y0 = static_cast<long long>(penY_) - top_;
+  const long long x1 = Clamp(x), y1 = Clamp(y) - top_;
+  MoveTo(static_cast<int>(x1), static_cast<int>(y1 + top_));
   const long long dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
   const long long bias = (kBiasedOctants >> (Octant(dx, dy) - 1)) & 1u;
@@ -138,8 +153,9 @@ void Canvas::LineTo(int x, int y) {
   const long long majorStart = xMajor ? x0 : y0, minorStart = xMajor ? y0 : x0;
   const long long majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const long long minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
-  const long long majorSize = xMajor ? image_->width() : image_->height();
-  const long long minorSize = xMajor ? image_->height() : image_->width();
+  const long long rows = rowsEnd() - top_;
+  const long long majorSize = xMajor ? image_->width() : rows;
+  const long long minorSize = xMajor ? rows : image_->width();
   // Steps whose major coordinate lies inside the image.
   long long first = 0, last = major - 1;
   if (majorStep > 0) {
@@ -152,11 +168,12 @@ void Canvas::LineTo(int x, int y) {
   if (first > last) return;
   const std::uint32_t pixel = PixelFromColor(penColor);
   // From the first visible step on, Bresenham's own error term takes over.
-  long long k = (2 * minor * first + major + bias - 1) / (2 * major);  // all terms >= 0
+  // All terms >= 0; for a line that starts inside the image the quotient is 0.
+  long long k = first == 0 ? 0 : (2 * minor * first + major + bias - 1) / (2 * major);
   long long err = 2 * minor * (first + 1) - major - 2 * major * k;
   long long n = minorStart + minorStep * k;
   const bool minorLeaves = minorStep > 0;
-  std::uint32_t* base = image_->data();
+  std::uint32_t* base = image_->data() + static_cast<std::size_t>(top_) * image_->width();
   const long long stride = image_->width();
   for (long long i = first; i <= last; ++i) {
     if (n >= 0 && n < minorSize) {
@@ -175,7 +192,8 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::SetPixel(int x, int y, ColorRef color) {
-  if (image_->contains(x, y)) image_->at(x, y) = PixelFromColor(color);
+  if (image_->contains(x, y) && y >= top_ && y < rowsEnd())
+    image_->at(x, y) = PixelFromColor(color);
 }
 
 ColorRef Canvas::GetPixel(int x, int y) const {

@@ -18,6 +18,9 @@ inline constexpr ColorRef kInvalidColor = 0xFFFFFFFFu;
 class Canvas {
  public:
   explicit Canvas(Image& image) : image_(&image) {}
+  // Draws on rows top..bottom−1 of the image only, exactly the pixels that drawing on all of it
+  // would give there: a band of a picture that several threads draw at once.
+  Canvas(Image& image, int top, int bottom);
 
   ColorRef penColor = 0x000000;
   ColorRef brushColor = 0xFFFFFF;
@@ -32,6 +35,9 @@ class Canvas {
   void MoveTo(int x, int y);
   // Paints from the pen position up to, but not including, (x, y); the pen then stands there.
   void LineTo(int x, int y);
+  // The line from (x0, y0) to (x1, y1) with both ends: what LineTo paints in either direction
+  // together with its last pixel. The pen then stands at (x1, y1).
+  void Line(int x0, int y0, int x1, int y1);
   int penX() const { return penX_; }
   int penY() const { return penY_; }
 
@@ -45,6 +51,11 @@ class Canvas {
   void Span(int y, long long x0, long long x1, std::uint32_t pixel);  // x0..x1 inclusive
 
   Image* image_;
+  // The rows drawn on: top_ to bottom_ - 1, or all of the image when bottom_ is negative.
+  int top_ = 0, bottom_ = -1;
+  int rowsEnd() const {
+    return bottom_ < 0 || bottom_ > image_->height() ? image_->height() : bottom_;
+  }
   int penX_ = 0;
   int penY_ = 0;
 };

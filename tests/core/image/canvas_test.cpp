@@ -188,6 +188,40 @@ TEST(CanvasLineTest, ClipsFarEndsToTheSamePixelsAsAnUnclippedLine) {
   }
 }
 
+// A line with both ends is the union of the two directions; drawn on bands of rows, lines and
+// shapes give each band exactly the pixels of drawing on the whole image.
+TEST(CanvasLineTest, BandsOfRowsGetThePixelsOfTheWholeImage) {
+  std::vector<LineCase> lines(std::begin(kLines), std::end(kLines));
+  lines.push_back({-40, -3, 60, 20});
+  lines.push_back({5, -9000, 9, 9000});
+  for (const LineCase& c : lines) {
+    SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    Pixels both = DrawLine(16, 16, c.x0, c.y0, c.x1, c.y1);
+    const Pixels back = DrawLine(16, 16, c.x1, c.y1, c.x0, c.y0);
+    both.insert(back.begin(), back.end());
+    const auto draw = [&](Canvas& canvas) {
+      canvas.penColor = kPen;
+      canvas.brushColor = kBrush;
+      canvas.Line(c.x0, c.y0, c.x1, c.y1);
+    };
+    Image whole = Paper(16, 16);
+    Canvas all(whole);
+    draw(all);
+    EXPECT_EQ(PixelsOf(whole, kPen), both);
+    Image banded = Paper(16, 16);
+    for (const auto& [top, bottom] :
+         {std::pair{-5, 3}, std::pair{3, 4}, std::pair{4, 11}, std::pair{11, 30}}) {
+      Canvas band(banded, top, bottom);
+      draw(band);
+      band.Ellipse(c.x1 - 3, c.y1 - 5, c.x1 + 4, c.y1 + 2);
+      band.Rectangle(c.x0 - 2, c.y0 - 2, c.x0 + 3, c.y0 + 6);
+    }
+    all.Ellipse(c.x1 - 3, c.y1 - 5, c.x1 + 4, c.y1 + 2);
+    all.Rectangle(c.x0 - 2, c.y0 - 2, c.x0 + 3, c.y0 + 6);
+    EXPECT_EQ(Picture(banded), Picture(whole));
+  }
+}
+
 TEST(CanvasShapeTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
   Image image = Paper(7, 6);
   Canvas canvas(image);
