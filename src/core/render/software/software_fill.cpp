@@ -422,10 +422,7 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
   const std::size_t faces = frame.faces.size(), vertexCount = screen_.size();
   const ScreenPoint* const screen = screen_.data();
   const std::int64_t height = image.height();
-  const auto bandStart = [&](std::size_t k) {
-    return static_cast<int>(height * static_cast<std::int64_t>(k) /
-                            static_cast<std::int64_t>(bands));
-  };
+  const auto bandStart = [&](std::size_t k) { return BandStart(image.height(), bands, k); };
   // First each face goes to the bands whose rows it covers, in order, a share of the faces on
   // each thread; the tests that drop a face are made here once, as fillFaces makes them.
   std::atomic<bool> failed{false};
@@ -435,7 +432,7 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
       share.resize(bands);
       for (auto& bin : share) bin.clear();
     }
-    while (helpers_.size() + 1 < bands) helpers_.push_back(std::make_unique<SoftwareRenderer>());
+    makeHelpers(bands);
   } catch (const std::bad_alloc&) {
     failed = true;
   }
@@ -486,21 +483,10 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
     return;
   }
   // Then each band is filled by a renderer of its own, this one taking the first.
-  for (std::size_t k = 1; k < bands; ++k) {
-    SoftwareRenderer& helper = *helpers_[k - 1];
-    helper.takeBand(*this, bandStart(k), bandStart(k + 1));
-    helper.startLitCache(frame.worldNormals.size());
-  }
-  const int top = bandTop_, bottom = bandBottom_;
-  const std::size_t pending = pendingRows_;
-  bandTop_ = 0;
-  bandBottom_ = bandStart(1);
-  OnThreads(bands, [&](std::size_t k) {
-    (k == 0 ? *this : *helpers_[k - 1]).fillBand<Smooth>(frame, cullable, k);
+  inBands(bands, [&](SoftwareRenderer& band, std::size_t k) {
+    if (k > 0) band.startLitCache(frame.worldNormals.size());
+    band.fillBand<Smooth>(frame, cullable, k);
   });
-  bandTop_ = top;
-  bandBottom_ = bottom;
-  for (std::size_t k = 1; k < bands; ++k) pendingRows_ -= pending - helpers_[k - 1]->pendingRows_;
 }
 
 template <bool Smooth>

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <new>
 
 #include "core/base/parallel.h"
 #include "core/base/view_math.h"
@@ -185,7 +188,12 @@ void SoftwareRenderer::clearRow(std::size_t y) {
 }
 
 void SoftwareRenderer::ClearPendingRows() {
-  for (std::size_t y = 0; pendingRows_ != 0 && y < rowPending_.size(); ++y) PrepareRow(y);
+  const std::size_t rows = owner().rowPending_.size();
+  const auto end = std::min(rows, static_cast<std::size_t>(std::max(bandBottom_, 0)));
+  for (auto y = static_cast<std::size_t>(std::max(bandTop_, 0)); pendingRows_ != 0 && y < end;
+       ++y) {
+    PrepareRow(y);
+  }
 }
 
 const MaterialData* SoftwareRenderer::slotMaterial(const Frame& frame, int slot) const {
@@ -424,6 +432,24 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     } else {
       fillFaces<false>(frame, slot, cullable);
     }
+  } else if (!frame.materialList.faceIndexes.empty() && renderMode == 0) {
+    constexpr std::size_t kFacesPerBand = std::size_t{1} << 14;
+    const std::size_t bands =
+        std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
+                              static_cast<std::size_t>(std::max(image.height() / 8, 1)));
+    bool banded = false;
+    if (bands > 1) {
+      try {
+        makeHelpers(bands);
+        banded = true;
+      } catch (const std::bad_alloc&) {  // all on this thread
+      }
+    }
+    if (banded) {
+      inBands(bands, [&](SoftwareRenderer& band, std::size_t) { band.wireFaces(frame, slot); });
+    } else {
+      wireFaces(frame, slot);
+    }
   } else if (!frame.materialList.faceIndexes.empty()) {
     const int faces = static_cast<int>(frame.faces.size());
     for (int f = 0; f < faces; ++f) {
@@ -441,6 +467,32 @@ void SoftwareRenderer::startLitCache(std::size_t normals) {
     litGeneration_ = 1;
   }
   if (litCache_.size() < normals + 1) litCache_.resize(normals + 1);
+}
+
+int SoftwareRenderer::BandStart(int height, std::size_t bands, std::size_t k) {
+  return static_cast<int>(static_cast<std::int64_t>(height) * static_cast<std::int64_t>(k) /
+                          static_cast<std::int64_t>(bands));
+}
+
+void SoftwareRenderer::makeHelpers(std::size_t bands) {
+  while (helpers_.size() + 1 < bands) helpers_.push_back(std::make_unique<SoftwareRenderer>());
+}
+
+void SoftwareRenderer::inBands(std::size_t bands,
+                               const std::function<void(SoftwareRenderer&, std::size_t)>& draw) {
+  const int height = image.height();
+  for (std::size_t k = 1; k < bands; ++k) {
+    helpers_[k - 1]->takeBand(*this, BandStart(height, bands, k), BandStart(height, bands, k + 1));
+  }
+  const int top = bandTop_, bottom = bandBottom_;
+  const std::size_t pending = pendingRows_;
+  bandTop_ = 0;
+  bandBottom_ = BandStart(height, bands, 1);
+  OnThreads(bands, [&](std::size_t k) { draw(k == 0 ? *this : *helpers_[k - 1], k); });
+  bandTop_ = top;
+  bandBottom_ = bottom;
+  // The rows the helpers cleared are no longer pending.
+  for (std::size_t k = 1; k < bands; ++k) pendingRows_ -= pending - helpers_[k - 1]->pendingRows_;
 }
 
 void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int bottom) {
@@ -467,6 +519,9 @@ void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int botto
   texture = from.texture;
   renderBackwards = from.renderBackwards;
   selectState = from.selectState;
+  WireRenderSelected = from.WireRenderSelected;
+  WireRenderSelectedChild = from.WireRenderSelectedChild;
+  WireRenderUnselected = from.WireRenderUnselected;
   halfway_ = from.halfway_;
 }
 
@@ -756,9 +811,62 @@ void SoftwareRenderer::DrawPolygon() {
   }
 }
 
+void SoftwareRenderer::wireFaces(const Frame& frame, int slot) {
+  // One frame's lines all have the pen's colour, so the picture is the union of its faces'
+  // outlines, in whatever order they are drawn. A face that needs no clipping draws each edge
+  // as a line with both ends: the two directions of a shared edge light the same pixels, and a
+  // closed outline lights each of its corners anyway. An edge that a recent face drew already
+  // is then left out.
+  ClearPendingRows();
+  Canvas canvas(owner().image, bandTop_, bandBottom_);
+  canvas.penColor = selectState == 1   ? WireRenderSelected
+                    : selectState == 2 ? WireRenderSelectedChild
+                                       : WireRenderUnselected;
+  const std::size_t faces = frame.faces.size();
+  const std::vector<ScreenPoint>& screen = owner().screen_;
+  // Recent edges by their two vertices, in a table of a size that stays in the cache.
+  std::size_t tableSize = 64;
+  while (tableSize < 3 * faces && tableSize < (std::size_t{1} << 14)) tableSize *= 2;
+  drawnEdges_.assign(tableSize, ~std::uint64_t{0});
+  for (std::size_t f = 0; f < faces; ++f) {
+    if (FaceSlot(frame.materialList, f) != slot) continue;
+    const IndexList& corners = frame.faces[f].indices;
+    const std::size_t n = corners.size();
+    const int* index = corners.data();
+    bool damaged = false;
+    std::uint32_t outside = 0;
+    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    for (std::size_t j = 0; j < n && !damaged; ++j) {
+      const auto i = static_cast<std::size_t>(static_cast<unsigned>(index[j]));
+      damaged = i >= screen.size();
+      if (damaged) break;
+      outside |= screen[i].outside;
+      top = std::min(top, screen[i].y);
+      bottom = std::max(bottom, screen[i].y);
+    }
+    if (damaged || n == 0) continue;  // as drawFace skips it
+    if (n < 3 || outside != 0) {
+      drawFace(frame, static_cast<int>(f), false);
+      continue;
+    }
+    if (bottom < bandTop_ || top >= bandBottom_ || !attributesUsable(frame, f, n)) continue;
+    for (std::size_t j = 0; j < n; ++j) {
+      const auto a = static_cast<std::uint32_t>(index[j]);
+      const auto b = static_cast<std::uint32_t>(index[j + 1 < n ? j + 1 : 0]);
+      const ScreenPoint &pa = screen[a], &pb = screen[b];
+      if (pa.x == pb.x && pa.y == pb.y) continue;  // paints nothing
+      const std::uint64_t key = a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+      std::uint64_t& seen = drawnEdges_[(key * 0x9E3779B97F4A7C15u >> 40) & (tableSize - 1)];
+      if (seen == key) continue;
+      seen = key;
+      canvas.Line(pa.x, pa.y, pb.x, pb.y);
+    }
+  }
+}
+
 void SoftwareRenderer::WirePolygon() {
   ClearPendingRows();
-  Canvas canvas(image);
+  Canvas canvas(owner().image, bandTop_, bandBottom_);
   canvas.penColor = selectState == 1   ? WireRenderSelected
                     : selectState == 2 ? WireRenderSelectedChild
                                        : WireRenderUnselected;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -178,6 +179,15 @@ class SoftwareRenderer : public ThreeDRenderer {
   void startLitCache(std::size_t normals);
   // This helper made ready to fill rows top..bottom−1 of `from`'s picture with its material.
   void takeBand(const SoftwareRenderer& from, int top, int bottom);
+  // The first row of band k of `bands` over `height` rows.
+  static int BandStart(int height, std::size_t bands, std::size_t k);
+  // Helpers for `bands` bands in all.
+  void makeHelpers(std::size_t bands);
+  // draw(renderer, k) for each band k, on threads of their own, with the helpers made.
+  void inBands(std::size_t bands, const std::function<void(SoftwareRenderer&, std::size_t)>& draw);
+  // The outlines of the slot's faces, in this renderer's rows.
+  void wireFaces(const Frame& frame, int slot);
+  std::vector<std::uint64_t> drawnEdges_;  // wireFaces' recent edges
   // fillFaces' faces, sorted into bands by the rows they cover, then filled band by band.
   template <bool Smooth>
   void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t bands);

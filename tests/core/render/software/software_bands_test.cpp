@@ -3,6 +3,8 @@
 // near plane or the picture's edges, damaged ones) and wherever they overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/base/parallel.h"
 #include "core/render/software/render_fixtures.h"
 
@@ -99,6 +101,77 @@ TEST(SoftwareBands, SeveralThreadsDrawTheSamePixelsAsOne) {
   }
 #else
   GTEST_SKIP() << "the processors are chosen through the Linux affinity mask";
+#endif
+}
+
+// Wireframe draws an edge that faces share once, and a big mesh in bands: the picture is still
+// the one of every face's outline drawn by itself, on one thread or several.
+TEST(SoftwareBands, WireframeIsEveryFaceOutlinedOnItsOwn) {
+  Model model = BigScene();
+  Frame globe = std::move(model.root.children[0]);
+  model.root = std::move(globe);
+  model.root.selectState = 1;
+#ifdef __linux__
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  for (const cpu_set_t* cpus : {&one, &all}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+#else
+  {
+#endif
+    ViewState state;
+    state.cameraDistance = 5;
+    ThreeDView view;
+    view.Attach(model, state);
+    view.graphicsInterface = kSoftwareInterface;
+    view.angleX = view.angleY = view.angleZ = 0;
+    view.renderMode = 0;
+    SoftwareRenderer renderer;
+    view.SetRenderer(&renderer);
+    view.FrameResize(160, 120);
+    const Image picture = renderer.picture();
+    // Each face by itself, as the renderer outlines a face: its corners projected, then a
+    // closed polyline. Every face lies inside the view.
+    renderer.ClearImage(0x000000);
+    renderer.selectState = 1;
+    const Frame& f = model.root;
+    std::size_t outlined = 0;
+    for (std::size_t i = 0; i < f.faces.size(); ++i) {
+      const auto& corners = f.faces[i].indices;
+      if (std::any_of(corners.begin(), corners.end(), [&](int c) {
+            return static_cast<std::size_t>(c) >= f.worldVertices.size();
+          })) {
+        continue;  // the damaged face
+      }
+      renderer.clipBuffer.clear();
+      for (int c : corners) {
+        vectd v;
+        v.position = f.worldVertices[static_cast<std::size_t>(c)];
+        ASSERT_GT(v.position.z, 1);
+        renderer.clipBuffer.push_back(v);
+      }
+      renderer.ProjectPolygon();
+      renderer.WirePolygon();
+      ++outlined;
+    }
+    ASSERT_GT(outlined, f.faces.size() - 2);
+    int drawn = 0, different = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        drawn += picture.at(x, y) != 0xFF000000u ? 1 : 0;
+        different += picture.at(x, y) != renderer.picture().at(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(drawn, picture.width() * picture.height() / 8);
+    EXPECT_EQ(different, 0);
+  }
+#ifdef __linux__
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 #endif
 }
 
