@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
               large);
   std::printf("beyond the example: %.3f s = %.2f x the read (target at most 1.5 x)\n",
               large - small, (large - small) / read);
+  std::printf("painted and idle: %.2f x the read (target at most 2 x)\n", large / read);
   fs::remove_all(dir);
   return 0;
 }
