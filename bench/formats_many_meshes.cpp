@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-30s %10s %10s\n", "", "seconds", "peak MiB");
   const auto row = [](const char* name, const Measure& m) {
-    std::printf("%-30s %10.3f %10.1f%s\n", name, m.seconds, m.peakKiB / 1024.0,
+    std::printf("%-30s %10.3f %10.1f%s\n", name, m.seconds, static_cast<double>(m.peakKiB) / 1024.0,
                 m.ok ? "" : "   FAILED");
   };
   row("read, one core", readOne);
