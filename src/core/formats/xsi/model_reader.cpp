@@ -1,14 +1,20 @@
 #include "core/formats/xsi/model_reader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 #include "core/base/file_names.h"
 #include "core/base/mapped_file.h"
+#include "core/base/parallel.h"
 #include "core/formats/format_constants.h"
 #include "core/formats/load_progress.h"
 #include "core/formats/xsi/text_source.h"
@@ -144,6 +150,8 @@ bool isBlockKeyword(std::string_view word) {
          std::end(kBlockKeywords);
 }
 
+class MeshScouts;
+
 class ModelReader {
  public:
   ModelReader(TextSource& in, Model& model, std::string folder, bool loadTextures)
@@ -153,6 +161,16 @@ class ModelReader {
   }
 
   void readFile();
+  // Meshes read ahead on other threads, which the reader takes where it comes to them.
+  void useScouts(MeshScouts* scouts) { scouts_ = scouts; }
+  // A mesh block read on its own, its keyword line just read: its materials are kept as they
+  // come (left for the reader to merge and load), and whether a colour was read that an
+  // emissive frame would change.
+  void readMeshAhead(Frame& frame) {
+    deferMaterials_ = true;
+    readMesh(frame);
+  }
+  bool colourSwapMatters() const { return colourSwapMatters_; }
   const std::vector<std::string>& notes() const { return textures_.notes(); }
   // The text ended while a frame or an animation set was still open.
   bool endedInsideBlock() const { return endedInsideBlock_; }
@@ -191,6 +209,8 @@ class ModelReader {
   void endFrame(Frame& frame);
   void readMatrix(FrameTransformMatrix& m);
   void readMesh(Frame& frame);
+  // The mesh whose keyword line was just read, from a scout; false when the reader reads it.
+  bool takeScoutedMesh(Frame& frame);
   void readIndexedFaces(std::vector<FaceP>& faces);
   void readFaceIndices(FaceP& face, int count);
   void readNormals(Frame& frame);
@@ -236,6 +256,9 @@ class ModelReader {
   // has named a frame; none when the reference named no frame (its keys are dropped).
   enum class Target { Root, Address, None } target_ = Target::Root;
   bool endedInsideBlock_ = false;
+  MeshScouts* scouts_ = nullptr;
+  bool deferMaterials_ = false;
+  bool colourSwapMatters_ = false;
   int targetDepth_ = 0;
   std::vector<int> targetPath_;
 };
@@ -375,7 +398,7 @@ void ModelReader::parseFrame(Frame& top, const FrameName& n, int nesting) {
     }
     childEnded = false;
     if (opens("mesh")) {
-      readMesh(frame);
+      if (!takeScoutedMesh(frame)) readMesh(frame);
       fresh = false;
     }
     if (has("{")) {
@@ -551,6 +574,7 @@ Vector ModelReader::readColour(const Frame& frame) {
   c.y = readReal();
   sep();
   c.z = readReal();
+  colourSwapMatters_ = colourSwapMatters_ || c.z == 0.0f;
   if (frame.emissive && c.z == 0.0f) std::swap(c.x, c.y);
   return c;
 }
@@ -629,6 +653,7 @@ void ModelReader::takeTextureName(MaterialData& material, std::string_view keywo
 }
 
 void ModelReader::finishMaterial(Frame& frame) {
+  if (deferMaterials_) return;
   auto& materials = model_.materials;
   const MaterialData& added = materials.back();
   const std::size_t hash = MergeHash(added);
@@ -738,9 +763,227 @@ void ModelReader::readAnimationSet() {
   endedInsideBlock_ = endedInsideBlock_ || in_.eof();
 }
 
+// A mesh block read ahead by a scout: from its keyword line on, into a frame of its own.
+struct ScoutedMesh {
+  std::size_t offset = 0;                         // where the keyword line starts
+  enum State { Waiting, Reading, Done, Reader };  // Reader: left to the reader
+  State state = Waiting;
+  bool usable = false;  // read to its end without a failure
+  Frame frame;
+  std::vector<MaterialData> materials;
+  bool colourSwapMatters = false;
+  std::optional<TextSource> end;  // where the block ended
+};
+
+// Files of many meshes: the text after the reader's own first part is cut into parts, and on
+// each a scout lists the lines that start a mesh block, then reads those blocks one by one. The
+// reader reads on as ever; where it comes to a mesh keyword line that a scout has read, it
+// takes the mesh and goes on where the scout's reading ended, so the model, its messages and
+// their lines are those of reading alone. A mesh that a scout has not begun, or could not read
+// to its end, the reader reads itself.
+class MeshScouts {
+ public:
+  MeshScouts(std::string_view text, std::size_t parts) : text_(text), parts_(parts) {
+    for (std::size_t k = 0; k <= parts; ++k) bounds_.push_back(text.size() / parts * k);
+    bounds_.back() = text.size();
+  }
+
+  std::size_t parts() const { return parts_.size(); }
+
+  // Scout k reads part k (part 0 is the reader's own).
+  void scout(std::size_t k) {
+    Part& part = parts_[k];
+    try {
+      list(k, part.meshes);
+    } catch (...) {  // no list: the reader reads this part's meshes itself
+      part.meshes.clear();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      part.listed = true;
+    }
+    changed_.notify_all();
+    for (const std::unique_ptr<ScoutedMesh>& mesh : part.meshes) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (mesh->state != ScoutedMesh::Waiting) continue;
+        mesh->state = ScoutedMesh::Reading;
+      }
+      read(*mesh);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        mesh->state = ScoutedMesh::Done;
+      }
+      changed_.notify_all();
+    }
+  }
+  // A part without a scout (no thread could be had).
+  void noScout(std::size_t k) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parts_[k].listed = true;
+  }
+  // The scouts stop after the mesh they are reading.
+  void stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+
+  // The mesh whose keyword line starts at `offset`, read to its end by a scout; null when the
+  // reader is to read it.
+  ScoutedMesh* take(std::uint64_t offset) {
+    const auto k = static_cast<std::size_t>(
+        std::upper_bound(bounds_.begin(), bounds_.end(), offset) - bounds_.begin() - 1);
+    if (k == 0 || k >= parts_.size()) return nullptr;
+    Part& part = parts_[k];
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return part.listed; });
+    const auto found = std::lower_bound(
+        part.meshes.begin(), part.meshes.end(), offset,
+        [](const std::unique_ptr<ScoutedMesh>& m, std::uint64_t at) { return m->offset < at; });
+    if (found == part.meshes.end() || (*found)->offset != offset) return nullptr;
+    ScoutedMesh& mesh = **found;
+    if (mesh.state == ScoutedMesh::Waiting) {
+      mesh.state = ScoutedMesh::Reader;
+      return nullptr;
+    }
+    changed_.wait(lock, [&] { return mesh.state == ScoutedMesh::Done; });
+    return mesh.usable ? &mesh : nullptr;
+  }
+
+ private:
+  struct Part {
+    std::vector<std::unique_ptr<ScoutedMesh>> meshes;
+    bool listed = false;
+  };
+
+  // The lines of part k whose first word is "mesh", in any letter case.
+  void list(std::size_t k, std::vector<std::unique_ptr<ScoutedMesh>>& out) const {
+    const char* const text = text_.data();
+    std::size_t at = bounds_[k];
+    const std::size_t end = bounds_[k + 1];
+    if (at > 0 && text[at - 1] != '\n') {
+      const void* nl = std::memchr(text + at, '\n', end - at);
+      if (!nl) return;
+      at = static_cast<std::size_t>(static_cast<const char*>(nl) - text) + 1;
+    }
+    while (at < end) {
+      std::size_t p = at;
+      while (p < text_.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+      if (text_.size() - p >= 4) {
+        const auto lower = [&](std::size_t i) {
+          const char c = text[i];
+          return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        const bool word =
+            p + 4 == text_.size() ||
+            !(std::isalnum(static_cast<unsigned char>(text[p + 4])) != 0 || text[p + 4] == '_');
+        if (lower(p) == 'm' && lower(p + 1) == 'e' && lower(p + 2) == 's' && lower(p + 3) == 'h' &&
+            word) {
+          out.push_back(std::make_unique<ScoutedMesh>());
+          out.back()->offset = at;
+        }
+      }
+      const void* nl = std::memchr(text + p, '\n', text_.size() - p);
+      if (!nl) break;
+      at = static_cast<std::size_t>(static_cast<const char*>(nl) - text) + 1;
+    }
+  }
+
+  void read(ScoutedMesh& mesh) const {
+    try {
+      TextSource in(text_, mesh.offset);
+      in.readLine();
+      if (in.stopped() || firstWord(in.line()) != "mesh") return;
+      Model scratch;
+      ModelReader reader(in, scratch, std::string(), false);
+      reader.readMeshAhead(mesh.frame);
+      if (in.stopped()) return;
+      mesh.materials = std::move(scratch.materials);
+      mesh.colourSwapMatters = reader.colourSwapMatters();
+      mesh.end.emplace(in);
+      mesh.usable = true;
+    } catch (...) {  // out of memory: the reader reads it
+      mesh.frame = Frame();
+      mesh.materials.clear();
+    }
+  }
+
+  std::string_view text_;
+  std::vector<std::size_t> bounds_;
+  std::vector<Part> parts_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+};
+
+bool ModelReader::takeScoutedMesh(Frame& frame) {
+  if (scouts_ == nullptr || firstWord(in_.line()) != "mesh" || frame.hasMesh ||
+      !frame.vertices.empty() || !frame.faces.empty() || !frame.normals.normals.empty() ||
+      !frame.normals.faceNormalIndices.empty() || !frame.textureCoords.textureCoords.empty() ||
+      !frame.textureCoords.textureFaces.empty() || !frame.vertexColors.vertexColors.empty() ||
+      !frame.vertexColors.colorFaces.empty() || !frame.materialList.materials.empty() ||
+      !frame.materialList.faceIndexes.empty()) {
+    return false;
+  }
+  ScoutedMesh* mesh = scouts_->take(in_.lineStart());
+  if (mesh == nullptr || (frame.emissive && mesh->colourSwapMatters)) return false;
+  Frame& read = mesh->frame;
+  frame.hasMesh = read.hasMesh;
+  frame.vertices = std::move(read.vertices);
+  frame.faces = std::move(read.faces);
+  frame.hasNormals = read.hasNormals;
+  frame.normals = std::move(read.normals);
+  frame.hasTextureCoords = read.hasTextureCoords;
+  frame.textureCoords = std::move(read.textureCoords);
+  frame.hasVertexColors = read.hasVertexColors;
+  frame.vertexColors = std::move(read.vertexColors);
+  frame.hasMaterialList = read.hasMaterialList;
+  frame.materialList.faceIndexes = std::move(read.materialList.faceIndexes);
+  // The materials are merged and loaded here, in file order, as the reader does it.
+  for (MaterialData& m : mesh->materials) {
+    model_.materials.push_back(std::move(m));
+    frame.materialList.materials.push_back(static_cast<int>(model_.materials.size() - 1));
+    finishMaterial(frame);
+  }
+  in_.takePosition(*mesh->end);
+  in_.reportPosition();
+  return true;
+}
+
+// Reads the text, with scouts reading its meshes ahead when the process may use several
+// processors and the text is in memory.
+void readWithScouts(ModelReader& reader, TextSource& in) {
+  constexpr std::size_t kBytesPerPart = std::size_t{4} << 20;
+  const std::string_view text = in.text();
+  const std::size_t parts = text.empty() ? 1 : ThreadsFor(text.size(), kBytesPerPart, 16);
+  if (parts < 2) {
+    reader.readFile();
+    return;
+  }
+  MeshScouts scouts(text, parts);
+  reader.useScouts(&scouts);
+  OnThreads(
+      parts,
+      [&](std::size_t k) {
+        if (k > 0) {
+          scouts.scout(k);
+          return;
+        }
+        reader.readFile();
+        scouts.stop();
+      },
+      [&](std::size_t k) { scouts.noScout(k); });
+  reader.useScouts(nullptr);
+}
+
 LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) {
   LoadResult result;
-  if (reader) reader->readFile();
+  if (reader && in) {
+    readWithScouts(*reader, *in);
+  } else if (reader) {
+    reader->readFile();
+  }
   if (in && in->failed()) {
     result.status = LoadStatus::EndedEarly;
     result.line = in->failLine();

@@ -85,6 +85,15 @@ bool TextSource::refillSlow(std::size_t want) {
   return end_ > pos_;
 }
 
+void TextSource::takePosition(const TextSource& other) {
+  pos_ = other.pos_;
+  eof_ = other.eof_;
+  lowerLength_ = other.lowerLength_;
+  std::copy(other.lower_, other.lower_ + kLineCapacity, lower_);
+  std::copy(other.raw_, other.raw_ + kLineCapacity, raw_);
+  lineStart_ = other.lineStart_;
+}
+
 int TextSource::lineAt(std::size_t pos) const {
   return 1 + linesBefore_ + countLineFeeds(data_, data_ + pos);
 }

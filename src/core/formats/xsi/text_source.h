@@ -35,6 +35,21 @@ class TextSource {
 
   // Text already in memory; it must outlive the source.
   explicit TextSource(std::string_view text);
+  // The same, read from `offset` on (a line start): where another thread reads ahead.
+  TextSource(std::string_view text, std::size_t offset) : TextSource(text) { pos_ = offset; }
+  // The text of a source over memory (empty for a file).
+  std::string_view text() const {
+    return file_ ? std::string_view() : std::string_view(data_, end_);
+  }
+  // Where the line last read starts, from the text's start.
+  std::uint64_t lineStart() const { return lineStart_; }
+  // Goes on where `other`, a source over the same text in memory that read on from this one's
+  // position without failing, stands: its position and the line it read last.
+  void takePosition(const TextSource& other);
+  // Hands the position read up to to the drop-behind callback, as after a long list.
+  void reportPosition() {
+    if (dropBehind_) dropBehind_(pos_);
+  }
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
   // The rest of an open file of `totalBytes` bytes, of which `offset` are already read, in
   // blocks of `blockBytes` (larger where a read needs more at once).
