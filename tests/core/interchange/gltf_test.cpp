@@ -43,8 +43,6 @@ Model sampleModel() {
   wheel.hasMaterialList = true;
   wheel.materialList.materials = {0, 1, -1};
   wheel.materialList.faceIndexes = {0, 0, 1, 2};
-  Frame& hub = model.root.children.emplace_back("hub");
-  hub.frameMatrix.m[12] = 0.005f;
   MaterialData paint;
   paint.diffuse = {0.8f, 0.1f, 0.1f};
   paint.alpha = 0.75f;
@@ -59,6 +57,8 @@ Model sampleModel() {
   wood.power = 40;
   model.materials = {paint, wood};
   Nonfiledata(wheel);
+  Frame& hub = model.root.children.emplace_back("hub");
+  hub.frameMatrix.m[12] = 0.005f;
   return model;
 }
 
