@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -783,7 +784,10 @@ struct ScoutedMesh {
 // to its end, the reader reads itself.
 class MeshScouts {
  public:
-  MeshScouts(std::string_view text, std::size_t parts) : text_(text), parts_(parts) {
+  // `dropRange(from, to)`, when given, hands back the memory of text that was read ahead.
+  MeshScouts(std::string_view text, std::size_t parts,
+             std::function<void(std::size_t, std::size_t)> dropRange)
+      : text_(text), parts_(parts), dropRange_(std::move(dropRange)) {
     for (std::size_t k = 0; k <= parts; ++k) bounds_.push_back(text.size() / parts * k);
     bounds_.back() = text.size();
   }
@@ -903,6 +907,8 @@ class MeshScouts {
       mesh.colourSwapMatters = reader.colourSwapMatters();
       mesh.end.emplace(in);
       mesh.usable = true;
+      // The reader goes on after it (and reads it from the file again if it must).
+      if (dropRange_) dropRange_(mesh.offset, in.position());
     } catch (...) {  // out of memory: the reader reads it
       mesh.frame = Frame();
       mesh.materials.clear();
@@ -915,6 +921,7 @@ class MeshScouts {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
+  std::function<void(std::size_t, std::size_t)> dropRange_;
 };
 
 bool ModelReader::takeScoutedMesh(Frame& frame) {
@@ -953,7 +960,8 @@ bool ModelReader::takeScoutedMesh(Frame& frame) {
 
 // Reads the text, with scouts reading its meshes ahead when the process may use several
 // processors and the text is in memory.
-void readWithScouts(ModelReader& reader, TextSource& in) {
+void readWithScouts(ModelReader& reader, TextSource& in,
+                    const std::function<void(std::size_t, std::size_t)>& dropRange) {
   constexpr std::size_t kBytesPerPart = std::size_t{4} << 20;
   const std::string_view text = in.text();
   const std::size_t parts = text.empty() ? 1 : ThreadsFor(text.size(), kBytesPerPart, 16);
@@ -961,7 +969,7 @@ void readWithScouts(ModelReader& reader, TextSource& in) {
     reader.readFile();
     return;
   }
-  MeshScouts scouts(text, parts);
+  MeshScouts scouts(text, parts, dropRange);
   reader.useScouts(&scouts);
   OnThreads(
       parts,
@@ -977,10 +985,11 @@ void readWithScouts(ModelReader& reader, TextSource& in) {
   reader.useScouts(nullptr);
 }
 
-LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name) {
+LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name,
+                  const std::function<void(std::size_t, std::size_t)>& dropRange = {}) {
   LoadResult result;
   if (reader && in) {
-    readWithScouts(*reader, *in);
+    readWithScouts(*reader, *in, dropRange);
   } else if (reader) {
     reader->readFile();
   }
@@ -1064,7 +1073,9 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
       if (!ReportLoadProgress(offset + kHeaderLength, text.size())) in.fail("cancelled");
     });
     ModelReader reader(in, model, Utf8FromPath(path.parent_path()), true);
-    result = finish(&reader, &in, fileName);
+    result = finish(&reader, &in, fileName, [&file](std::size_t from, std::size_t to) {
+      file.dropRange(from + kHeaderLength, to + kHeaderLength);
+    });
     if (file.truncated()) {
       // Another program shortened the file while it was read: what came before stays.
       result.status = LoadStatus::EndedEarly;

@@ -43,6 +43,8 @@ class TextSource {
   }
   // Where the line last read starts, from the text's start.
   std::uint64_t lineStart() const { return lineStart_; }
+  // Where reading stands, from the start of the text in memory.
+  std::size_t position() const { return pos_; }
   // Goes on where `other`, a source over the same text in memory that read on from this one's
   // position without failing, stands: its position and the line it read last.
   void takePosition(const TextSource& other);
