@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
       const auto r = cme::ReadModelFile(file, model);
       Measure m;
       m.seconds = since(t0);
-      m.ok = r.ok() && !model.root.children.empty();
+      m.ok = r.ok() && (model.root.hasMesh || !model.root.children.empty());
       m.digest = digestOf(model.root);
       return m;
     });
