@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libassimp-dev
   zlib1g-dev
+  libmeshoptimizer-dev
 )
 if (($#)); then packages=("$@"); fi
 missing=()

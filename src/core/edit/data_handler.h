@@ -101,6 +101,18 @@ class DataHandler : public Model {
   // the document unmodified; `selected` stays where the new tree has the same node.
   UndoResult Reload(Model loaded);
 
+  // Mesh tools. The caller takes the state of the frames it is about to change (with their
+  // meshes where `mesh` is set; matrices always), changes them, possibly live for a preview, and
+  // then records the step with that state, or puts the state back instead when the change is
+  // given up. Frames that are not part of this model are left out.
+  struct MeshTarget {
+    Frame* frame;
+    bool mesh;
+  };
+  MeshEditRecord MeshesBefore(MeshOperation operation, const std::vector<MeshTarget>& targets);
+  void RecordMeshEdit(MeshEditRecord before);
+  void RestoreMeshes(MeshEditRecord& before);
+
   // Playback; each sets Modified. Without a record to play they change nothing.
   UndoResult Undo();
   UndoResult Redo();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/edit/data_handler.h"
+#include "core/edit/mesh_state.h"
 #include "core/textures/texture_file.h"
 
 namespace cme {
@@ -252,6 +253,10 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(slot),
                        list.begin() + static_cast<std::ptrdiff_t>(std::min(slot + n, list.size())));
           }
+        } else if constexpr (std::is_same_v<R, MeshEditRecord>) {
+          result = kAll;
+          for (MeshState& state : r.frames)
+            if (Frame* f = frameAt(state.frame)) SwapMeshState(*f, state);
         } else if constexpr (std::is_same_v<R, PasteFrameRecord>) {
           result = kAll;
           Frame* parent = frameAt(r.parent);

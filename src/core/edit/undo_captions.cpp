@@ -13,9 +13,37 @@ bool SameRotation(const FrameTransformMatrix& a, const FrameTransformMatrix& b) 
 
 }  // namespace
 
+const char* MeshOperationCaption(MeshOperation operation) {
+  switch (operation) {
+    case MeshOperation::Weld:
+      return "Weld";
+    case MeshOperation::SmoothNormals:
+      return "Smooth Normals";
+    case MeshOperation::FlatNormals:
+      return "Flat Normals";
+    case MeshOperation::Flip:
+      return "Flip Faces";
+    case MeshOperation::FixWinding:
+      return "Fix Winding";
+    case MeshOperation::ApplyTransforms:
+      return "Apply Transforms";
+    case MeshOperation::Scale:
+      return "Scale";
+    case MeshOperation::Mirror:
+      return "Mirror";
+    case MeshOperation::Simplify:
+      return "Simplify";
+    case MeshOperation::Optimise:
+      return "Optimise";
+  }
+  return "Edit Mesh";
+}
+
 const char* UndoCaption(const UndoInfo& info) {
   if (const auto* move = std::get_if<FrameMatrixRecord>(&info.record))
     return SameRotation(move->newMatrix, move->oldMatrix) ? "Move Frame" : "Rotate Frame";
+  if (const auto* mesh = std::get_if<MeshEditRecord>(&info.record))
+    return MeshOperationCaption(mesh->operation);
   switch (info.kind()) {
     case ukTextureFile:
       return "Load Texture";
@@ -63,6 +91,8 @@ const char* UndoCaption(const UndoInfo& info) {
       return "Paste Frame";
     case ukReload:
       return "Reload";
+    case ukMeshEdit:
+      break;
   }
   return "Edit";
 }

@@ -37,6 +37,7 @@ enum UndoKind : int {
   ukPasteMeshMaterials = 22,
   ukPasteFrame = 23,
   ukReload = 24,
+  ukMeshEdit = 25,
 };
 
 // A frame's place in the tree when the record was made: its depth and entries 0..depth, the last
@@ -218,13 +219,54 @@ struct ReloadRecord {
   std::vector<MaterialData> materials;
 };
 
-using UndoRecord =
-    std::variant<TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord,
-                 HasTextureRecord, TextureCoordsRecord, FaceMaterialRecord,
-                 AddMeshMaterialRefRecord, RemoveMeshMaterialRecord, AddMeshMaterialRecord,
-                 AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord, RenameFrameRecord,
-                 AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
-                 PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord>;
+// The mesh tools, each one kind of mesh edit with its own caption.
+enum class MeshOperation {
+  Weld,
+  SmoothNormals,
+  FlatNormals,
+  Flip,
+  FixWinding,
+  ApplyTransforms,
+  Scale,
+  Mirror,
+  Simplify,
+  Optimise,
+};
+
+// One frame's matrix and, where `withMesh` is set, its whole mesh (vertices, faces, the
+// attribute lists with their switches, and the derived bounds and face normals).
+struct MeshState {
+  FrameAddress frame;
+  FrameTransformMatrix matrix;
+  bool withMesh = false;
+  Vector boundsMin, boundsMax;
+  std::vector<Vector> vertices;
+  std::vector<FaceP> faces;
+  TempNormal faceNormals;
+  bool hasMaterialList = false;
+  MeshMaterialList materialList;
+  bool hasNormals = false;
+  MeshNormals normals;
+  bool hasTextureCoords = false;
+  MeshTextureCoords textureCoords;
+  bool hasVertexColors = false;
+  MeshVertexColors vertexColors;
+};
+
+// A mesh tool's change of some frames. Playback exchanges each frame's state with the stored
+// one (a move, never a copy), so the record always holds the side that is not in the tree.
+struct MeshEditRecord {
+  static constexpr UndoKind kind = ukMeshEdit;
+  MeshOperation operation = MeshOperation::Weld;
+  std::vector<MeshState> frames;
+};
+
+using UndoRecord = std::variant<
+    TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord, HasTextureRecord,
+    TextureCoordsRecord, FaceMaterialRecord, AddMeshMaterialRefRecord, RemoveMeshMaterialRecord,
+    AddMeshMaterialRecord, AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord,
+    RenameFrameRecord, AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
+    PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord, MeshEditRecord>;
 
 struct UndoInfo {
   UndoRecord record;
@@ -236,6 +278,8 @@ struct UndoInfo {
 // What the record's edit is called in the Undo and Redo captions ("Move Frame", "Rename Frame").
 // A frame matrix change whose rotation and scale stayed is a move, any other a rotation.
 const char* UndoCaption(const UndoInfo& info);
+// The caption of a mesh tool ("Weld", "Simplify").
+const char* MeshOperationCaption(MeshOperation operation);
 
 // What became of the document's remembered selection after an edit, undo, redo or paste.
 enum class SelectionChange {

@@ -39,6 +39,12 @@ Vector FaceNormal(const Frame& frame, std::size_t f) {
           static_cast<float>(z / length)};
 }
 
+Vector FaceAreaVector(const Frame& frame, std::size_t f) {
+  double x, y, z;
+  NewellSum(frame, f, x, y, z);
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
 void VertexNormals(const Frame& frame, std::vector<Vector>& out) {
   const std::size_t count = frame.vertices.size();
   std::vector<double> sum(count * 3, 0.0);

@@ -16,6 +16,10 @@ namespace cme {
 // area. Corners without a vertex are left out.
 Vector FaceNormal(const Frame& frame, std::size_t f);
 
+// The same sum unnormalised: along the normal, twice the face's area long; zero for a face of no
+// area.
+Vector FaceAreaVector(const Frame& frame, std::size_t f);
+
 // One unit normal per vertex: the sum of the unit normals of the faces that use it, normalised;
 // (0, 0, 1) for a vertex that no face with an area uses.
 void VertexNormals(const Frame& frame, std::vector<Vector>& out);
