@@ -9,6 +9,7 @@
 
 #include "bin/cli/batch_runner.h"
 #include "bin/cli/command.h"
+#include "bin/cli/mesh_steps.h"
 #include "bin/cli/model_loading.h"
 #include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
@@ -20,8 +21,8 @@ namespace cme::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] IN OUT.xsi|.x|.gltf|.glb|.obj | "
-    "[-j N] IN... -o DIR";
+    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] [MESH OPTIONS] "
+    "IN OUT.xsi|.x|.gltf|.glb|.obj | [-j N] IN... -o DIR";
 // More threads than this are refused: it is a typing error, not a machine.
 constexpr int kMaxJobs = 256;
 
@@ -31,12 +32,13 @@ int usage(std::ostream& err, const std::string& why) {
 }
 
 bool convertOne(const std::string& in, const std::string& out, ImportOptions options,
-                std::ostream& err) {
+                const std::vector<MeshStep>& steps, std::ostream& err) {
   Model model;
   // Converted textures go beside the output.
   const std::filesystem::path folder = PathFromUtf8(out).parent_path();
   options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
   if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
+  for (const std::string& note : RunMeshSteps(model, steps)) err << out << ": " << note << '\n';
   if (WritesXsi(out)) {
     if (SaveFileXSI(model, out)) return true;
     err << kUnableToSave << ": " << out << '\n';
@@ -59,10 +61,13 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   std::string folder;
   bool haveFolder = false;
   ImportOptions options;
+  std::vector<MeshStep> steps;
   int jobs = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (const int taken = TakeImportOption(args, i, options, err)) {
       if (taken < 0) return kExitUsage;
+    } else if (const int mesh = TakeMeshOption(args[i], steps, err)) {
+      if (mesh < 0) return kExitUsage;
     } else if (args[i] == "-j") {
       const std::string value = i + 1 < args.size() ? args[++i] : "";
       const char* end = value.data() + value.size();
@@ -85,7 +90,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
     if (!IsExportFile(files[1])) {
       return usage(err, "the output must be an .xsi, .x, .gltf, .glb or .obj file");
     }
-    return convertOne(files[0], files[1], options, err) ? kExitOk : kExitFailed;
+    return convertOne(files[0], files[1], options, steps, err) ? kExitOk : kExitFailed;
   }
   if (files.empty()) return usage(err, "no input files");
   namespace fs = std::filesystem;
@@ -105,7 +110,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   std::error_code ec;
   fs::create_directories(PathFromUtf8(folder), ec);
   const BatchJob job = [&](std::size_t i, std::ostream& messages) {
-    return convertOne(files[i], outputs[i], options, messages);
+    return convertOne(files[i], outputs[i], options, steps, messages);
   };
   const bool progress = &err == &std::cerr && StandardErrorIsTerminal();
   return RunBatch(files.size(), jobs, job, err, progress) == 0 ? kExitOk : kExitFailed;
@@ -116,7 +121,8 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
 Command ConvertCommand() {
   return {"convert", kUsage,
           "write models as dotXSI, DirectX text, glTF or OBJ by OUT's extension, or each IN to "
-          "DIR/<name>.xsi (-j: on N threads)",
+          "DIR/<name>.xsi (-j: on N threads); the mesh options change every mesh, in the order "
+          "given, after reading",
           runConvert};
 }
 

@@ -10,6 +10,7 @@
 #include "bin/cli/command.h"
 #include "bin/cli/model_loading.h"
 #include "core/formats/format_constants.h"
+#include "core/mesh/mesh_report.h"
 #include "core/scene/frame_cursor.h"
 
 namespace cme::cli {
@@ -147,7 +148,11 @@ void printJson(const std::string& file, Model& model, const ImportReport& report
         << ",\"animationKeys\":" << countIf(f.hasAnimation, f.animationKey.keys)
         << ",\"materialSlots\":"
         << jsonList(f.hasMaterialList ? f.materialList.materials : std::vector<int>{})
-        << ",\"faceSlots\":" << jsonList(facesPerSlot(f)) << '}';
+        << ",\"faceSlots\":" << jsonList(facesPerSlot(f));
+    const MeshReport mesh = f.hasMesh ? MeasureMesh(f) : MeshReport{};
+    out << ",\"degenerateFaces\":" << mesh.degenerateFaces
+        << ",\"unusedVertices\":" << mesh.unusedVertices
+        << ",\"weldableVertices\":" << mesh.weldable << '}';
   }
   out << "],\"materials\":[";
   for (std::size_t i = 0; i < model.materials.size(); ++i) {
@@ -203,6 +208,9 @@ void printText(const std::string& file, Model& model, std::ostream& out) {
       }
       const std::size_t bad = badFaces(f, model.materials.size());
       if (bad) out << "; " << bad << " faces with indices outside their lists";
+      const MeshReport mesh = MeasureMesh(f);
+      out << "; " << mesh.degenerateFaces << " degenerate faces, " << mesh.unusedVertices
+          << " unused vertices, " << mesh.weldable << " vertices to weld";
     }
     out << '\n';
   }

@@ -85,19 +85,6 @@ SimplifyResult SimplifyMesh(Frame& frame, std::size_t targetFaces) {
     count =
         meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(), keyOf.size(),
                          sizeof(float) * 3, target, FLT_MAX, meshopt_SimplifyLockBorder, nullptr);
-    if (count > target) {
-      result.bordersKept = false;
-      count = meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(),
-                               keyOf.size(), sizeof(float) * 3, target, FLT_MAX, 0, nullptr);
-    }
-    if (count > target) {
-      result.seamsKept = false;
-      std::vector<unsigned> coarse(count);
-      count = meshopt_simplifySloppy(coarse.data(), out.data(), count, positions.data(),
-                                     keyOf.size(), sizeof(float) * 3, target, FLT_MAX, nullptr);
-      coarse.resize(count);
-      out.swap(coarse);
-    }
   } else {
     out = indices;  // only damaged faces to drop
   }

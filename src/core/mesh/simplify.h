@@ -12,16 +12,13 @@ struct SimplifyResult {
   std::size_t facesBefore = 0, facesAfter = 0;
   std::size_t verticesBefore = 0, verticesAfter = 0;
   std::size_t damagedFaces = 0;  // faces naming an element outside a list, dropped
-  // False when the target could only be reached by letting the open borders move, or by the
-  // coarse simplifier that keeps no seams either.
-  bool bordersKept = true;
-  bool seamsKept = true;
 };
 
-// Reduces the mesh to at most `targetFaces` triangles (polygons are split into triangles first).
-// Every corner keeps its normal, texture coordinate and colour, every face its material slot;
-// vertices that no face uses any more are dropped. A mesh already within the target is left as
-// it is (the result says so by facesAfter == facesBefore).
+// Reduces the mesh towards `targetFaces` triangles (polygons are split into triangles first),
+// never below what keeps its open borders, its seams and the edges between materials: a box
+// stays a box, and the result then says how far it came. Every corner keeps its normal, texture coordinate and colour, every face
+// its material slot; vertices that no face uses any more are dropped. A mesh already within the
+// target is left as it is.
 SimplifyResult SimplifyMesh(Frame& frame, std::size_t targetFaces);
 
 }  // namespace cme

@@ -248,9 +248,10 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
   const auto& frames = j["frames"].array();
   ASSERT_EQ(frames.size(), 3u);
   const std::vector<std::string> frameKeys = {
-      "name",          "depth",         "parent",   "flags",         "hasMesh",
-      "vertices",      "faces",         "normals",  "textureCoords", "vertexColors",
-      "animationKeys", "materialSlots", "faceSlots"};
+      "name",          "depth",           "parent",         "flags",
+      "hasMesh",       "vertices",        "faces",          "normals",
+      "textureCoords", "vertexColors",    "animationKeys",  "materialSlots",
+      "faceSlots",     "degenerateFaces", "unusedVertices", "weldableVertices"};
   for (const Json& f : frames) EXPECT_EQ(keys(f), frameKeys);
   const Json& wheel = frames[1];
   EXPECT_EQ(std::get<std::string>(wheel["name"].v), "wheel");
@@ -431,6 +432,49 @@ TEST_F(Tool, ConvertsOneFileAndABatch) {
   EXPECT_NE(r.err.find((dir_ / "a" / "m.x").string()), std::string::npos) << r.err;
   EXPECT_NE(r.err.find((dir_ / "b" / "m.xsi").string()), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(clash / "m.xsi")) << "nothing is written";
+}
+
+// The mesh options run in the order given, each with its note, and `info` tells beforehand what
+// they would find.
+TEST_F(Tool, ConvertRunsTheMeshOptionsInOrderWithANoteEach) {
+  // Two squares side by side, each corner its own vertex, one of them wound the other way round,
+  // and a vertex that no face uses.
+  std::ofstream(dir_ / "soup.x") << "xof 0302txt 0032\nFrame soup {\n Mesh m {\n  9;\n"
+                                    "  0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;,\n"
+                                    "  1;0;0;, 2;0;0;, 2;1;0;, 1;1;0;, 5;5;5;;\n"
+                                    "  2;\n  4;0,1,2,3;,\n  4;4,7,6,5;;\n }\n}\n";
+  const std::string obj = (dir_ / "soup.x").string();
+  ToolRun r = run("info " + obj);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("0 degenerate faces, 1 unused vertices, 2 vertices to weld"),
+            std::string::npos)
+      << r.out;
+  const std::string out = (dir_ / "soup.xsi").string();
+  r = run("convert " + obj + " " + out +
+          " --weld --fix-winding --normals=smooth:30 --scale=2 --simplify=0.5 --optimise");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> notes = {
+      "weld: 9 -> 7 vertices, 2 -> 2 faces",
+      "fix winding: 1 faces turned round in 1 pieces (0 closed)",
+      "normals: smooth within 30 degrees, 7 normals",
+      "scale: 2 times, 1 meshes",
+      "simplify: 2 -> 4 faces",  // in triangles, which the borders keep
+      "optimise: "};
+  std::size_t at = 0;
+  for (const std::string& note : notes) {
+    const std::size_t found = r.err.find(out + ": " + note, at);
+    EXPECT_NE(found, std::string::npos) << note << "\n" << r.err;
+    at = found == std::string::npos ? at : found;
+  }
+  r = run("info --json " + out);
+  EXPECT_NE(r.out.find("\"unusedVertices\":0,\"weldableVertices\":0"), std::string::npos) << r.out;
+
+  for (const char* bad : {"--weld=-1", "--normals=round", "--normals=smooth:200", "--scale=0",
+                          "--mirror=w", "--simplify=2", "--max-faces=many", "--flip=yes"}) {
+    r = run("convert " + obj + " " + out + " " + bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("takes"), std::string::npos) << bad << "\n" << r.err;
+  }
 }
 
 // A batch on several threads writes the same files and prints the same messages, in the order of

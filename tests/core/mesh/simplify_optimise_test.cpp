@@ -46,8 +46,8 @@ void ExpectWithin(const Vector& got, const Vector& want, float tolerance) {
 }
 
 TEST(Simplify, KeepsAtMostTheFacesAskedForWithinTheBoundsAndMaterials) {
-  // The globe has 9216 faces: about a fifth, a tenth, and next to nothing.
-  for (std::size_t target : {2000u, 920u, 60u}) {
+  // The globe has 9216 faces: about a fifth and a tenth of them.
+  for (std::size_t target : {2000u, 920u}) {
     Frame f = TwoMaterialGlobe(96, 48);
     const Frame before = f;
     const SimplifyResult r = SimplifyMesh(f, target);
@@ -55,11 +55,9 @@ TEST(Simplify, KeepsAtMostTheFacesAskedForWithinTheBoundsAndMaterials) {
     EXPECT_LE(f.faces.size(), target);
     EXPECT_GT(f.faces.size(), target / 2) << target;
     EXPECT_EQ(r.facesAfter, f.faces.size());
-    // The extent is 2 in each direction: 2 % of it, while there are faces enough to keep it.
-    if (target > 60) {
-      ExpectWithin(f.boundsMin, before.boundsMin, 0.04f);
-      ExpectWithin(f.boundsMax, before.boundsMax, 0.04f);
-    }
+    // The extent is 2 in each direction: 2 % of it.
+    ExpectWithin(f.boundsMin, before.boundsMin, 0.04f);
+    ExpectWithin(f.boundsMax, before.boundsMax, 0.04f);
     // Every list still names a corner for every face, and both materials keep their half.
     ASSERT_EQ(f.normals.faceNormalIndices.size(), f.faces.size());
     ASSERT_EQ(f.textureCoords.textureFaces.size(), f.faces.size());
@@ -76,6 +74,23 @@ TEST(Simplify, KeepsAtMostTheFacesAskedForWithinTheBoundsAndMaterials) {
                   before.normals.normals.end());
     }
   }
+}
+
+TEST(Simplify, StopsWhereSeamsBordersOrMaterialEdgesWouldBreak) {
+  // A box of flat sides: every edge is a normal seam, so no face can go.
+  Frame box = Box("box", {0, 0, 0}, {1, 2, 3});
+  RefreshDerived(box);
+  const Frame before = box;
+  const SimplifyResult r = SimplifyMesh(box, 2);
+  EXPECT_EQ(r.facesAfter, 12u);  // its six sides in triangles
+  EXPECT_EQ(box.boundsMin, before.boundsMin);
+  EXPECT_EQ(box.boundsMax, before.boundsMax);
+  // A square of two triangles is all border.
+  Frame square = TriangleSoup(1);
+  WeldMesh(square, 0);
+  SimplifyMesh(square, 1);
+  EXPECT_EQ(square.faces.size(), 2u);
+  EXPECT_DOUBLE_EQ(TotalArea(square), 1);
 }
 
 TEST(Simplify, LeavesAMeshWithinItsTargetAsItIs) {
