@@ -32,7 +32,7 @@ int usage(std::ostream& err, const std::string& why) {
 }
 
 bool convertOne(const std::string& in, const std::string& out, ImportOptions options,
-                const std::vector<MeshStep>& steps, std::ostream& err) {
+                const std::vector<MeshTool>& steps, std::ostream& err) {
   Model model;
   // Converted textures go beside the output.
   const std::filesystem::path folder = PathFromUtf8(out).parent_path();
@@ -61,7 +61,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   std::string folder;
   bool haveFolder = false;
   ImportOptions options;
-  std::vector<MeshStep> steps;
+  std::vector<MeshTool> steps;
   int jobs = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (const int taken = TakeImportOption(args, i, options, err)) {

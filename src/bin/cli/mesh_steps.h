@@ -7,43 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/mesh/normals.h"
-#include "core/mesh/transforms.h"
+#include "core/mesh/mesh_tool.h"
 #include "core/scene/model.h"
 
 namespace cme::cli {
-
-struct MeshStep {
-  enum class Kind {
-    Weld,
-    Normals,
-    Flip,
-    FixWinding,
-    ApplyTransforms,
-    Scale,
-    Mirror,
-    Simplify,
-    MaxFaces,
-    Optimise
-  };
-  Kind kind = Kind::Weld;
-  float value = 0;  // weld tolerance, smoothing angle, scale factor or face ratio
-  NormalMode normals = NormalMode::Smooth;
-  Axis axis = Axis::X;
-  std::size_t maxFaces = 0;
-};
 
 // 1 when args[i] was a mesh option (appended to `steps`), 0 when it was not, -1, with the reason
 // on `err`, when its value is wrong: --weld[=EPS], --normals=smooth[:ANGLE]|flat, --flip,
 // --fix-winding, --apply-transforms, --scale=F, --mirror=x|y|z, --simplify=RATIO,
 // --max-faces=N, --optimise.
-int TakeMeshOption(const std::string& arg, std::vector<MeshStep>& steps, std::ostream& err);
+int TakeMeshOption(const std::string& arg, std::vector<MeshTool>& steps, std::ostream& err);
 inline constexpr const char* kMeshOptionsUsage =
     "[--weld[=EPS]] [--normals=smooth[:ANGLE]|flat] [--flip] [--fix-winding] "
     "[--apply-transforms] [--scale=F] [--mirror=x|y|z] [--simplify=RATIO|--max-faces=N] "
     "[--optimise]";
 
 // Runs the steps on every mesh of the model; one note per step.
-std::vector<std::string> RunMeshSteps(Model& model, const std::vector<MeshStep>& steps);
+std::vector<std::string> RunMeshSteps(Model& model, const std::vector<MeshTool>& steps);
 
 }  // namespace cme::cli

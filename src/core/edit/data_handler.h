@@ -112,6 +112,8 @@ class DataHandler : public Model {
   MeshEditRecord MeshesBefore(MeshOperation operation, const std::vector<MeshTarget>& targets);
   void RecordMeshEdit(MeshEditRecord before);
   void RestoreMeshes(MeshEditRecord& before);
+  // Puts copies of the state back and keeps it, so that a preview can start again from it.
+  void ResetMeshes(const MeshEditRecord& before);
 
   // Playback; each sets Modified. Without a record to play they change nothing.
   UndoResult Undo();

@@ -68,4 +68,13 @@ void DataHandler::RestoreMeshes(MeshEditRecord& before) {
   before.frames.clear();
 }
 
+void DataHandler::ResetMeshes(const MeshEditRecord& before) {
+  for (const MeshState& state : before.frames) {
+    if (Frame* f = frameAt(state.frame)) {
+      MeshState copy = state;
+      SwapMeshState(*f, copy);
+    }
+  }
+}
+
 }  // namespace cme

@@ -2,6 +2,7 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <type_traits>
@@ -149,6 +150,28 @@ SimplifyResult SimplifyMesh(Frame& frame, std::size_t targetFaces) {
   result.facesAfter = frame.faces.size();
   result.verticesAfter = frame.vertices.size();
   return result;
+}
+
+SimplifyResult SimplifyMeshes(const std::vector<Frame*>& meshes, std::size_t maxFaces,
+                              std::size_t* wanted) {
+  std::size_t faces = 0;
+  for (const Frame* f : meshes) faces += f->faces.size();
+  SimplifyResult total;
+  std::size_t asked = 0;
+  for (Frame* f : meshes) {
+    const std::size_t own = f->faces.size();
+    const auto share = static_cast<std::size_t>(
+        static_cast<double>(maxFaces) * static_cast<double>(own) / static_cast<double>(faces));
+    asked += std::min(share, own);
+    const SimplifyResult r = SimplifyMesh(*f, share);
+    total.facesBefore += r.facesBefore;
+    total.facesAfter += r.facesAfter;
+    total.verticesBefore += r.verticesBefore;
+    total.verticesAfter += r.verticesAfter;
+    total.damagedFaces += r.damagedFaces;
+  }
+  if (wanted) *wanted = asked;
+  return total;
 }
 
 }  // namespace cme

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "core/scene/frame.h"
 
@@ -16,9 +17,15 @@ struct SimplifyResult {
 
 // Reduces the mesh towards `targetFaces` triangles (polygons are split into triangles first),
 // never below what keeps its open borders, its seams and the edges between materials: a box
-// stays a box, and the result then says how far it came. Every corner keeps its normal, texture coordinate and colour, every face
-// its material slot; vertices that no face uses any more are dropped. A mesh already within the
-// target is left as it is.
+// stays a box, and the result then says how far it came. Every corner keeps its normal, texture
+// coordinate and colour, every face its material slot; vertices that no face uses any more are
+// dropped. A mesh already within the target is left as it is.
 SimplifyResult SimplifyMesh(Frame& frame, std::size_t targetFaces);
+
+// Simplifies several meshes within one budget of faces, shared in proportion to their faces
+// (rounded down, so the shares never add up to more); the results added up. `wanted` is what
+// the shares asked for in all, at most the faces there were.
+SimplifyResult SimplifyMeshes(const std::vector<Frame*>& meshes, std::size_t maxFaces,
+                              std::size_t* wanted = nullptr);
 
 }  // namespace cme

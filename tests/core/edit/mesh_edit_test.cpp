@@ -56,6 +56,11 @@ TEST(MeshEdit, APreviewPutBackLeavesNoStep) {
   RefreshFrameAddresses(h.root);
   const Model before = Snapshot(h);
   MeshEditRecord r = h.MeshesBefore(MeshOperation::Simplify, {{&h.root.children[0], true}});
+  for (int preview = 0; preview < 2; ++preview) {
+    h.root.children[0].faces.pop_back();
+    h.ResetMeshes(r);  // each preview starts from the mesh as it was
+    EXPECT_TRUE(SameModel(h, before));
+  }
   h.root.children[0].faces.clear();
   h.RestoreMeshes(r);
   EXPECT_TRUE(SameModel(h, before));
