@@ -22,6 +22,7 @@
 #include "qt/widgets/load_texture_dialog.h"
 #include "qt/widgets/material_dialog.h"
 #include "qt/widgets/mdi_child.h"
+#include "qt/widgets/mesh_tools.h"
 #include "qt/widgets/model_loading.h"
 #include "qt/widgets/recent_files.h"
 #include "qt/widgets/rename_frame_dialog.h"
@@ -60,6 +61,7 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   setCentralWidget(mdi_);
 
   buildCommands();
+  meshTools_ = new MeshTools(*this);
   buildMenus();
   buildToolBar();
   statusBar()->setObjectName("StatusBar");
@@ -252,6 +254,8 @@ void TMainForm::buildMenus() {
   edit->addAction(command("EditDelete"));
   edit->addAction(command("EditRename"));
 
+  meshTools_->buildMenu(*menuBar()->addMenu("F&rame"));
+
   QMenu* viewMenu = menuBar()->addMenu("&View");
   viewMenu->addAction(command("ViewFitAll"));
 
@@ -390,6 +394,7 @@ void TMainForm::updateCommands() {
                            "WindowMinimizeAll1", "WindowArrangeAll1"})
     set(name, open);
   set("HelpAbout1", true);
+  meshTools_->updateCommands(child);
   updateTitles();
   updateStatusPanels(child);
 }

@@ -27,6 +27,7 @@ class TMaterial;
 class TOKBottomDlg;
 class ImportDialog;
 class ModelLoading;
+class MeshTools;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -57,6 +58,7 @@ class TMainForm : public QMainWindow {
   TframeF& frameOptions() const { return *frameOptions_; }
   TColorOptions& colorOptions() const { return *colorOptions_; }
   ImportDialog& importDialog();
+  MeshTools& meshTools() const { return *meshTools_; }
   TMaterial& materialEditor() const { return *material_; }
   // Replaces the material editor that the Edit button opens (tests).
   void setMaterialEditor(MaterialEditorHook* editor) { services_->materialEditor = editor; }
@@ -138,6 +140,7 @@ class TMainForm : public QMainWindow {
   TframeF* frameOptions_ = nullptr;
   TColorOptions* colorOptions_ = nullptr;
   ImportDialog* import_ = nullptr;
+  MeshTools* meshTools_ = nullptr;
   ModelLoading* loading_ = nullptr;
   std::unique_ptr<AppServices> services_;
   QMetaObject::Connection idleConnection_;

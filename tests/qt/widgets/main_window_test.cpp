@@ -228,10 +228,10 @@ void MainWindowTest::captionsShortcutsAndHints() {
     menus << a->text();
     hints << a->statusTip();
   }
-  QCOMPARE(menus, QStringList(
-                      {"&File", "&Edit", "&View", "Options", "Render", "API", "&Window", "&Help"}));
-  QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "", "", "", "",
-                               "Window related commands", "Help topics"}));
+  QCOMPARE(menus, QStringList({"&File", "&Edit", "F&rame", "&View", "Options", "Render", "API",
+                               "&Window", "&Help"}));
+  QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "Mesh tools", "", "", "",
+                               "", "Window related commands", "Help topics"}));
   // The status bar shows the long part of the hint under the pointer.
   QStatusTipEvent tip(e.form->command("FileNew1")->statusTip());
   QApplication::sendEvent(e.form.get(), &tip);
