@@ -116,6 +116,8 @@ void KeepFaces(Frame& frame, const std::vector<char>& keep) {
 
 void ReorderFaces(Frame& frame, const std::vector<std::uint32_t>& order) {
   if (expandSlots(frame)) reorderEntries(frame.materialList.faceIndexes, order);
+  if (frame.faceNormals.normals.size() == frame.faces.size())
+    reorderEntries(frame.faceNormals.normals, order);
   for (std::vector<FaceP>* list : CornerLists(frame)) reorderEntries(*list, order);
 }
 

@@ -31,7 +31,8 @@ std::vector<int> FaceSlots(const Frame& frame);
 // Keeps the faces whose keep entry is set, in every corner list and in the material slots.
 void KeepFaces(Frame& frame, const std::vector<char>& keep);
 
-// Puts the faces in the given order (order[i] is the old index of new face i, each once).
+// Puts the faces in the given order (order[i] is the old index of new face i, each once), their
+// derived face normals with them.
 void ReorderFaces(Frame& frame, const std::vector<std::uint32_t>& order);
 
 // Reverses the corners of face f in every corner list, keeping each list's corners matched.

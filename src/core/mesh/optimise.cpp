@@ -3,7 +3,6 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "core/mesh/mesh_lists.h"
@@ -37,44 +36,59 @@ float missesPerTriangle(const std::vector<unsigned>& indices, std::size_t vertex
   return meshopt_analyzeVertexCache(indices.data(), indices.size(), vertexCount, 16, 0, 0).acmr;
 }
 
+// Cache misses of a group before and after, weighted by its triangles.
+struct Misses {
+  double before = 0, after = 0, triangles = 0;
+};
+
 // Orders `faces` (all drawable) for the vertex cache and then for overdraw. The optimisers
 // move whole triangles with their corners as given, so each triangle is found again by them.
-void orderForDrawing(const Frame& frame, std::vector<std::uint32_t>& faces) {
+void orderForDrawing(const Frame& frame, std::vector<std::uint32_t>& faces, Misses& misses) {
   const std::vector<unsigned> indices = fans(frame, faces);
   const std::size_t vertexCount = frame.vertices.size();
   std::vector<unsigned> cached(indices.size()), drawn(indices.size());
   meshopt_optimizeVertexCache(cached.data(), indices.data(), indices.size(), vertexCount);
   meshopt_optimizeOverdraw(drawn.data(), cached.data(), cached.size(), &frame.vertices[0].x,
                            vertexCount, sizeof(Vector), 1.05f);
-  struct Triangle {
-    std::array<unsigned, 3> corners;
-    std::uint32_t face;
-  };
-  std::vector<Triangle> known;
-  known.reserve(indices.size() / 3);
-  std::size_t t = 0;
-  for (std::uint32_t f : faces) {
-    const std::size_t n = frame.faces[f].indices.size() - 2;
-    for (std::size_t k = 0; k < n; ++k, ++t)
-      known.push_back({{indices[t * 3], indices[t * 3 + 1], indices[t * 3 + 2]}, f});
+  const double count = static_cast<double>(indices.size() / 3);
+  misses.before += missesPerTriangle(indices, vertexCount) * count;
+  misses.after += missesPerTriangle(drawn, vertexCount) * count;
+  misses.triangles += count;
+  // The input's triangles listed by their first corner, to find each output triangle again.
+  const std::size_t triangles = indices.size() / 3;
+  std::vector<std::uint32_t> start(vertexCount + 1, 0), faceOf(triangles), byCorner(triangles);
+  {
+    std::size_t t = 0;
+    for (std::uint32_t f : faces) {
+      const std::size_t n = frame.faces[f].indices.size() - 2;
+      for (std::size_t k = 0; k < n; ++k, ++t) {
+        faceOf[t] = f;
+        ++start[indices[t * 3] + 1];
+      }
+    }
   }
-  std::sort(known.begin(), known.end(), [](const Triangle& a, const Triangle& b) {
-    return a.corners < b.corners || (a.corners == b.corners && a.face < b.face);
-  });
-  std::vector<char> taken(known.size(), 0), placed(frame.faces.size(), 0);
+  for (std::size_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t t = 0; t < triangles; ++t)
+      byCorner[fill[indices[t * 3]]++] = static_cast<std::uint32_t>(t);
+  }
+  std::vector<char> taken(triangles, 0), placed(frame.faces.size(), 0);
   std::vector<std::uint32_t> order;
   order.reserve(faces.size());
   for (std::size_t i = 0; i + 2 < drawn.size(); i += 3) {
-    const std::array<unsigned, 3> key{drawn[i], drawn[i + 1], drawn[i + 2]};
-    auto it = std::lower_bound(
-        known.begin(), known.end(), key,
-        [](const Triangle& a, const std::array<unsigned, 3>& k) { return a.corners < k; });
-    while (it != known.end() && taken[static_cast<std::size_t>(it - known.begin())]) ++it;
-    if (it == known.end() || it->corners != key) continue;
-    taken[static_cast<std::size_t>(it - known.begin())] = 1;
-    if (!placed[it->face]) {
-      placed[it->face] = 1;
-      order.push_back(it->face);
+    std::uint32_t found = ~0u;
+    for (std::uint32_t j = start[drawn[i]]; j < start[drawn[i] + 1] && found == ~0u; ++j) {
+      const std::uint32_t t = byCorner[j];
+      if (!taken[t] && indices[t * 3 + 1] == drawn[i + 1] && indices[t * 3 + 2] == drawn[i + 2])
+        found = t;
+    }
+    if (found == ~0u) continue;
+    taken[found] = 1;
+    const std::uint32_t f = faceOf[found];
+    if (!placed[f]) {
+      placed[f] = 1;
+      order.push_back(f);
     }
   }
   // Should a triangle not be found again, its face keeps its place after the others.
@@ -92,12 +106,7 @@ OptimiseResult OptimiseMesh(Frame& frame, const std::vector<MaterialData>& mater
   const std::size_t faceCount = frame.faces.size();
   std::vector<std::uint32_t> all(faceCount);
   for (std::size_t f = 0; f < faceCount; ++f) all[f] = static_cast<std::uint32_t>(f);
-  {
-    std::vector<std::uint32_t> drawable;
-    for (std::uint32_t f : all)
-      if (positionsInside(frame, frame.faces[f].indices)) drawable.push_back(f);
-    result.cacheMissesBefore = missesPerTriangle(fans(frame, drawable), frame.vertices.size());
-  }
+  Misses misses;
 
   // The groups by slot, in slot order; faces of no slot the renderers draw go last.
   const std::vector<int> slots = FaceSlots(frame);
@@ -125,7 +134,7 @@ OptimiseResult OptimiseMesh(Frame& frame, const std::vector<MaterialData>& mater
       std::vector<std::uint32_t> drawable, rest;
       for (std::uint32_t f : group)
         (positionsInside(frame, frame.faces[f].indices) ? drawable : rest).push_back(f);
-      if (!drawable.empty()) orderForDrawing(frame, drawable);
+      if (!drawable.empty()) orderForDrawing(frame, drawable, misses);
       drawable.insert(drawable.end(), rest.begin(), rest.end());
       group = std::move(drawable);
     }
@@ -148,13 +157,12 @@ OptimiseResult OptimiseMesh(Frame& frame, const std::vector<MaterialData>& mater
   std::vector<int> newIndex(remap.size());
   for (std::size_t v = 0; v < remap.size(); ++v)
     newIndex[v] = remap[v] == ~0u ? -1 : static_cast<int>(remap[v]);
+  // The bounds stay, and the face normals moved with their faces.
   RenumberVertices(frame, newIndex, kept);
-  RefreshDerived(frame);
-
-  std::vector<std::uint32_t> drawable;
-  for (std::uint32_t f : all)
-    if (positionsInside(frame, frame.faces[f].indices)) drawable.push_back(f);
-  result.cacheMissesAfter = missesPerTriangle(fans(frame, drawable), frame.vertices.size());
+  if (misses.triangles > 0) {
+    result.cacheMissesBefore = static_cast<float>(misses.before / misses.triangles);
+    result.cacheMissesAfter = static_cast<float>(misses.after / misses.triangles);
+  }
   result.verticesAfter = frame.vertices.size();
   return result;
 }

@@ -13,7 +13,8 @@ namespace cme {
 struct OptimiseResult {
   std::size_t faces = 0;
   std::size_t verticesBefore = 0, verticesAfter = 0;  // vertices no face uses are dropped
-  // Vertex-cache misses per triangle (a 16-entry FIFO cache) before and after.
+  // Vertex-cache misses per triangle (a 16-entry FIFO cache) before and after, over the faces
+  // that were put in a new order.
   float cacheMissesBefore = 0, cacheMissesAfter = 0;
 };
 

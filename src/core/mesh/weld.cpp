@@ -102,20 +102,25 @@ std::vector<int> WeldTargets(const Frame& frame, float eps, bool attributes) {
           found = r;
       }
     } else {
-      const std::int64_t cx = cellOf(a.x, eps), cy = cellOf(a.y, eps), cz = cellOf(a.z, eps);
+      // Cells twice the tolerance wide: the points within it lie in two cells a side at most.
+      const float cell = 2 * eps;
+      const std::int64_t cx = cellOf(a.x, cell), cy = cellOf(a.y, cell), cz = cellOf(a.z, cell);
       own = cellHash(cx, cy, cz) & mask;
-      for (std::int64_t dx = -1; dx <= 1 && found < 0; ++dx) {
-        for (std::int64_t dy = -1; dy <= 1 && found < 0; ++dy) {
-          for (std::int64_t dz = -1; dz <= 1 && found < 0; ++dz) {
-            const std::uint64_t bucket = cellHash(cx + dx, cy + dy, cz + dz) & mask;
-            for (int r = head[bucket]; r >= 0; r = next[static_cast<std::size_t>(r)]) {
-              const Vector& b = p[static_cast<std::size_t>(r)];
-              const double ex = double{a.x} - b.x, ey = double{a.y} - b.y, ez = double{a.z} - b.z;
-              if (ex * ex + ey * ey + ez * ez <= eps2 && agree(v, static_cast<std::size_t>(r)) &&
-                  (found < 0 || r < found))
-                found = r;
-            }
-          }
+      const auto side = [&](float v, std::int64_t c) -> std::int64_t {
+        return double{v} - eps < static_cast<double>(c) * cell ? -1 : 1;
+      };
+      const std::int64_t sx = side(a.x, cx), sy = side(a.y, cy), sz = side(a.z, cz);
+      for (int corner = 0; corner < 8; ++corner) {
+        const std::uint64_t bucket =
+            cellHash(cx + (corner & 1 ? sx : 0), cy + (corner & 2 ? sy : 0),
+                     cz + (corner & 4 ? sz : 0)) &
+            mask;
+        for (int r = head[bucket]; r >= 0; r = next[static_cast<std::size_t>(r)]) {
+          const Vector& b = p[static_cast<std::size_t>(r)];
+          const double ex = double{a.x} - b.x, ey = double{a.y} - b.y, ez = double{a.z} - b.z;
+          if (ex * ex + ey * ey + ez * ez <= eps2 && (found < 0 || r < found) &&
+              agree(v, static_cast<std::size_t>(r)))
+            found = r;
         }
       }
     }
@@ -151,6 +156,9 @@ WeldResult WeldMesh(Frame& frame, float eps) {
     IndexList& corners = frame.faces[f].indices;
     const std::size_t n = corners.size();
     if (n < 3) continue;
+    bool repeats = false;
+    for (std::size_t k = 0; k < n && !repeats; ++k) repeats = corners[k] == corners[(k + 1) % n];
+    if (!repeats) continue;
     std::vector<char> keepCorner(n, 1);
     std::size_t left = n;
     for (std::size_t k = 0; k < n; ++k) {
