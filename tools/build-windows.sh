@@ -30,11 +30,12 @@ fi
 mkdir -p "$deps/include"
 ln -sfn /usr/include/stb "$deps/include/stb"
 
-echo "== Assimp for the target, from Debian's sources"
-if [ ! -f "$deps/lib/libassimp.a" ]; then
-  sources=$out/sources
-  rm -rf "$sources" && mkdir -p "$sources"
-  if ! (cd "$sources" && apt-get source -qq --download-only assimp zlib 2>/dev/null); then
+# Debian's sources of the given packages into a fresh folder: fetch_sources DIR PACKAGE...
+fetch_sources() {
+  local dir=$1
+  shift
+  rm -rf "$dir" && mkdir -p "$dir"
+  if ! (cd "$dir" && apt-get source -qq --download-only "$@" 2>/dev/null); then
     # Source lists beside the binary ones of the release (its first entry; security updates
     # are not needed for a build).
     lists=/etc/apt/sources.list.d/corvanta-sources
@@ -48,8 +49,25 @@ if [ ! -f "$deps/lib/libassimp.a" ]; then
         $sudo tee "$lists.list" >/dev/null
     fi
     $sudo apt-get update -qq
-    (cd "$sources" && apt-get source -qq --download-only assimp zlib)
+    (cd "$dir" && apt-get source -qq --download-only "$@")
   fi
+}
+
+echo "== meshoptimizer for the target, from Debian's sources"
+if [ ! -f "$deps/lib/libmeshoptimizer.a" ]; then
+  fetch_sources "$out/meshoptimizer-sources" meshoptimizer
+  (cd "$out/meshoptimizer-sources" && tar xf meshoptimizer_*.orig.tar.*)
+  cmake -S "$(ls -d "$out"/meshoptimizer-sources/meshoptimizer-*/)" -B "$out/meshoptimizer" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$deps" -DMESHOPT_BUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$out/meshoptimizer" --parallel "$jobs" >/dev/null
+  cmake --install "$out/meshoptimizer" >/dev/null
+fi
+
+echo "== Assimp for the target, from Debian's sources"
+if [ ! -f "$deps/lib/libassimp.a" ]; then
+  sources=$out/sources
+  fetch_sources "$sources" assimp zlib
   (cd "$sources" && for t in assimp_*.orig.tar.* zlib_*.orig.tar.*; do tar xf "$t"; done)
   assimp=$(ls -d "$sources"/assimp-*/)
   # Debian's copy leaves out what Debian packages on its own: minizip (from zlib's sources),
@@ -97,7 +115,9 @@ cmake -S . -B "$out/cme" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCME_GUI=OFF -DCME_BENCH=OFF -DCME_CORPUS_DIR="$corpus" \
   -DGTest_DIR="$deps/lib/cmake/GTest" -DCMAKE_CXX_FLAGS="-isystem $deps/include" \
   -DZLIB_INCLUDE_DIR=/usr/$triple/include -DZLIB_LIBRARY=/usr/$triple/lib/libz.a \
-  -DCME_ASSIMP_INCLUDE="$deps/include" -DCME_ASSIMP_LIBRARY="$deps/lib/libassimp.a" >/dev/null
+  -DCME_ASSIMP_INCLUDE="$deps/include" -DCME_ASSIMP_LIBRARY="$deps/lib/libassimp.a" \
+  -DCME_MESHOPTIMIZER_INCLUDE="$deps/include" \
+  -DCME_MESHOPTIMIZER_LIBRARY="$deps/lib/libmeshoptimizer.a" >/dev/null
 cmake --build "$out/cme" --parallel "$jobs"
 
 
