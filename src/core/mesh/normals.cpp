@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/mesh/mesh_lists.h"
+#include "core/mesh/weld.h"
 #include "core/render/view3d/drawing_normals.h"
 
 namespace cme {
@@ -48,12 +49,15 @@ std::size_t RecomputeNormals(Frame& frame, NormalMode mode, float angleDegrees) 
       out.faceNormalIndices[f].indices.resize(n, static_cast<int>(f));
     }
   } else {
-    // The corners round each vertex, as (face, corner) pairs in face order.
+    // The corners round each place, as (face, corner) pairs in face order: vertices at the same
+    // position (a texture seam) smooth together.
     const std::size_t vertexCount = frame.vertices.size();
+    const std::vector<int> place = WeldTargets(frame, 0, false);
     std::vector<std::uint32_t> start(vertexCount + 1, 0);
     for (const FaceP& face : frame.faces) {
       if (!cornersInside(frame, face.indices)) continue;
-      for (int v : face.indices) ++start[static_cast<std::size_t>(v) + 1];
+      for (int v : face.indices)
+        ++start[static_cast<std::size_t>(place[static_cast<std::size_t>(v)]) + 1];
     }
     for (std::size_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
     struct Corner {
@@ -67,25 +71,29 @@ std::size_t RecomputeNormals(Frame& frame, NormalMode mode, float angleDegrees) 
       const IndexList& corners = frame.faces[f].indices;
       if (!cornersInside(frame, corners)) continue;
       for (std::size_t k = 0; k < corners.size(); ++k) {
-        const auto v = static_cast<std::size_t>(corners[k]);
-        around[fill[v]++] = {static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k),
+        const auto p = static_cast<std::size_t>(place[static_cast<std::size_t>(corners[k])]);
+        around[fill[p]++] = {static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k),
                              corners.size() < 3 ? 0.0 : cornerAngle(frame, corners, k)};
       }
     }
     const double limit = std::cos(double{angleDegrees} * 3.14159265358979323846 / 180.0);
     out.normals.resize(vertexCount);
-    std::vector<Vector> made;  // the distinct normals of the vertex in hand
-    std::vector<int> madeIndex;
-    for (std::size_t v = 0; v < vertexCount; ++v) {
+    std::vector<char> own(vertexCount, 0);  // the vertex's own entry is taken
+    struct Made {
+      int vertex;
+      Vector normal;
+      int index;
+    };
+    std::vector<Made> made;  // the normals given at the place in hand
+    for (std::size_t p = 0; p < vertexCount; ++p) {
       made.clear();
-      madeIndex.clear();
-      for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
-        const Vector& own = faceNormal[around[i].face];
+      for (std::uint32_t i = start[p]; i < start[p + 1]; ++i) {
+        const Vector& mine = faceNormal[around[i].face];
         double x = 0, y = 0, z = 0;
-        for (std::uint32_t j = start[v]; j < start[v + 1]; ++j) {
+        for (std::uint32_t j = start[p]; j < start[p + 1]; ++j) {
           const Vector& other = faceNormal[around[j].face];
           const double cosine =
-              double{own.x} * other.x + double{own.y} * other.y + double{own.z} * other.z;
+              double{mine.x} * other.x + double{mine.y} * other.y + double{mine.z} * other.z;
           if (j != i && cosine < limit) continue;
           x += around[j].weight * other.x;
           y += around[j].weight * other.y;
@@ -95,24 +103,26 @@ std::size_t RecomputeNormals(Frame& frame, NormalMode mode, float angleDegrees) 
         const Vector normal =
             length > 0 ? Vector{static_cast<float>(x / length), static_cast<float>(y / length),
                                 static_cast<float>(z / length)}
-                       : own;
+                       : mine;
+        const IndexList& face = frame.faces[around[i].face].indices;
+        const int vertex = face[around[i].corner];
         int index = -1;
-        for (std::size_t m = 0; m < made.size() && index < 0; ++m)
-          if (made[m] == normal) index = madeIndex[m];
+        for (const Made& m : made)
+          if (m.vertex == vertex && m.normal == normal) index = m.index;
         if (index < 0) {
-          if (made.empty()) {
-            index = static_cast<int>(v);
+          const auto v = static_cast<std::size_t>(vertex);
+          if (!own[v]) {
+            own[v] = 1;
+            index = vertex;
             out.normals[v] = normal;
           } else {
             index = static_cast<int>(out.normals.size());
             out.normals.push_back(normal);
           }
-          made.push_back(normal);
-          madeIndex.push_back(index);
+          made.push_back({vertex, normal, index});
         }
         IndexList& corners = out.faceNormalIndices[around[i].face].indices;
-        if (corners.size() != frame.faces[around[i].face].indices.size())
-          corners.resize(frame.faces[around[i].face].indices.size(), -1);
+        if (corners.size() != face.size()) corners.resize(face.size(), -1);
         corners[around[i].corner] = index;
       }
     }

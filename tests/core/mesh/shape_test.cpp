@@ -76,6 +76,20 @@ TEST(Normals, AFlatGridIsSmoothEverywhere) {
   for (const Vector& n : f.normals.normals) ExpectNear(n, {0, 0, -1}, 1e-6f, "grid");
 }
 
+TEST(Normals, ATextureSeamIsSmoothAcross) {
+  // The globe's first and last column of vertices lie at the same places, with other texture
+  // coordinates: both sides of the seam take one normal, the globe's own.
+  Frame f = Globe("g", 1, 16, 8);
+  for (std::size_t stack = 0; stack <= 8; ++stack)
+    f.vertices[stack * 17 + 16] = f.vertices[stack * 17];
+  RecomputeNormals(f, NormalMode::Smooth, 60);
+  for (int stack = 1; stack < 8; ++stack) {
+    const auto first = static_cast<std::size_t>(stack * 17), last = first + 16;
+    ExpectNear(f.normals.normals[first], f.normals.normals[last], 1e-6f, "seam");
+    ExpectNear(f.normals.normals[first], f.vertices[first], 0.05f, "outwards");
+  }
+}
+
 TEST(Flip, TurnsEveryFaceAndNormalAndTwiceIsNoChange) {
   Frame f = Globe("g", 1, 8, 5);
   RecomputeNormals(f, NormalMode::Flat);
