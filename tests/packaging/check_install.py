@@ -163,7 +163,12 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
             (("corvanta-model", "re"), ["render"]),
             (("corvanta-model", "render", "a.x", "--mode", "''"), ["flat", "smooth", "wire"]),
             (("corvanta-model", "render", "--pl"), ["--plane"]),
-            (("corvanta-model", "convert", "-"), ["--axes", "--help", "--strict", "--textures", "-j", "-o"]),
+            (("corvanta-model", "convert", "-"),
+             ["--apply-transforms", "--axes", "--fix-winding", "--flip", "--help", "--max-faces=",
+              "--mirror=x", "--mirror=y", "--mirror=z", "--normals=flat", "--normals=smooth",
+              "--optimise", "--scale=", "--simplify=", "--strict", "--textures", "--weld", "-j",
+              "-o"]),
+            (("corvanta-model", "convert", "--no"), ["--normals=flat", "--normals=smooth"]),
             (("corvanta-model", "info", "--axes", "''"), ["auto", "none", "y-up", "z-up"])):
         got = complete(*words)
         if got != offered:

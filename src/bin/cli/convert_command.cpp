@@ -21,7 +21,9 @@ namespace cme::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] [MESH OPTIONS] "
+    "[--strict] [--axes auto|y-up|z-up|none] [--textures tga] [--weld[=EPS]] "
+    "[--normals=smooth[:ANGLE]|flat] [--flip] [--fix-winding] [--apply-transforms] [--scale=F] "
+    "[--mirror=x|y|z] [--simplify=RATIO|--max-faces=N] [--optimise] "
     "IN OUT.xsi|.x|.gltf|.glb|.obj | [-j N] IN... -o DIR";
 // More threads than this are refused: it is a typing error, not a machine.
 constexpr int kMaxJobs = 256;

@@ -17,10 +17,6 @@ namespace cme::cli {
 // --fix-winding, --apply-transforms, --scale=F, --mirror=x|y|z, --simplify=RATIO,
 // --max-faces=N, --optimise.
 int TakeMeshOption(const std::string& arg, std::vector<MeshTool>& steps, std::ostream& err);
-inline constexpr const char* kMeshOptionsUsage =
-    "[--weld[=EPS]] [--normals=smooth[:ANGLE]|flat] [--flip] [--fix-winding] "
-    "[--apply-transforms] [--scale=F] [--mirror=x|y|z] [--simplify=RATIO|--max-faces=N] "
-    "[--optimise]";
 
 // Runs the steps on every mesh of the model; one note per step.
 std::vector<std::string> RunMeshSteps(Model& model, const std::vector<MeshTool>& steps);
