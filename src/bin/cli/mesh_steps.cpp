@@ -96,6 +96,7 @@ int TakeMeshOption(const std::string& arg, std::vector<MeshTool>& steps, std::os
 
 std::vector<std::string> RunMeshSteps(Model& model, const std::vector<MeshTool>& steps) {
   std::vector<std::string> notes;
+  notes.reserve(steps.size());
   for (const MeshTool& step : steps) notes.push_back(RunMeshTool(step, model, nullptr));
   return notes;
 }

@@ -50,7 +50,7 @@ void orderForDrawing(const Frame& frame, std::vector<std::uint32_t>& faces, Miss
   meshopt_optimizeVertexCache(cached.data(), indices.data(), indices.size(), vertexCount);
   meshopt_optimizeOverdraw(drawn.data(), cached.data(), cached.size(), &frame.vertices[0].x,
                            vertexCount, sizeof(Vector), 1.05f);
-  const double count = static_cast<double>(indices.size() / 3);
+  const double count = static_cast<double>(indices.size()) / 3;
   misses.before += missesPerTriangle(indices, vertexCount) * count;
   misses.after += missesPerTriangle(drawn, vertexCount) * count;
   misses.triangles += count;

@@ -106,8 +106,8 @@ std::vector<int> WeldTargets(const Frame& frame, float eps, bool attributes) {
       const float cell = 2 * eps;
       const std::int64_t cx = cellOf(a.x, cell), cy = cellOf(a.y, cell), cz = cellOf(a.z, cell);
       own = cellHash(cx, cy, cz) & mask;
-      const auto side = [&](float v, std::int64_t c) -> std::int64_t {
-        return double{v} - eps < static_cast<double>(c) * cell ? -1 : 1;
+      const auto side = [&](float coordinate, std::int64_t c) -> std::int64_t {
+        return double{coordinate} - eps < static_cast<double>(c) * cell ? -1 : 1;
       };
       const std::int64_t sx = side(a.x, cx), sy = side(a.y, cy), sz = side(a.z, cz);
       for (int corner = 0; corner < 8; ++corner) {

@@ -48,6 +48,7 @@ MeshOperation operationOf(const MeshTool& tool) {
 
 std::vector<DataHandler::MeshTarget> targetsOf(const std::vector<MeshToolFrame>& frames) {
   std::vector<DataHandler::MeshTarget> targets;
+  targets.reserve(frames.size());
   for (const MeshToolFrame& f : frames) targets.push_back({f.frame, f.mesh});
   return targets;
 }
@@ -133,9 +134,10 @@ void MeshTools::buildMenu(QMenu& menu) {
   });
   QMenu* mirror = menu.addMenu("&Mirror");
   const std::pair<const char*, Axis> axes[] = {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
-  for (const auto& [name, axis] : axes) {
-    const std::string caption = std::string("Across &") + name;
-    on(add(*mirror, std::string("FrameMirror") + name, caption.c_str(),
+  for (const auto& entry : axes) {
+    const Axis axis = entry.second;
+    const std::string caption = std::string("Across &") + entry.first;
+    on(add(*mirror, std::string("FrameMirror") + entry.first, caption.c_str(),
            "Mirror the meshes, their faces still facing out"),
        [this, axis] {
          MeshTool t = tool(K::Mirror);

@@ -30,7 +30,7 @@ inline Frame TriangleSoup(int n) {
         for (int k = 0; k < 3; ++k) {
           const Vector& p = corner[tri[k]];
           f.vertices.push_back(p);
-          f.textureCoords.textureCoords.push_back({p.x / n, p.y / n});
+          f.textureCoords.textureCoords.push_back({p.x / float(n), p.y / float(n)});
         }
         f.faces.push_back({first, first + 1, first + 2});
       }
