@@ -103,7 +103,7 @@ struct Scene {
     view.cameraDistance = 18;
     threeD.Attach(model, view);
     threeD.graphicsInterface = graphicsInterface;
-    threeD.renderMode = renderMode;
+    threeD.settings.renderMode = static_cast<RenderMode>(renderMode);
     threeD.angleX = 0;
     threeD.angleY = 0;
   }
@@ -113,20 +113,14 @@ struct Scene {
 class OffscreenGL : public ThreeDRenderer {
  public:
   void Resize(ThreeDView& v) override { gl.SetProjection(v.clientWidth, v.clientHeight); }
-  void BeginRender(ThreeDView& v) override { gl.BeginPicture(settings(v)); }
+  void BeginRender(ThreeDView& v) override { gl.BeginPicture(v.settings); }
   bool WantsTranslucentPass(const ThreeDView& v) const override {
-    return v.renderMode == 2 && v.allowTransparent;
+    return v.settings.renderMode == RenderMode::Smooth && v.settings.allowTransparent;
   }
   void RenderFrame(ThreeDView& v, Frame& frame, const FrameTransformMatrix& mv) override {
-    gl.RenderFrame(frame, mv, v.renderPass, v.data->materials, settings(v));
+    gl.RenderFrame(frame, mv, v.renderPass, v.data->materials, v.settings);
   }
   void EndRender(ThreeDView&) override { glFinish(); }
-  static GLSettings settings(const ThreeDView& v) {
-    GLSettings s;
-    s.renderMode = v.renderMode;
-    s.allowTransparent = v.allowTransparent;
-    return s;
-  }
   GLRenderer gl;
 };
 
@@ -147,8 +141,7 @@ void RenderOpenGL(benchmark::State& state, bool frontFacing) {
   target.bind();
   Scene scene(kOpenGLInterface, static_cast<int>(state.range(0)), frontFacing);
   OffscreenGL renderer;
-  renderer.gl.InitState(1024, 768, scene.model.materials, OffscreenGL::settings(scene.threeD),
-                        scene.threeD.lightDirection);
+  renderer.gl.InitState(1024, 768, scene.model.materials, scene.threeD.settings);
   scene.threeD.SetRenderer(&renderer);
   scene.threeD.FrameResize(1024, 768);
   for (auto _ : state) scene.threeD.Render();

@@ -78,7 +78,7 @@ void RenderGlobe(benchmark::State& state) {
   ThreeDView threeD;
   threeD.Attach(model, view);
   threeD.graphicsInterface = kSoftwareInterface;
-  threeD.renderMode = static_cast<int>(state.range(1));
+  threeD.settings.renderMode = static_cast<RenderMode>(state.range(1));
   SoftwareRenderer renderer;
   threeD.SetRenderer(&renderer);
   threeD.FrameResize(1024, 768);

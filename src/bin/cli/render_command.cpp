@@ -58,7 +58,7 @@ bool parseAngles(const std::string& text, float (&angles)[3]) {
 struct Options {
   std::string model, out;
   int width = 640, height = 480;
-  int renderMode = 2;
+  RenderMode renderMode = RenderMode::Smooth;
   bool haveAngles = false;
   float angles[3] = {0, 0, 0};
   bool haveDistance = false;
@@ -87,11 +87,11 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
     } else if (a == "--mode") {
       const std::string& v = args[++i];
       if (v == "wire") {
-        o.renderMode = 0;
+        o.renderMode = RenderMode::Wireframe;
       } else if (v == "flat") {
-        o.renderMode = 1;
+        o.renderMode = RenderMode::Flat;
       } else if (v == "smooth") {
-        o.renderMode = 2;
+        o.renderMode = RenderMode::Smooth;
       } else {
         return "--mode takes wire, flat or smooth";
       }
@@ -153,8 +153,8 @@ int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
     ThreeDView threeD;
     threeD.Attach(model, view);
     threeD.graphicsInterface = kSoftwareInterface;
-    threeD.renderMode = o.renderMode;
-    threeD.allowTransparent = o.allowTransparent;
+    threeD.settings.renderMode = o.renderMode;
+    threeD.settings.allowTransparent = o.allowTransparent;
     if (o.haveAngles) {
       threeD.angleX = o.angles[0];
       threeD.angleY = o.angles[1];
@@ -163,6 +163,7 @@ int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
     SoftwareRenderer renderer;
     threeD.SetRenderer(&renderer);
     threeD.FrameResize(o.width, o.height);
+    threeD.Render();
     picture = renderer.picture();
   }
   // Written like a model save: a full disk leaves the old picture as it was.

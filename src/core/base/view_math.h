@@ -13,7 +13,8 @@ namespace cme {
 inline constexpr float kPi = 3.1415925f;
 
 // Projection constants the software and OpenGL renderers share.
-inline constexpr float kFieldOfView = kPi * (1.0f / 3.0f);  // 60 degrees
+inline constexpr double kFieldOfViewDegrees = 60.0;         // as OpenGL's perspective takes it
+inline constexpr float kFieldOfView = kPi * (1.0f / 3.0f);  // the same in radians
 inline constexpr float kNearPlane = 0.25f;
 inline constexpr float kFarPlane = 5000.0f;
 
@@ -39,14 +40,6 @@ inline float dotproduct(const Vector& a, const Vector& b) {
 // v divided by its length; the zero vector stays zero.
 Vector Normalize(const Vector& v);
 Vector AverageNorm(int n, const Vector* list);
-
-// Mean z of n (at least 1) render vertices; any record with a `position` Vector.
-template <class V>
-float AverageZ(int n, const V* list) {
-  float sum = 0;
-  for (int i = 0; i < n; ++i) sum += list[i].position.z;
-  return sum / static_cast<float>(n);
-}
 
 // Truncates toward zero, then adds one when the fraction is at least 0.5: halves round up for
 // non-negative values, negative values truncate.

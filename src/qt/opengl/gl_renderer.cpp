@@ -30,7 +30,7 @@ bool TextureHasAlpha(const MaterialData& mat) {
 }  // namespace
 
 void GLRenderer::InitState(int width, int height, const std::vector<MaterialData>& materials,
-                           const GLSettings& settings, const Vector& lightDirection) {
+                           const RenderSettings& settings) {
 #if defined(__GLIBC__)
   // A software driver (Mesa's llvmpipe) frees much of the memory it draws a picture with and
   // takes it again for the next one; by default glibc hands that top of the heap back to the
@@ -50,7 +50,8 @@ void GLRenderer::InitState(int width, int height, const std::vector<MaterialData
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
   glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 1.0f);
   // Set while the model-view matrix is the identity, so the light stays fixed to the eye.
-  const GLfloat position[4] = {lightDirection.x, lightDirection.y, -lightDirection.z, 0};
+  const Vector& light = settings.lightDirection;
+  const GLfloat position[4] = {light.x, light.y, -light.z, 0};
   const GLfloat white[4] = {1, 1, 1, 1};
   glLightfv(GL_LIGHT0, GL_POSITION, position);
   glLightfv(GL_LIGHT0, GL_AMBIENT, white);
@@ -73,7 +74,7 @@ void GLRenderer::InitState(int width, int height, const std::vector<MaterialData
     }
   }
   ApplyGLState(settings);
-  appliedRenderMode = settings.renderMode;
+  appliedRenderMode_ = settings.renderMode;
 }
 
 void GLRenderer::SetProjection(int width, int height) {
@@ -81,29 +82,30 @@ void GLRenderer::SetProjection(int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(60.0, static_cast<double>(width) / height, 0.25, 5000.0);
+  gluPerspective(kFieldOfViewDegrees, static_cast<double>(width) / height, double{kNearPlane},
+                 double{kFarPlane});
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
 
-void GLRenderer::ApplyGLState(const GLSettings& settings) {
+void GLRenderer::ApplyGLState(const RenderSettings& settings) {
   const ColorRef c = settings.ThreeDWinColor;
   glClearColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f);
   switch (settings.renderMode) {
-    case 2:
+    case RenderMode::Smooth:
       glEnable(GL_BLEND);
       glEnable(GL_LIGHTING);
       glEnable(GL_COLOR_MATERIAL);
       glShadeModel(GL_SMOOTH);
       break;
-    case 1:
+    case RenderMode::Flat:
       glDisable(GL_BLEND);
       glEnable(GL_LIGHTING);
       glEnable(GL_COLOR_MATERIAL);
       glShadeModel(GL_FLAT);
       break;
-    default:
+    case RenderMode::Wireframe:
       glDisable(GL_BLEND);
       glDisable(GL_LIGHTING);
       glDisable(GL_COLOR_MATERIAL);
@@ -137,38 +139,33 @@ void GLRenderer::UploadTexture(Texture& texture) {
                GL_UNSIGNED_BYTE, staging.data());
 }
 
-void GLRenderer::BeginPicture(const GLSettings& settings) {
-  if (settings.renderMode != appliedRenderMode) {
+void GLRenderer::BeginPicture(const RenderSettings& settings) {
+  if (settings.renderMode != appliedRenderMode_) {
     ApplyGLState(settings);
-    appliedRenderMode = settings.renderMode;
+    appliedRenderMode_ = settings.renderMode;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GLRenderer::RenderFrame(const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
                              const std::vector<MaterialData>& materials,
-                             const GLSettings& settings) {
+                             const RenderSettings& settings) {
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(mv.m);
   const auto& slots = frame.materialList.materials;
-  if (frame.hasMaterialList && !slots.empty() && settings.renderMode != 0) {
+  if (frame.hasMaterialList && !slots.empty() && settings.renderMode != RenderMode::Wireframe) {
     // A slot naming no material of the model is passed over.
-    auto material = [&](std::size_t m) -> const MaterialData* {
-      const int index = slots[m];
-      return index >= 0 && static_cast<std::size_t>(index) < materials.size() ? &materials[index]
-                                                                              : nullptr;
-    };
     glDepthMask(GL_TRUE);
     for (std::size_t m = 0; m < slots.size(); ++m) {
-      const MaterialData* mat = material(m);
+      const MaterialData* mat = SlotMaterial(frame, m, materials);
       if (!mat) continue;
       const bool opaque = mat->alpha == 1.0f && renderPass == 0;
-      if ((opaque || settings.renderMode == 1) && !TextureHasAlpha(*mat))
+      if ((opaque || settings.renderMode == RenderMode::Flat) && !TextureHasAlpha(*mat))
         DrawMeshGL(static_cast<int>(m), frame, mv, renderPass, *mat, settings);
     }
     glDepthMask(GL_FALSE);
     for (std::size_t m = 0; m < slots.size(); ++m) {
-      const MaterialData* mat = material(m);
+      const MaterialData* mat = SlotMaterial(frame, m, materials);
       if (!mat) continue;
       if (renderPass != 0 && (mat->alpha != 1.0f || TextureHasAlpha(*mat)))
         DrawMeshGL(static_cast<int>(m), frame, mv, renderPass, *mat, settings);
@@ -176,10 +173,8 @@ void GLRenderer::RenderFrame(const Frame& frame, const FrameTransformMatrix& mv,
     glDepthMask(GL_TRUE);
     return;
   }
-  if (settings.renderMode != 0 || renderPass != 0) return;
-  SetColor(frame.selectState == 1   ? settings.WireRenderSelected
-           : frame.selectState == 2 ? settings.WireRenderSelectedChild
-                                    : settings.WireRenderUnselected);
+  if (settings.renderMode != RenderMode::Wireframe || renderPass != 0) return;
+  SetColor(settings.WireColor(frame.selectState));
   // Every face as a closed outline through its corners, in the frame's own coordinates.
   indices_.clear();
   const std::size_t vertexCount = frame.vertices.size();
@@ -204,9 +199,10 @@ void GLRenderer::RenderFrame(const Frame& frame, const FrameTransformMatrix& mv,
 }
 
 void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv,
-                            int renderPass, const MaterialData& mat, const GLSettings& settings) {
-  const int mode = settings.renderMode;
-  if (mat.hasTexture && mode != 1 && mat.texture) {
+                            int renderPass, const MaterialData& mat,
+                            const RenderSettings& settings) {
+  const RenderMode mode = settings.renderMode;
+  if (mat.hasTexture && mode != RenderMode::Flat && mat.texture) {
     glEnable(GL_TEXTURE_2D);
     if (mat.texture->glTexture == 0) UploadTexture(*mat.texture);
     glBindTexture(GL_TEXTURE_2D, mat.texture->glTexture);
@@ -214,7 +210,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
     glDisable(GL_TEXTURE_2D);
   }
 
-  const float a = mode == 1 ? 1.0f : mat.alpha;
+  const float a = mode == RenderMode::Flat ? 1.0f : mat.alpha;
   const GLfloat ambient[4] = {mat.ambient.x, mat.ambient.y, mat.ambient.z, a};
   const GLfloat diffuse[4] = {mat.diffuse.x, mat.diffuse.y, mat.diffuse.z, a};
   const GLfloat specular[4] = {mat.specular.x, mat.specular.y, mat.specular.z, a};
@@ -248,27 +244,20 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
       if (FaceSlot(list, f) == slot) faces_.push_back(f);
     }
   } else {
-    if (mode != 2) return;
-    // Farthest faces first (eye-space z grows toward the viewer).
+    if (mode != RenderMode::Smooth) return;
+    // Farthest faces first; eye-space z grows toward the viewer, so the depth is its negation.
     order_.clear();
+    const std::vector<Vector>& vertices = frame.vertices;
     for (std::size_t f = 0; f < faceCount; ++f) {
       if (FaceSlot(list, f) != slot) continue;
-      const FaceP& face = frame.faces[f];
-      float sum = 0;
-      int corners = 0;
-      for (std::size_t j = 0; j < face.indices.size(); ++j) {
-        const int v = face.indices[j];
-        if (v < 0 || static_cast<std::size_t>(v) >= frame.vertices.size()) continue;
-        sum += VectorMatrix(frame.vertices[v], mv).z;
-        ++corners;
-      }
-      order_.emplace_back(corners ? sum / static_cast<float>(corners) : 0.0f, f);
+      const float z = MeanDepth(frame.faces[f].indices, vertices.size(),
+                                [&](std::size_t v) { return VectorMatrix(vertices[v], mv).z; });
+      order_.push_back({-z, static_cast<int>(f)});
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const auto& l, const auto& r) { return l.first < r.first; });
-    for (const auto& entry : order_) faces_.push_back(entry.second);
+    SortFarthestFirst(order_);
+    for (const polygon& entry : order_) faces_.push_back(static_cast<std::size_t>(entry.face));
   }
-  DrawFaces(frame, mat, mode);
+  DrawFaces(frame, mat, mode == RenderMode::Smooth);
 }
 
 namespace {
@@ -417,8 +406,7 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
   }
 }
 
-void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, int renderMode) {
-  const bool smooth = renderMode == 2;
+void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth) {
   // A mesh without normals is lit by the normals its faces give it (the software view's rule);
   // per-face normals in flat shading need the corners apart.
   if (!frame.hasNormals && smooth) VertexNormals(frame, vertexNormals_);

@@ -6,59 +6,53 @@
 // each texture is uploaded once per context and then only bound.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/base/large_arrays.h"
 #include "core/image/image.h"
+#include "core/render/view3d/draw_order.h"
+#include "core/render/view3d/render_settings.h"
 #include "core/scene/frame.h"
 #include "core/scene/material.h"
 
 namespace cme {
 
-struct GLSettings {
-  int renderMode = 2;  // 0 wireframe, 1 flat, 2 smooth
-  bool allowTransparent = true;
-  ColorRef ThreeDWinColor = 0x000000;
-  ColorRef WireRenderSelected = 0x0000FF;
-  ColorRef WireRenderSelectedChild = 0x00FF00;
-  ColorRef WireRenderUnselected = 0xFF0000;
-};
-
 class GLRenderer {
  public:
   // The fixed state, the projection for the size, every material's texture, then the render
-  // mode state. `lightDirection` is the view's light, sent as a directional light fixed to the eye.
+  // mode state. The settings' light is sent as a directional light fixed to the eye.
   void InitState(int width, int height, const std::vector<MaterialData>& materials,
-                 const GLSettings& settings, const Vector& lightDirection);
+                 const RenderSettings& settings);
   // Viewport and projection for a new size (a height of 0 counts as 1).
   void SetProjection(int width, int height);
-  void ApplyGLState(const GLSettings& settings);
+  void ApplyGLState(const RenderSettings& settings);
   // The next picture applies the render-mode state again (a new background colour).
-  void ForceApply() { appliedRenderMode = 10; }
+  void ForceApply() { appliedRenderMode_.reset(); }
 
   // Start of a picture: the mode state if it changed, then clear colour and depth.
-  void BeginPicture(const GLSettings& settings);
+  void BeginPicture(const RenderSettings& settings);
   // One frame in one pass; `mv` is the frame's model-view matrix.
   void RenderFrame(const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
-                   const std::vector<MaterialData>& materials, const GLSettings& settings);
+                   const std::vector<MaterialData>& materials, const RenderSettings& settings);
 
   static void UploadTexture(Texture& texture);
 
-  int appliedRenderMode = 10;
-
  private:
   void DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
-                  const MaterialData& mat, const GLSettings& settings);
+                  const MaterialData& mat, const RenderSettings& settings);
   // Draws faces_ from arrays.
-  void DrawFaces(const Frame& frame, const MaterialData& mat, int renderMode);
+  void DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth);
   // The triangles of faces_ over the frame's own lists, when every corner's normal and texture
   // coordinate are those of its vertex; false otherwise.
   bool SharedFan(const Frame& frame);
   // The arrays of faces_ corner by corner, and their triangles.
   void CornerFan(const Frame& frame, const MaterialData& mat, bool smooth);
 
-  std::vector<std::pair<float, std::size_t>> order_;  // translucent faces by depth
-  LargeArray<std::size_t> faces_;                     // the faces to draw, in order
+  // The render mode whose state is applied; none before the first picture and after ForceApply.
+  std::optional<RenderMode> appliedRenderMode_;
+  std::vector<polygon> order_;     // translucent faces by depth
+  LargeArray<std::size_t> faces_;  // the faces to draw, in order
   // The arrays of one draw: per corner, or only the texture coordinates (flipped) and the
   // triangles when the frame's own lists can be drawn from.
   LargeArray<float> positions_, normals_, texCoords_, colours_;

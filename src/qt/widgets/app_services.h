@@ -5,7 +5,7 @@
 
 #include "core/base/ports.h"
 #include "core/edit/data_handler.h"
-#include "qt/widgets/color_settings.h"
+#include "core/image/view_colors.h"
 
 namespace cme {
 

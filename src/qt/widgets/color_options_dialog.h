@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "core/base/ports.h"
-#include "qt/widgets/color_settings.h"
+#include "core/image/view_colors.h"
 
 class QPushButton;
 

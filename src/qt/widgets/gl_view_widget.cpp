@@ -28,33 +28,19 @@ GLViewWidget::~GLViewWidget() {
   if (view_.renderer() == &adapter_) view_.SetRenderer(nullptr);
 }
 
-GLSettings GLViewWidget::SettingsOf(const ThreeDView& view) {
-  GLSettings s;
-  s.renderMode = view.renderMode;
-  s.allowTransparent = view.allowTransparent;
-  s.ThreeDWinColor = view.ThreeDWinColor;
-  s.WireRenderSelected = view.WireRenderSelected;
-  s.WireRenderSelectedChild = view.WireRenderSelectedChild;
-  s.WireRenderUnselected = view.WireRenderUnselected;
-  return s;
-}
-
 void GLViewWidget::initializeGL() {
   painting_ = true;
   const qreal ratio = devicePixelRatioF();
   static const std::vector<MaterialData> none;
   gl_.InitState(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio),
-                view_.data ? view_.data->materials : none, SettingsOf(view_), view_.lightDirection);
+                view_.data ? view_.data->materials : none, view_.settings);
   initialized_ = true;
   painting_ = false;
 }
 
 void GLViewWidget::resizeGL(int w, int h) {
   // The view keeps its projection for the mouse tools; the picture follows in paintGL.
-  ThreeDRenderer* active = view_.renderer();
-  view_.SetRenderer(nullptr);
   view_.FrameResize(w, h);
-  view_.SetRenderer(active);
   painting_ = true;
   const qreal ratio = devicePixelRatioF();
   gl_.SetProjection(static_cast<int>(w * ratio), static_cast<int>(h * ratio));
@@ -88,18 +74,17 @@ void GLViewWidget::Adapter::Resize(ThreeDView&) {
 
 void GLViewWidget::Adapter::BeginRender(ThreeDView& view) {
   if (!owner_.drawing()) return;
-  owner_.gl_.BeginPicture(SettingsOf(view));
-  view.appliedRenderMode = owner_.gl_.appliedRenderMode;
+  owner_.gl_.BeginPicture(view.settings);
 }
 
 bool GLViewWidget::Adapter::WantsTranslucentPass(const ThreeDView& view) const {
-  return view.renderMode == 2 && view.allowTransparent;
+  return view.settings.renderMode == RenderMode::Smooth && view.settings.allowTransparent;
 }
 
 void GLViewWidget::Adapter::RenderFrame(ThreeDView& view, Frame& frame,
                                         const FrameTransformMatrix& modelView) {
   if (!owner_.drawing() || !view.data) return;
-  owner_.gl_.RenderFrame(frame, modelView, view.renderPass, view.data->materials, SettingsOf(view));
+  owner_.gl_.RenderFrame(frame, modelView, view.renderPass, view.data->materials, view.settings);
 }
 
 }  // namespace cme

@@ -36,7 +36,7 @@ class GLViewWidget : public QOpenGLWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // ThreeDRenderer over GLRenderer; the view's settings become GLSettings for each call.
+  // ThreeDRenderer over GLRenderer, which draws with the view's settings.
   class Adapter : public ThreeDRenderer {
    public:
     explicit Adapter(GLViewWidget& owner) : owner_(owner) {}
@@ -51,7 +51,6 @@ class GLViewWidget : public QOpenGLWidget {
     GLViewWidget& owner_;
   };
 
-  static GLSettings SettingsOf(const ThreeDView& view);
   bool drawing() const { return painting_; }
 
   ThreeDView& view_;

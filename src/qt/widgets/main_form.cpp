@@ -200,9 +200,9 @@ void TMainForm::buildCommands() {
   on("EditRename", &TMainForm::EditRenameExecute);
   on("ViewFitAll", &TMainForm::ViewFitAllExecute);
   on("ColorOptionsAction", &TMainForm::ColorOptionsActionExecute);
-  on("Rwire", [this] { ChildRenderMode(0); });
-  on("Rflat", [this] { ChildRenderMode(1); });
-  on("Rfull", [this] { ChildRenderMode(2); });
+  on("Rwire", [this] { ChildRenderMode(RenderMode::Wireframe); });
+  on("Rflat", [this] { ChildRenderMode(RenderMode::Flat); });
+  on("Rfull", [this] { ChildRenderMode(RenderMode::Smooth); });
   on("Rallowtrans", &TMainForm::ChildTrans);
   on("Rbackwards", &TMainForm::ChildBackwards);
   on("OpenGLAction", [this] { SetGraphicsInterface(1); });
@@ -371,14 +371,14 @@ void TMainForm::updateCommands() {
   set("ViewFitAll", open);
   set("ColorOptionsAction", true);
 
-  const int mode = open ? child->ThreeDWin->renderMode() : -1;
   set("Rwire", open);
   set("Rflat", open);
   set("Rfull", open);
   if (open) {
-    check("Rwire", mode == 0);
-    check("Rflat", mode == 1);
-    check("Rfull", mode == 2);
+    const RenderMode mode = child->ThreeDWin->renderMode();
+    check("Rwire", mode == RenderMode::Wireframe);
+    check("Rflat", mode == RenderMode::Flat);
+    check("Rfull", mode == RenderMode::Smooth);
   }
   set("Rallowtrans", open);
   set("Rbackwards", open);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "core/render/view3d/render_settings.h"
 #include "qt/widgets/app_services.h"
 
 class QLabel;
@@ -79,7 +80,7 @@ class TMainForm : public QMainWindow {
   void EditUndo1Execute();
   void EditRedo1Execute();
   void ColorOptionsActionExecute();
-  void ChildRenderMode(int mode);
+  void ChildRenderMode(RenderMode mode);
   void ChildTrans();
   void ChildBackwards();
   void SetGraphicsInterface(int graphicsInterface);

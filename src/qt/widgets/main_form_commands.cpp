@@ -164,17 +164,17 @@ void TMainForm::ColorOptionsActionExecute() {
   if (TMDIChild* child = activeChild()) child->render3d();
 }
 
-void TMainForm::ChildRenderMode(int mode) {
+void TMainForm::ChildRenderMode(RenderMode mode) {
   TMDIChild* child = activeChild();
   if (child && child->ThreeDWin->renderMode() != mode) {
     child->ThreeDWin->setRenderMode(mode);
     child->render3d();
   }
   // The check marks follow the active window, also when nothing changed.
-  const int shown = child ? child->ThreeDWin->renderMode() : -1;
-  command("Rwire")->setChecked(shown == 0);
-  command("Rflat")->setChecked(shown == 1);
-  command("Rfull")->setChecked(shown == 2);
+  const auto shown = [child](RenderMode m) { return child && child->ThreeDWin->renderMode() == m; };
+  command("Rwire")->setChecked(shown(RenderMode::Wireframe));
+  command("Rflat")->setChecked(shown(RenderMode::Flat));
+  command("Rfull")->setChecked(shown(RenderMode::Smooth));
 }
 
 void TMainForm::ChildTrans() {

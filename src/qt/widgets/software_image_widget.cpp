@@ -22,11 +22,9 @@ void SoftwareImageWidget::drawIfStale() {
   if (!stale_) return;
   stale_ = false;
   if (view_.clientWidth != width() || view_.clientHeight != height()) {
-    // FrameResize draws as well.
     view_.FrameResize(width(), height());
-  } else {
-    view_.Render();
   }
+  view_.Render();
 }
 
 void SoftwareImageWidget::paintEvent(QPaintEvent*) {

@@ -22,12 +22,16 @@ TThreeDWinFrame::TThreeDWinFrame(DataHandler& model, ViewState& view, QWidget* p
 
 TThreeDWinFrame::~TThreeDWinFrame() { core_->SetRenderer(nullptr); }
 
-int TThreeDWinFrame::renderMode() const { return core_->renderMode; }
-void TThreeDWinFrame::setRenderMode(int mode) { core_->renderMode = mode; }
-bool TThreeDWinFrame::allowTransparent() const { return core_->allowTransparent; }
-void TThreeDWinFrame::setAllowTransparent(bool on) { core_->allowTransparent = on; }
-bool TThreeDWinFrame::showHiddenTransparent() const { return core_->showHiddenTransparent; }
-void TThreeDWinFrame::setShowHiddenTransparent(bool on) { core_->showHiddenTransparent = on; }
+RenderMode TThreeDWinFrame::renderMode() const { return core_->settings.renderMode; }
+void TThreeDWinFrame::setRenderMode(RenderMode mode) { core_->settings.renderMode = mode; }
+bool TThreeDWinFrame::allowTransparent() const { return core_->settings.allowTransparent; }
+void TThreeDWinFrame::setAllowTransparent(bool on) { core_->settings.allowTransparent = on; }
+bool TThreeDWinFrame::showHiddenTransparent() const {
+  return core_->settings.showHiddenTransparent;
+}
+void TThreeDWinFrame::setShowHiddenTransparent(bool on) {
+  core_->settings.showHiddenTransparent = on;
+}
 
 QWidget* TThreeDWinFrame::surface() const {
   if (gl_) return gl_.get();
@@ -90,14 +94,14 @@ void TThreeDWinFrame::Render() {
 
 void TThreeDWinFrame::setColours(ColorRef background, ColorRef selected, ColorRef selectedChild,
                                  ColorRef unselected) {
-  core_->ThreeDWinColor = background;
-  core_->WireRenderSelected = selected;
-  core_->WireRenderSelectedChild = selectedChild;
-  core_->WireRenderUnselected = unselected;
+  RenderSettings& s = core_->settings;
+  s.ThreeDWinColor = background;
+  s.WireRenderSelected = selected;
+  s.WireRenderSelectedChild = selectedChild;
+  s.WireRenderUnselected = unselected;
 }
 
 void TThreeDWinFrame::ApplyGLState() {
-  core_->appliedRenderMode = 10;
   if (gl_) gl_->forceApply();
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/edit/data_handler.h"
 #include "core/image/image.h"
+#include "core/render/view3d/render_settings.h"
 #include "core/scene/view_state.h"
 
 namespace cme {
@@ -24,8 +25,8 @@ class TThreeDWinFrame : public QWidget {
   TThreeDWinFrame(DataHandler& model, ViewState& view, QWidget* parent = nullptr);
   ~TThreeDWinFrame() override;
 
-  int renderMode() const;
-  void setRenderMode(int mode);
+  RenderMode renderMode() const;
+  void setRenderMode(RenderMode mode);
   bool allowTransparent() const;
   void setAllowTransparent(bool on);
   bool showHiddenTransparent() const;

@@ -64,14 +64,6 @@ TEST(ViewMathTest, Round) {
   }
 }
 
-TEST(ViewMathTest, AverageZOfRenderVertices) {
-  struct V {
-    Vector position;
-  };
-  const V vs[] = {{{0, 0, 1}}, {{0, 0, 2}}, {{0, 0, 6}}};
-  EXPECT_FLOAT_EQ(AverageZ(3, vs), 3.0f);
-}
-
 TEST(ViewMathTest, CameraMatrixForBothInterfaces) {
   const FrameTransformMatrix s = ViewMatrix(0, 0, 0, 30, kSoftwareInterface);
   FrameTransformMatrix expected = Translation(0, 0, 30);

@@ -141,15 +141,15 @@ void MainWindowTest::checkMarksFollowTheActiveWindow() {
   e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
   e.trigger("Rwire");
   e.form->SetGraphicsInterface(0);
-  QCOMPARE(b->ThreeDWin->renderMode(), 0);
+  QCOMPARE(b->ThreeDWin->renderMode(), RenderMode::Wireframe);
   QVERIFY(e.checked("Rwire") && !e.checked("Rfull"));
   QVERIFY(e.checked("SoftwareAction") && !e.checked("OpenGLAction"));
 
   e.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
   QVERIFY(e.checked("Rfull") && !e.checked("Rwire"));
   QVERIFY(e.checked("OpenGLAction") && !e.checked("SoftwareAction"));
-  QCOMPARE(a->ThreeDWin->renderMode(), 2);
-  QCOMPARE(b->ThreeDWin->renderMode(), 0);
+  QCOMPARE(a->ThreeDWin->renderMode(), RenderMode::Smooth);
+  QCOMPARE(b->ThreeDWin->renderMode(), RenderMode::Wireframe);
   QCOMPARE(b->ThreeDWin->graphicsInterface(), 0);
 }
 
@@ -159,11 +159,11 @@ void MainWindowTest::renderCommandsChangeOnlyTheActiveWindow() {
   TMDIChild* b = e.open(Fixture("scene.x"));
   QCOMPARE(e.form->activeChild(), b);
   e.trigger("Rflat");
-  QCOMPARE(b->ThreeDWin->renderMode(), 1);
-  QCOMPARE(a->ThreeDWin->renderMode(), 2);
+  QCOMPARE(b->ThreeDWin->renderMode(), RenderMode::Flat);
+  QCOMPARE(a->ThreeDWin->renderMode(), RenderMode::Smooth);
   // The checked mode again changes nothing and keeps its mark.
   e.trigger("Rflat");
-  QCOMPARE(b->ThreeDWin->renderMode(), 1);
+  QCOMPARE(b->ThreeDWin->renderMode(), RenderMode::Flat);
   QVERIFY(e.form->command("Rflat")->isChecked());
   // OpenGL on a window that already uses it keeps the same surface.
   QWidget* before = b->ThreeDWin->findChild<QWidget*>("GLView");
@@ -315,7 +315,7 @@ void MainWindowTest::colourOptionsRecolourEveryWindow() {
   });
   e.form->ColorOptionsActionExecute();
   for (TMDIChild* c : {a, b}) {
-    QCOMPARE(c->ThreeDWin->core().ThreeDWinColor, ColorRef{0xFFFFFF});
+    QCOMPARE(c->ThreeDWin->core().settings.ThreeDWinColor, ColorRef{0xFFFFFF});
     QCOMPARE(c->TwoDWins[0]->WorldAxes, ColorRef{0x123456});
     QCOMPARE(c->TwoDWins[2]->TwoDWinColor, ColorRef{0xFFFFFF});
   }
@@ -331,7 +331,7 @@ void MainWindowTest::colourOptionsCancelKeepsEverything() {
     d.reject();
   });
   e.form->ColorOptionsActionExecute();
-  QCOMPARE(a->ThreeDWin->core().ThreeDWinColor, ColorRef{0});
+  QCOMPARE(a->ThreeDWin->core().settings.ThreeDWinColor, ColorRef{0});
   QCOMPARE(e.form->colorOptions().colors().ThreeDWinColor, ColorRef{0});
 }
 
@@ -346,7 +346,7 @@ void MainWindowTest::newWindowTakesOnly3DColours() {
   });
   e.form->ColorOptionsActionExecute();
   TMDIChild* c = e.open(Fixture("scene.x"));
-  QCOMPARE(c->ThreeDWin->core().ThreeDWinColor, ColorRef{0xFFFFFF});
+  QCOMPARE(c->ThreeDWin->core().settings.ThreeDWinColor, ColorRef{0xFFFFFF});
   QCOMPARE(c->TwoDWins[0]->TwoDWinColor, ColorRef{0xFFFFFF});  // built-in white, not yellow
 }
 

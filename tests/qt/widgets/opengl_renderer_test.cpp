@@ -57,9 +57,9 @@ void AddSquare(Frame& f, float z, float u) {
 
 // One picture of the frame's opaque pass by a fresh renderer, lit from the eye.
 QImage DrawOpaque(Context& gl, const Frame& f, const FrameTransformMatrix& mv,
-                  const std::vector<MaterialData>& materials, const GLSettings& settings) {
+                  const std::vector<MaterialData>& materials, const RenderSettings& settings) {
   GLRenderer r;
-  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.InitState(kSize, kSize, materials, settings);
   r.BeginPicture(settings);
   r.RenderFrame(f, mv, 0, materials, settings);
   glFinish();
@@ -133,9 +133,9 @@ void OpenGLRendererTest::materialStatePerSlot() {
   f.renderBackwards = backwards;
   f.materialList.materials = {0};
   AddSquare(f, -5, 0.5f);
-  GLSettings settings;
+  RenderSettings settings;
   GLRenderer r;
-  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.InitState(kSize, kSize, materials, settings);
   r.BeginPicture(settings);
   r.RenderFrame(f, FrameTransformMatrix{}, alpha == 1.f ? 0 : 1, materials, settings);
   if (shininess >= 0) {
@@ -172,9 +172,9 @@ void OpenGLRendererTest::translucentFacesAreDrawnFarthestFirst() {
   f.materialList.materials = {0};
   AddSquare(f, -4, 0.75f);  // near: green, listed first
   AddSquare(f, -6, 0.25f);  // far: red
-  GLSettings settings;
+  RenderSettings settings;
   GLRenderer r;
-  r.InitState(kSize, kSize, materials, settings, Vector{0, 0, -1});
+  r.InitState(kSize, kSize, materials, settings);
   r.BeginPicture(settings);
   r.RenderFrame(f, FrameTransformMatrix{}, 0, materials, settings);  // draws nothing
   r.RenderFrame(f, FrameTransformMatrix{}, 1, materials, settings);
@@ -242,8 +242,8 @@ void OpenGLRendererTest::cornerListsOfTheirOwnDrawAsSharedOnes() {
                      Texel{255, 255, 0, 255}};
   m.texture = texture;
   std::vector<MaterialData> materials{m};
-  GLSettings settings;
-  settings.renderMode = mode;
+  RenderSettings settings;
+  settings.renderMode = static_cast<RenderMode>(mode);
   const auto draw = [&](const Frame& f) { return DrawOpaque(gl, f, {}, materials, settings); };
   const QImage shared = draw(Pentagon(false));
   QVERIFY(shared.pixel(kSize / 2, kSize / 2) != qRgb(0, 0, 0));
@@ -285,8 +285,8 @@ void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
   m.specular = {0, 0, 0};
   m.power = 0;
   std::vector<MaterialData> materials{m};
-  GLSettings settings;
-  settings.renderMode = mode;
+  RenderSettings settings;
+  settings.renderMode = static_cast<RenderMode>(mode);
   const auto draw = [&](const Frame& f, const FrameTransformMatrix& mv) {
     return DrawOpaque(gl, f, mv, materials, settings);
   };

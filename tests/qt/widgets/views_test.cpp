@@ -165,7 +165,7 @@ void ViewsTest::wireframeUsesTheSelectionColours() {
   TMDIChild* c = e.open(Fixture("scene.x"));
   e.form->SetGraphicsInterface(graphicsInterface);
   e.trigger("Rwire");
-  QCOMPARE(c->ThreeDWin->renderMode(), 0);
+  QCOMPARE(c->ThreeDWin->renderMode(), RenderMode::Wireframe);
   Select(c, "Frame frm-lid");
   QApplication::processEvents();
   QImage picture = c->ThreeDWin->picture();

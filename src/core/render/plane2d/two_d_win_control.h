@@ -11,6 +11,7 @@
 
 #include "core/image/canvas.h"
 #include "core/image/image.h"
+#include "core/image/view_colors.h"
 #include "core/render/plane2d/additional_math.h"
 #include "core/scene/view_state.h"
 
@@ -53,12 +54,13 @@ class TwoDWinControl : public AdditionalMath {
   Image bitmap;
   float centerU = 0, centerV = 0;
 
-  ColorRef TwoDWinColor = 0xFFFFFF;
-  ColorRef WireRenderSelected = 0x0000FF;
-  ColorRef WireRenderSelectedChild = 0x00FF00;
-  ColorRef WireRenderUnselected = 0xFF0000;
-  ColorRef WorldAxes = 0x808000;
-  ColorRef ObjAxes = 0x00FFFF;  // kept with the other colours; the object axes use fixed ones
+  ColorRef TwoDWinColor = kDefaultColors.TwoDWinColor;
+  ColorRef WireRenderSelected = kDefaultColors.WireRenderSelected;
+  ColorRef WireRenderSelectedChild = kDefaultColors.WireRenderSelectedChild;
+  ColorRef WireRenderUnselected = kDefaultColors.WireRenderUnselected;
+  ColorRef WorldAxes = kDefaultColors.WorldAxes;
+  ColorRef ObjAxes =
+      kDefaultColors.ObjAxes;  // kept with the others; the object axes use fixed ones
 
   Vector& TwoDCenter;
   float& TwoDScale;

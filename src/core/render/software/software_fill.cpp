@@ -307,7 +307,7 @@ void SoftwareRenderer::FillPolygon() {
     X[i] = static_cast<std::int64_t>(clipBuffer[j].position.x);
     Y[i] = static_cast<std::int64_t>(clipBuffer[j].position.y);
   };
-  if (renderMode == 2) {
+  if (settings.renderMode == RenderMode::Smooth) {
     const double tw = texture->width - 1, th = texture->height - 1;
     for (vectd& v : clipBuffer) {
       v.uv.u = static_cast<float>(v.uv.u * tw);

@@ -21,9 +21,6 @@ namespace {
 // The depth buffer holds 1/z; the far plane is the start value.
 constexpr float kClearDepth = 1.0f / kFarPlane;
 
-// Translucent lists longer than this are sorted in n log n time.
-constexpr std::size_t kLongestExchangeSort = 4096;
-
 // Projected pixels stay within this distance of the origin, so that garbage input (NaN or
 // enormous coordinates) can neither overflow the rounding nor make the fill loops endless.
 // Clipped polygons of real models never come near it.
@@ -114,7 +111,7 @@ SoftwareRenderer::SoftwareRenderer() {
 }
 
 void SoftwareRenderer::Resize(ThreeDView& view) {
-  image.Resize(view.clientWidth, view.clientHeight, PixelFromColor(view.ThreeDWinColor));
+  image.Resize(view.clientWidth, view.clientHeight, PixelFromColor(view.settings.ThreeDWinColor));
   stride = image.width();
   pixelCount = image.width() * image.height();
   depthBuffer.assign(static_cast<std::size_t>(pixelCount), kClearDepth);
@@ -142,39 +139,20 @@ void SoftwareRenderer::fitToView(const ThreeDView& view) {
 void SoftwareRenderer::BeginRender(ThreeDView& view) {
   if (image.width() != view.clientWidth || image.height() != view.clientHeight) Resize(view);
   fitToView(view);
-  renderMode = view.renderMode;
-  allowTransparent = view.allowTransparent;
-  showHiddenTransparent = view.showHiddenTransparent;
-  WireRenderSelected = view.WireRenderSelected;
-  WireRenderSelectedChild = view.WireRenderSelectedChild;
-  WireRenderUnselected = view.WireRenderUnselected;
-  lightDirection = view.lightDirection;
-  eyeDirection = view.eyeDirection;
+  settings = view.settings;
   materials_ = view.data != nullptr ? &view.data->materials : nullptr;
   projectedFrame_ = nullptr;
-  background_ = PixelFromColor(view.ThreeDWinColor);
+  background_ = PixelFromColor(settings.ThreeDWinColor);
   std::fill(rowPending_.begin(), rowPending_.end(), std::uint8_t{1});
   pendingRows_ = rowPending_.size();
 }
 
 bool SoftwareRenderer::WantsTranslucentPass(const ThreeDView& view) const {
   // Without transparency the translucent pass would visit every frame and draw nothing.
-  return view.allowTransparent;
+  return view.settings.allowTransparent;
 }
 
-void SoftwareRenderer::EndRender(ThreeDView& view) {
-  ClearPendingRows();
-  view.appliedRenderMode = view.renderMode;
-}
-
-void SoftwareRenderer::ClearImage(ColorRef background) {
-  std::fill(depthBuffer.begin(), depthBuffer.end(), kClearDepth);
-  Canvas canvas(image);
-  canvas.brushColor = background;
-  canvas.FillRect(0, 0, image.width(), image.height());
-  std::fill(rowPending_.begin(), rowPending_.end(), std::uint8_t{0});
-  pendingRows_ = 0;
-}
+void SoftwareRenderer::EndRender(ThreeDView&) { ClearPendingRows(); }
 
 void SoftwareRenderer::clearRow(std::size_t y) {
   SoftwareRenderer& picture = owner();
@@ -197,13 +175,8 @@ void SoftwareRenderer::ClearPendingRows() {
 }
 
 const MaterialData* SoftwareRenderer::slotMaterial(const Frame& frame, int slot) const {
-  const std::vector<int>& slots = frame.materialList.materials;
-  if (materials_ == nullptr || slot < 0 || static_cast<std::size_t>(slot) >= slots.size()) {
-    return nullptr;
-  }
-  const int m = slots[static_cast<std::size_t>(slot)];
-  if (m < 0 || static_cast<std::size_t>(m) >= materials_->size()) return nullptr;
-  return &(*materials_)[static_cast<std::size_t>(m)];
+  if (materials_ == nullptr || slot < 0) return nullptr;
+  return SlotMaterial(frame, static_cast<std::size_t>(slot), *materials_);
 }
 
 void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
@@ -248,19 +221,19 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
                 });
     // A mesh without normals is lit per face in flat shading (loadPolygon) and, in smooth
     // shading, by the normals its faces give each vertex; in the view cache only.
-    if (!frame.hasNormals && renderMode == 2) {
+    if (!frame.hasNormals && settings.renderMode == RenderMode::Smooth) {
       VertexNormals(frame, frame.worldNormals);
       for (Vector& n : frame.worldNormals) n = Normalize(NormMatrix(n, modelView));
     }
   }
   if (!frame.hasMaterialList || frame.materialList.materials.empty()) return;
-  if (view.renderPass != 0 && !allowTransparent) return;
+  if (view.renderPass != 0 && !settings.allowTransparent) return;
   const int slots = static_cast<int>(frame.materialList.materials.size());
   for (int m = 0; m < slots; ++m) {
     const MaterialData* material = slotMaterial(frame, m);
     if (material == nullptr) continue;
     const bool translucent = material->alpha != 1.0f;
-    if (view.renderPass == 0 ? (allowTransparent && translucent) : !translucent) continue;
+    if (view.renderPass == 0 ? (settings.allowTransparent && translucent) : !translucent) continue;
     DrawMaterial(m, frame);
   }
 }
@@ -286,10 +259,10 @@ void SoftwareRenderer::buildRenderList(const Frame& frame, int slot) {
   renderList.clear();
   for (std::size_t f = 0; f < frame.faces.size(); ++f) {
     if (FaceSlot(frame.materialList, f) != slot || !faceUsable(frame, f)) continue;
-    const IndexList& corners = frame.faces[f].indices;
-    float sum = 0;
-    for (int index : corners) sum += frame.worldVertices[static_cast<std::size_t>(index)].z;
-    renderList.push_back({sum / static_cast<float>(corners.size()), static_cast<int>(f)});
+    const std::vector<Vector>& eye = frame.worldVertices;
+    const float depth =
+        MeanDepth(frame.faces[f].indices, eye.size(), [&eye](std::size_t v) { return eye[v].z; });
+    renderList.push_back({depth, static_cast<int>(f)});
   }
 }
 
@@ -310,9 +283,11 @@ void SoftwareRenderer::loadPolygon(const Frame& frame, int face, bool projected)
     v.colour = {};
     v.specular = 0;
   }
-  if (!frame.hasNormals && renderMode != 0) {  // wireframe lights nothing
+  if (!frame.hasNormals &&
+      settings.renderMode != RenderMode::Wireframe) {  // wireframe lights nothing
     const Vector facing = FacingNormal(clipBuffer);
-    if (renderMode == 2 && frame.worldNormals.size() == frame.vertices.size()) {
+    if (settings.renderMode == RenderMode::Smooth &&
+        frame.worldNormals.size() == frame.vertices.size()) {
       // The vertices' normals, on the side of the face that is seen, as two-sided lighting
       // turns them.
       Vector sum;
@@ -360,50 +335,31 @@ Vector FacingNormal(const std::vector<vectd>& corners) {
 
 void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   renderBackwards = frame.renderBackwards;
-  if (renderMode != 0) {
+  if (settings.renderMode != RenderMode::Wireframe) {
     const MaterialData* material = slotMaterial(frame, slot);
     if (material == nullptr) return;
-    alpha = allowTransparent ? material->alpha : 1.0f;
+    alpha = settings.allowTransparent ? material->alpha : 1.0f;
     power = material->power;
     ambient = material->ambient;
     diffuse = material->diffuse;
     specular = material->specular;
-    if (renderMode == 2) {
+    if (settings.renderMode == RenderMode::Smooth) {
       const Texture* own = material->texture.get();
       texture = material->hasTexture && usableTexture(own) ? own : &defaultTexture;
     }
   }
 
-  const bool sorted = alpha != 1.0f && renderMode == 2;
+  const bool sorted = alpha != 1.0f && settings.renderMode == RenderMode::Smooth;
   if (sorted) {
     buildRenderList(frame, slot);
-    // Farthest first, by the exchange sort the picture's blending order is defined by. A list
-    // that is already in order would not change, so it is not scanned n² times.
-    const std::size_t count = renderList.size();
-    bool ordered = true;
-    for (std::size_t i = 1; i < count && ordered; ++i) {
-      ordered = !(renderList[i].depth > renderList[i - 1].depth);
-    }
-    if (!ordered && count > kLongestExchangeSort) {
-      // Quadratic time would stall the view on a large translucent mesh. Distinct depths come
-      // out in the same order; only polygons of exactly equal depth may be blended in another.
-      const auto key = [](float d) { return std::isnan(d) ? -INFINITY : d; };
-      std::stable_sort(
-          renderList.begin(), renderList.end(),
-          [&key](const polygon& a, const polygon& b) { return key(a.depth) > key(b.depth); });
-      ordered = true;
-    }
-    for (std::size_t i = 0; !ordered && i + 1 < count; ++i) {
-      for (std::size_t j = i + 1; j < count; ++j) {
-        if (renderList[j].depth > renderList[i].depth) std::swap(renderList[i], renderList[j]);
-      }
-    }
+    SortFarthestFirst(renderList);
   }
 
-  if (renderMode != 0) {
-    halfway_ = {static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
-                static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
-                static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
+  if (settings.renderMode != RenderMode::Wireframe) {
+    halfway_ = {
+        static_cast<float>((double{settings.eyeDirection.x} + settings.lightDirection.x) * 0.5),
+        static_cast<float>((double{settings.eyeDirection.y} + settings.lightDirection.y) * 0.5),
+        static_cast<float>((double{settings.eyeDirection.z} + settings.lightDirection.z) * 0.5)};
     startLitCache(frame.worldNormals.size());
   }
 
@@ -413,26 +369,30 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
   }
   // Polygons that need no clipping were projected with their vertices; a back face among them
   // is dropped before it is lit or copied.
-  const bool cullable = !(alpha != 1.0f && showHiddenTransparent && renderMode == 2) &&
-                        !renderBackwards && frame.hasNormals && renderMode != 0;
+  const bool cullable = !(alpha != 1.0f && settings.showHiddenTransparent &&
+                          settings.renderMode == RenderMode::Smooth) &&
+                        !renderBackwards && frame.hasNormals &&
+                        settings.renderMode != RenderMode::Wireframe;
   if (sorted) {
     for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
-  } else if (!frame.materialList.faceIndexes.empty() && renderMode != 0 && frame.hasNormals) {
+  } else if (!frame.materialList.faceIndexes.empty() &&
+             settings.renderMode != RenderMode::Wireframe && frame.hasNormals) {
     // A big mesh is filled on several threads, a band of rows each.
     constexpr std::size_t kFacesPerBand = std::size_t{1} << 15;
     const std::size_t bands =
         std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
                               static_cast<std::size_t>(std::max(image.height() / 8, 1)));
-    if (bands > 1 && renderMode == 2) {
+    if (bands > 1 && settings.renderMode == RenderMode::Smooth) {
       fillFacesInBands<true>(frame, slot, cullable, bands);
     } else if (bands > 1) {
       fillFacesInBands<false>(frame, slot, cullable, bands);
-    } else if (renderMode == 2) {
+    } else if (settings.renderMode == RenderMode::Smooth) {
       fillFaces<true>(frame, slot, cullable);
     } else {
       fillFaces<false>(frame, slot, cullable);
     }
-  } else if (!frame.materialList.faceIndexes.empty() && renderMode == 0) {
+  } else if (!frame.materialList.faceIndexes.empty() &&
+             settings.renderMode == RenderMode::Wireframe) {
     constexpr std::size_t kFacesPerBand = std::size_t{1} << 14;
     const std::size_t bands =
         std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
@@ -500,11 +460,7 @@ void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int botto
   bandTop_ = top;
   bandBottom_ = bottom;
   pendingRows_ = from.pendingRows_;
-  renderMode = from.renderMode;
-  allowTransparent = from.allowTransparent;
-  showHiddenTransparent = from.showHiddenTransparent;
-  lightDirection = from.lightDirection;
-  eyeDirection = from.eyeDirection;
+  settings = from.settings;
   cullThreshold = from.cullThreshold;
   halfW = from.halfW;
   halfH = from.halfH;
@@ -519,9 +475,6 @@ void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int botto
   texture = from.texture;
   renderBackwards = from.renderBackwards;
   selectState = from.selectState;
-  WireRenderSelected = from.WireRenderSelected;
-  WireRenderSelectedChild = from.WireRenderSelectedChild;
-  WireRenderUnselected = from.WireRenderUnselected;
   halfway_ = from.halfway_;
 }
 
@@ -546,9 +499,9 @@ void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
     const std::int64_t cross =
         std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
     if (cullable && cross < cullThreshold) return;
-    if (renderMode != 0 && frame.hasNormals) {
+    if (settings.renderMode != RenderMode::Wireframe && frame.hasNormals) {
       if (n == 3 && cross == 0) return;  // no area, no pixel
-      if (renderMode == 2) {
+      if (settings.renderMode == RenderMode::Smooth) {
         fillFace<true>(frame, f, index, n);
       } else {
         fillFace<false>(frame, f, index, n);
@@ -556,7 +509,7 @@ void SoftwareRenderer::drawFace(const Frame& frame, int face, bool cullable) {
       return;
     }
     // A small face of a big model often covers no pixel centre: then nothing is lit or copied.
-    if (renderMode != 0 && !fanCoversPixel(index, n)) return;
+    if (settings.renderMode != RenderMode::Wireframe && !fanCoversPixel(index, n)) return;
     if (!attributesUsable(frame, f, n)) return;
     loadPolygon(frame, face, true);
     lightPolygon(frame, face);
@@ -589,7 +542,7 @@ bool SoftwareRenderer::fanCoversPixel(const int* index, std::size_t n) const {
 
 void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
   const std::size_t constantNormal = frame.worldNormals.size();
-  if (renderMode != 0) {
+  if (settings.renderMode != RenderMode::Wireframe) {
     const std::size_t n = clipBuffer.size();
     const IndexList* normalCorners =
         frame.hasNormals ? &frame.normals.faceNormalIndices[static_cast<std::size_t>(face)].indices
@@ -601,9 +554,10 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
           normalCorners != nullptr ? static_cast<std::size_t>((*normalCorners)[j]) : constantNormal;
       // Without normals a face is lit once, or per corner where smooth shading gave each corner
       // its vertex's normal.
-      if (normalCorners == nullptr && (j == 0 || renderMode == 2)) litCache_[key].stamp = 0;
+      if (normalCorners == nullptr && (j == 0 || settings.renderMode == RenderMode::Smooth))
+        litCache_[key].stamp = 0;
       const LitNormal& lit = litNormal(key, v.normal);
-      if (renderMode == 2) {
+      if (settings.renderMode == RenderMode::Smooth) {
         v.colour = lit.colour;
         v.specular = lit.specular;
       } else {
@@ -613,7 +567,7 @@ void SoftwareRenderer::lightPolygon(const Frame& frame, int face) {
         fs += lit.specular;
       }
     }
-    if (renderMode == 1) setFlatPixel(fr, fg, fb, fs, n);
+    if (settings.renderMode == RenderMode::Flat) setFlatPixel(fr, fg, fb, fs, n);
   }
 }
 
@@ -658,7 +612,7 @@ bool SoftwareRenderer::prepareCorners(const Frame& frame, std::size_t face, cons
     if (uvIndex != nullptr && static_cast<unsigned>(uvIndex[j]) >= uvCount) return false;
   }
   corners_.resize(n);
-  const bool smooth = renderMode == 2;
+  const bool smooth = settings.renderMode == RenderMode::Smooth;
   if (!smooth) uvIndex = nullptr;
   const double tw = texture->width - 1, th = texture->height - 1;
   float fr = 0, fg = 0, fb = 0, fs = 0;
@@ -695,9 +649,10 @@ vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
   Vector n = vertex.normal;
   if (renderBackwards && n.z > 0) n = {-n.x, -n.y, -n.z};
   out.normal = n;
-  const Vector h{static_cast<float>((double{eyeDirection.x} + lightDirection.x) * 0.5),
-                 static_cast<float>((double{eyeDirection.y} + lightDirection.y) * 0.5),
-                 static_cast<float>((double{eyeDirection.z} + lightDirection.z) * 0.5)};
+  const Vector h{
+      static_cast<float>((double{settings.eyeDirection.x} + settings.lightDirection.x) * 0.5),
+      static_cast<float>((double{settings.eyeDirection.y} + settings.lightDirection.y) * 0.5),
+      static_cast<float>((double{settings.eyeDirection.z} + settings.lightDirection.z) * 0.5)};
   LitNormal lit;
   shade(vertex.normal, h, lit);
   out.colour = lit.colour;
@@ -708,7 +663,7 @@ vectd SoftwareRenderer::LightVertex(const vectd& vertex) const {
 void SoftwareRenderer::shade(const Vector& normal, const Vector& h, LitNormal& out) const {
   Vector n = normal;
   if (renderBackwards && n.z > 0) n = {-n.x, -n.y, -n.z};
-  float diff = dotproduct(n, lightDirection);
+  float diff = dotproduct(n, settings.lightDirection);
   float highlight = dotproduct(n, h);
   if (highlight > 1) highlight = 1;
   if (highlight <= 0) {
@@ -799,12 +754,13 @@ bool SoftwareRenderer::BackFacing(const Frame& frame) const {
   const double cross =
       (double{p0.x} - p1.x) * (double{p2.y} - p1.y) - (double{p2.x} - p1.x) * (double{p0.y} - p1.y);
   if (!(cross < cullThreshold)) return false;
-  if (alpha != 1.0f && showHiddenTransparent && renderMode == 2) return false;
-  return !renderBackwards && frame.hasNormals && renderMode != 0;
+  if (alpha != 1.0f && settings.showHiddenTransparent && settings.renderMode == RenderMode::Smooth)
+    return false;
+  return !renderBackwards && frame.hasNormals && settings.renderMode != RenderMode::Wireframe;
 }
 
 void SoftwareRenderer::DrawPolygon() {
-  if (renderMode != 0) {
+  if (settings.renderMode != RenderMode::Wireframe) {
     FillPolygon();
   } else {
     WirePolygon();
@@ -819,9 +775,7 @@ void SoftwareRenderer::wireFaces(const Frame& frame, int slot) {
   // is then left out.
   ClearPendingRows();
   Canvas canvas(owner().image, bandTop_, bandBottom_);
-  canvas.penColor = selectState == 1   ? WireRenderSelected
-                    : selectState == 2 ? WireRenderSelectedChild
-                                       : WireRenderUnselected;
+  canvas.penColor = settings.WireColor(selectState);
   const std::size_t faces = frame.faces.size();
   const std::vector<ScreenPoint>& screen = owner().screen_;
   // Recent edges by their two vertices, in a table of a size that stays in the cache.
@@ -867,9 +821,7 @@ void SoftwareRenderer::wireFaces(const Frame& frame, int slot) {
 void SoftwareRenderer::WirePolygon() {
   ClearPendingRows();
   Canvas canvas(owner().image, bandTop_, bandBottom_);
-  canvas.penColor = selectState == 1   ? WireRenderSelected
-                    : selectState == 2 ? WireRenderSelectedChild
-                                       : WireRenderUnselected;
+  canvas.penColor = settings.WireColor(selectState);
   canvas.MoveTo(CanvasCoord(clipBuffer[0].position.x), CanvasCoord(clipBuffer[0].position.y));
   for (std::size_t i = 1; i < clipBuffer.size(); ++i) {
     canvas.LineTo(CanvasCoord(clipBuffer[i].position.x), CanvasCoord(clipBuffer[i].position.y));

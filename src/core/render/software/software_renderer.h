@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/render/view3d/draw_order.h"
 #include "core/render/view3d/three_d_view.h"
 #include "core/scene/texture.h"
 
@@ -29,13 +30,6 @@ struct vectd {
   TwoDVect uv;
   Vector colour;
   float specular = 0;
-};
-
-// One entry of the render list: a face of the frame being drawn and its mean eye depth, the sort
-// key of translucent drawing. The corners are read from the frame's eye-space caches.
-struct polygon {
-  float depth = 0;
-  int face = 0;
 };
 
 // A point p is inside when n·p − dist ≥ 0.
@@ -74,8 +68,6 @@ class SoftwareRenderer : public ThreeDRenderer {
   // The picture; its size follows the view's client size.
   const Image& picture() const { return image; }
 
-  // Background and depth buffer reset.
-  void ClearImage(ColorRef background);
   // Row y of the picture in progress, cleared now if it has not been yet: BeginRender leaves
   // the clearing to the first drawing of each row, which then finds it in the cache, and
   // EndRender clears the rows nothing was drawn on.
@@ -109,18 +101,12 @@ class SoftwareRenderer : public ThreeDRenderer {
   float projScale = 1;
   ClipPlane clipPlanes[5];
 
-  // Settings of the picture in progress, copied from the view.
-  int renderMode = 2;
-  bool allowTransparent = true;
-  bool showHiddenTransparent = true;
-  ColorRef WireRenderSelected = 0x0000FF;
-  ColorRef WireRenderSelectedChild = 0x00FF00;
-  ColorRef WireRenderUnselected = 0xFF0000;
-  Vector lightDirection{0, 0, -1};
-  Vector eyeDirection{0, 0, -1};
+  // The view's settings for the picture in progress, taken at its start.
+  RenderSettings settings;
   int cullThreshold = -6;
 
-  // The polygons of the material being drawn, and the polygon being drawn.
+  // The polygons of the material being drawn (a face and its mean eye depth, read from the
+  // frame's eye-space caches), and the polygon being drawn.
   std::vector<polygon> renderList;
   std::vector<vectd> clipBuffer;
 

@@ -15,19 +15,10 @@ void ThreeDView::Attach(Model& model, Vector& center, float& distance) {
   cursor.Rebind(model.root);
   cursor.ResetRenderList();
 
-  ThreeDWinColor = 0x000000;
-  WireRenderSelected = 0x0000FF;
-  WireRenderSelectedChild = 0x00FF00;
-  WireRenderUnselected = 0xFF0000;
-  renderMode = 2;
-  allowTransparent = true;
-  showHiddenTransparent = true;
+  settings = RenderSettings{};
   angleX = 0.574f;
   angleY = 4.168f;
   angleZ = 0.0f;
-  lightDirection = {0, 0, -1};
-  eyeDirection = {0, 0, -1};
-  appliedRenderMode = 10;
   dragButtons = 0;
   graphicsInterface = kOpenGLInterface;
 }
@@ -46,11 +37,6 @@ void ThreeDView::Render() {
   pass(0);
   if (renderer_->WantsTranslucentPass(*this)) pass(1);
   renderer_->EndRender(*this);
-}
-
-void ThreeDView::IdleRender(bool& done) {
-  done = true;
-  Render();
 }
 
 FrameTransformMatrix ThreeDView::ViewMatrix() const {
@@ -78,7 +64,6 @@ void ThreeDView::FrameResize(int newWidth, int newHeight) {
   if (projScale == 0) projScale = 1;
   zoomScale = 100.0f / projScale;
   if (renderer_ != nullptr) renderer_->Resize(*this);
-  Render();
 }
 
 void ThreeDView::mouseDown(ThreeDButton button, int X, int Y) {

@@ -9,7 +9,8 @@
 //   binds them and they must outlive the view or the next Attach. Before Attach, Render does
 //   nothing.
 // - The view never owns the renderer either: SetRenderer picks the one that Render and
-//   FrameResize talk to (none: Render does nothing). Switching renderers is the shell's
+//   FrameResize talk to (none: Render does nothing). Every renderer draws from the view's one
+//   RenderSettings value. Switching renderers is the shell's
 //   InitInterface/CloseInterface; set graphicsInterface to match, because the eye matrix depends
 //   on it.
 // - Render is one complete picture: BeginRender, the opaque pass (renderPass 0) over every frame
@@ -22,6 +23,7 @@
 
 #include "core/base/view_math.h"
 #include "core/image/image.h"
+#include "core/render/view3d/render_settings.h"
 #include "core/scene/frame_cursor.h"
 #include "core/scene/model.h"
 #include "core/scene/view_state.h"
@@ -31,7 +33,7 @@ namespace cme {
 class ThreeDView;
 
 // What a renderer offers the view. The software renderer (render/software) and the OpenGL
-// renderer (render/opengl) implement it.
+// renderer (qt/opengl) implement it.
 class ThreeDRenderer {
  public:
   virtual ~ThreeDRenderer() = default;
@@ -46,7 +48,7 @@ class ThreeDRenderer {
   // for view.graphicsInterface; view.cursor stands on the frame.
   virtual void RenderFrame(ThreeDView& view, Frame& frame,
                            const FrameTransformMatrix& modelView) = 0;
-  // Finishes the picture (the software renderer records the applied render mode, OpenGL swaps).
+  // Finishes the picture (the software renderer clears the rows nothing was drawn on).
   virtual void EndRender(ThreeDView& view) = 0;
 };
 
@@ -66,8 +68,7 @@ class ThreeDView {
   ThreeDView& operator=(const ThreeDView&) = delete;
 
   // Binds the model and the window's shared orbit, and sets every setting to its default
-  // (angles, smooth shading, both transparency switches, the four colours, OpenGL as the
-  // interface). The renderer is left as it is.
+  // (angles, the render settings, OpenGL as the interface). The renderer is left as it is.
   void Attach(Model& model, Vector& center, float& distance);
   void Attach(Model& model, ViewState& view) {
     Attach(model, view.cameraCenter, view.cameraDistance);
@@ -77,15 +78,13 @@ class ThreeDView {
 
   // One complete picture; nothing at all without a model or a renderer.
   void Render();
-  // The application's idle hook: sets done, then draws.
-  void IdleRender(bool& done);
   // Draws one frame for the current pass (the cursor stands on it).
   void RenderFrame(Frame& frame);
   // The camera orientation for the present angles, distance and interface.
   FrameTransformMatrix ViewMatrix() const;
 
-  // New client size: recomputes the projection (a 0 side counts as 1 there), tells the renderer
-  // and draws.
+  // New client size: recomputes the projection (a 0 side counts as 1 there) and tells the
+  // renderer. It draws nothing: the caller asks for the picture.
   void FrameResize(int clientWidth, int clientHeight);
 
   // Mouse orbit (left drag), zoom (right drag) and orbit-centre move (middle drag: the point at
@@ -105,23 +104,13 @@ class ThreeDView {
   float* cameraDistance = nullptr;
 
   float angleX = 0.574f, angleY = 4.168f, angleZ = 0.0f;
-  int renderMode = 2;  // 0 wireframe, 1 flat shading, 2 smooth shading
-  bool allowTransparent = true;
-  bool showHiddenTransparent = true;
   int graphicsInterface = kOpenGLInterface;
-
-  ColorRef ThreeDWinColor = 0x000000;
-  ColorRef WireRenderSelected = 0x0000FF;
-  ColorRef WireRenderSelectedChild = 0x00FF00;
-  ColorRef WireRenderUnselected = 0xFF0000;
-
-  // The light and the viewer both look along the eye's viewing axis (a head light).
-  Vector lightDirection{0, 0, -1};
-  Vector eyeDirection{0, 0, -1};
+  // What the renderers draw with: the render mode, the transparency switches, the colours and
+  // the light.
+  RenderSettings settings;
 
   FrameCursor cursor;            // the view's own walk
   unsigned char renderPass = 0;  // 0 opaque, 1 translucent
-  int appliedRenderMode = 10;    // no render mode yet: the next picture applies its state
 
   // Size and projection (FrameResize). clientWidth/clientHeight are the real size; width and
   // height have a 0 replaced by 1.

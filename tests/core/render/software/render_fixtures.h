@@ -116,7 +116,7 @@ inline Frame Globe(const std::string& name, float radius, int slices, int stacks
 
 struct Shot {
   int width = 64, height = 48;
-  int renderMode = 2;
+  int renderMode = 2;  // a RenderMode's number, as the tables give it
   bool allowTransparent = true;
   bool showHiddenTransparent = true;
   float angleX = 0.574f, angleY = 4.168f, angleZ = 0;
@@ -135,13 +135,14 @@ inline Image Render(Model& model, const Shot& shot) {
   view.angleX = shot.angleX;
   view.angleY = shot.angleY;
   view.angleZ = shot.angleZ;
-  view.renderMode = shot.renderMode;
-  view.allowTransparent = shot.allowTransparent;
-  view.showHiddenTransparent = shot.showHiddenTransparent;
-  view.ThreeDWinColor = shot.background;
+  view.settings.renderMode = static_cast<RenderMode>(shot.renderMode);
+  view.settings.allowTransparent = shot.allowTransparent;
+  view.settings.showHiddenTransparent = shot.showHiddenTransparent;
+  view.settings.ThreeDWinColor = shot.background;
   SoftwareRenderer renderer;
   view.SetRenderer(&renderer);
   view.FrameResize(shot.width, shot.height);
+  view.Render();
   return renderer.picture();
 }
 

@@ -61,7 +61,7 @@ void MakeBare(SoftwareRenderer& r, int w, int h) {
   r.stride = w;
   r.pixelCount = w * h;
   r.depthBuffer.assign(static_cast<std::size_t>(w) * h, 0.0f);
-  r.renderMode = 1;
+  r.settings.renderMode = RenderMode::Flat;
 }
 
 TEST(SoftwareFill, PixelsFollowTheTopLeftRuleExactly) {
@@ -98,20 +98,22 @@ TEST(SoftwareFill, APictureKeepsNothingOfTheLastOne) {
     ThreeDView view;
     view.Attach(model, state);
     view.graphicsInterface = kSoftwareInterface;
-    view.renderMode = mode;
+    view.settings.renderMode = static_cast<RenderMode>(mode);
     SoftwareRenderer renderer;
     view.SetRenderer(&renderer);
-    view.FrameResize(64, 48);  // the globe fills the view
+    view.FrameResize(64, 48);
+    view.Render();  // the globe fills the view
     state.cameraDistance = 12;
     view.Render();  // and now a small part of it
 
     ThreeDView fresh;
     fresh.Attach(model, state);
     fresh.graphicsInterface = kSoftwareInterface;
-    fresh.renderMode = mode;
+    fresh.settings.renderMode = static_cast<RenderMode>(mode);
     SoftwareRenderer alone;
     fresh.SetRenderer(&alone);
     fresh.FrameResize(64, 48);
+    fresh.Render();
     EXPECT_EQ(renderer.picture(), alone.picture()) << mode;
     EXPECT_EQ(renderer.depthBuffer, alone.depthBuffer) << mode;
   }

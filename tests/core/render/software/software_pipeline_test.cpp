@@ -158,8 +158,8 @@ TEST(SoftwarePipeline, BackFaceThreshold) {
     frame.hasNormals = c.normals;
     r.renderBackwards = c.backwards;
     r.alpha = c.translucent ? 0.5f : 1.0f;
-    r.showHiddenTransparent = c.showHidden;
-    r.renderMode = c.mode;
+    r.settings.showHiddenTransparent = c.showHidden;
+    r.settings.renderMode = static_cast<RenderMode>(c.mode);
     r.clipBuffer = {Vertex({0, c.y0, 1}), Vertex({0, 0, 1}), Vertex({c.x2, 0, 1})};
     EXPECT_EQ(r.BackFacing(frame), c.culled) << c.x2 << " " << c.y0 << " mode " << c.mode;
   }
@@ -282,10 +282,11 @@ TEST(SoftwarePipeline, TranslucentDrawingLeavesTheDepthBuffer) {
   SoftwareRenderer renderer;
   view.SetRenderer(&renderer);
   view.FrameResize(64, 48);
+  view.Render();
   EXPECT_NE(renderer.picture().at(32, 24), 0xFF000000u);  // drawn, blended
   for (float d : renderer.depthBuffer) ASSERT_EQ(d, 1 / 5000.0f);
 
-  view.allowTransparent = false;  // now opaque, in the opaque pass
+  view.settings.allowTransparent = false;  // now opaque, in the opaque pass
   view.Render();
   EXPECT_GT(renderer.depthBuffer[24 * 64 + 32], 1 / 5000.0f);
 }

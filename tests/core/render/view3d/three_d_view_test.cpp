@@ -48,23 +48,23 @@ struct Fixture {
 TEST(ThreeDView, AttachSetsTheDefaults) {
   Fixture f;
   f.view.angleX = 1;
-  f.view.renderMode = 0;
-  f.view.allowTransparent = false;
-  f.view.ThreeDWinColor = 0x123456;
+  f.view.settings.renderMode = RenderMode::Wireframe;
+  f.view.settings.allowTransparent = false;
+  f.view.settings.ThreeDWinColor = 0x123456;
   f.view.Attach(f.model, f.state);
   EXPECT_FLOAT_EQ(f.view.angleX, 0.574f);
   EXPECT_FLOAT_EQ(f.view.angleY, 4.168f);
   EXPECT_FLOAT_EQ(f.view.angleZ, 0.0f);
-  EXPECT_EQ(f.view.renderMode, 2);
-  EXPECT_TRUE(f.view.allowTransparent);
-  EXPECT_TRUE(f.view.showHiddenTransparent);
+  EXPECT_EQ(f.view.settings.renderMode, RenderMode::Smooth);
+  EXPECT_TRUE(f.view.settings.allowTransparent);
+  EXPECT_TRUE(f.view.settings.showHiddenTransparent);
   EXPECT_EQ(f.view.graphicsInterface, kOpenGLInterface);
-  EXPECT_EQ(f.view.ThreeDWinColor, 0x000000u);
-  EXPECT_EQ(f.view.WireRenderSelected, 0x0000FFu);
-  EXPECT_EQ(f.view.WireRenderSelectedChild, 0x00FF00u);
-  EXPECT_EQ(f.view.WireRenderUnselected, 0xFF0000u);
-  EXPECT_EQ(f.view.lightDirection, (Vector{0, 0, -1}));
-  EXPECT_EQ(f.view.eyeDirection, (Vector{0, 0, -1}));
+  EXPECT_EQ(f.view.settings.ThreeDWinColor, 0x000000u);
+  EXPECT_EQ(f.view.settings.WireRenderSelected, 0x0000FFu);
+  EXPECT_EQ(f.view.settings.WireRenderSelectedChild, 0x00FF00u);
+  EXPECT_EQ(f.view.settings.WireRenderUnselected, 0xFF0000u);
+  EXPECT_EQ(f.view.settings.lightDirection, (Vector{0, 0, -1}));
+  EXPECT_EQ(f.view.settings.eyeDirection, (Vector{0, 0, -1}));
   EXPECT_EQ(f.view.cameraCenter, &f.state.cameraCenter);
   EXPECT_EQ(f.view.cameraDistance, &f.state.cameraDistance);
 }
@@ -154,7 +154,7 @@ TEST(ThreeDView, ResizeKeepsTheProjection) {
     EXPECT_EQ(f.view.clientWidth, c.w);
     EXPECT_EQ(f.view.width, c.w == 0 ? 1 : c.w);
     EXPECT_EQ(f.renderer.resized, 1);
-    EXPECT_EQ(f.renderer.calls.front(), "begin");  // and it redraws
+    EXPECT_TRUE(f.renderer.calls.empty());  // the caller asks for the picture
   }
 }
 

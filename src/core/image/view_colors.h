@@ -1,5 +1,6 @@
 // The seven colours of the views, chosen in the colour options dialog and kept for the run only.
-// Values are 0x00BBGGRR.
+// Values are 0x00BBGGRR. kDefaultColors is the one place of their start values: every view and
+// renderer starts from it.
 #pragma once
 
 #include "core/image/image.h"
@@ -16,5 +17,7 @@ struct ColorSettings {
   ColorRef ObjAxes = 0x00FFFF;                  // yellow
   friend bool operator==(const ColorSettings&, const ColorSettings&) = default;
 };
+
+inline constexpr ColorSettings kDefaultColors{};
 
 }  // namespace cme
