@@ -21,6 +21,8 @@ struct Texture {
   int height = 1;
   bool hasAlpha = false;
   unsigned glTexture = 0;  // the OpenGL texture object made from this image, 0 until then
+  // The last LoadTexture into it found no file of the name (the image is one white texel).
+  bool fileMissing = false;
 
   Texel& at(int x, int y) { return texels[static_cast<std::size_t>(x) * height + y]; }
   const Texel& at(int x, int y) const { return texels[static_cast<std::size_t>(x) * height + y]; }

@@ -84,8 +84,10 @@ std::optional<TextureFileMatch> FindTextureFile(const std::string& fileName,
 
 Texture& LoadTexture(Texture& texture, const std::string& fileName, const DecodeLimits& limits,
                      FolderListings* listings) {
+  bool found = false;
   try {
     const auto file = FindTextureFile(fileName, listings);
+    found = file.has_value();
     if (file)
       Decode(texture, *file, limits);
     else
@@ -96,6 +98,7 @@ Texture& LoadTexture(Texture& texture, const std::string& fileName, const Decode
     SetSize(texture, 1, 1);
   }
   if (!HasImage(texture)) SetSize(texture, 1, 1);
+  texture.fileMissing = !found;
   return texture;
 }
 

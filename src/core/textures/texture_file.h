@@ -20,7 +20,7 @@ namespace cme {
 // by the first of ".PIC", ".TGA", ".BMP" that exists; names match files in any letter case. A
 // file of another kind (not .BMP, .TGA, .PIC, .ICO, .WMF, .EMF) leaves the texture as it was.
 // `limits` bound the image (overBudget is set when the model's budget refused it); `listings`
-// lets many loads share their folder listings.
+// lets many loads share their folder listings. fileMissing says whether no file was found.
 Texture& LoadTexture(Texture& texture, const std::string& fileName, const DecodeLimits& limits = {},
                      FolderListings* listings = nullptr);
 

@@ -37,10 +37,14 @@ class TMainForm : public QMainWindow {
   TMainForm(AppPorts ports, QStringList arguments = {}, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  TMDIChild* OpenModelWindow(const QString& name);
   // Opens a model window for `name`: a model file is read on a worker thread first (the window
-  // appears once it is read), any other name opens an empty model at once.
+  // appears once it is read), any other name opens an empty model at once. Every model file the
+  // editor opens (File > Open, the command line, recent files, drops, Import of .x and .xsi)
+  // comes this way.
   void OpenModelWindowLater(const QString& name);
+  // A model window with an empty model, captioned and named `name`, asking for its first
+  // picture.
+  TMDIChild* NewModelWindow(const QString& name);
   ModelLoading& loading() const { return *loading_; }
   // A new model window captioned and named `name`, with an empty document.
   TMDIChild* AddModelWindow(const QString& name);

@@ -47,12 +47,8 @@ TMDIChild* TMainForm::AddModelWindow(const QString& name) {
   return child;
 }
 
-TMDIChild* TMainForm::OpenModelWindow(const QString& name) {
+TMDIChild* TMainForm::NewModelWindow(const QString& name) {
   TMDIChild* child = AddModelWindow(name);
-  if (ReaderPathFor(child->FileName) == ReaderPath::Model) {
-    child->FileOpenXSI(child->FileName);
-    if (!child->Data.Untitled) RememberFile(name);
-  }
   child->render3d();
   return child;
 }
@@ -61,12 +57,12 @@ void TMainForm::OpenModelWindowLater(const QString& name) {
   if (ReaderPathFor(name.toStdString()) == ReaderPath::Model) {
     loading_->open(name);
   } else {
-    OpenModelWindow(name);
+    NewModelWindow(name);
   }
 }
 
 void TMainForm::FileNew1Execute() {
-  OpenModelWindow(QString("Untitled %1").arg(mdi_->subWindowList().size() + 1));
+  NewModelWindow(QString("Untitled %1").arg(mdi_->subWindowList().size() + 1));
 }
 
 void TMainForm::FileOpen1Execute() {
@@ -80,8 +76,9 @@ void TMainForm::FileOpen1Execute() {
 void TMainForm::MainFormActivate() {
   if (paramsOpened_) return;
   paramsOpened_ = true;
+  // Read as File > Open reads, in their order.
   for (const QString& argument : arguments_) {
-    if (ReaderPathFor(argument.toStdString()) == ReaderPath::Model) OpenModelWindow(argument);
+    if (ReaderPathFor(argument.toStdString()) == ReaderPath::Model) loading_->open(argument);
   }
 }
 

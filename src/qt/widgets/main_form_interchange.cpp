@@ -21,13 +21,12 @@ void TMainForm::FileImportExecute() {
   if (!name) return;
   // A DirectX or dotXSI file chosen here opens as File > Open would open it.
   if (!IsForeignModelFile(*name)) {
-    OpenModelWindow(QString::fromStdString(*name));
+    OpenModelWindowLater(QString::fromStdString(*name));
     return;
   }
   if (importDialog().exec() != QDialog::Accepted) return;
   TMDIChild* child = AddModelWindow(QString::fromStdString(*name));
   child->ImportModel(*name, importDialog().options());
-  child->render3d();
 }
 
 void TMainForm::FileExportExecute() {

@@ -283,7 +283,7 @@ void TMDIChild::layoutViews() {
       planesPending_ = true;
       images[plane]->update();
     }
-    fitViewsWhenSized();
+    if (fitViewsWhenSized()) render3d();
     // Last: the 3D view paints at once when resized, and the 2D views with it at their new
     // sizes.
     panels_[3]->setGeometry(w, 0, w, h);
@@ -357,13 +357,6 @@ void TMDIChild::ApplyColours(const ColorSettings& c) {
   }
 }
 
-void TMDIChild::FileOpenXSI(const std::string& name) {
-  ImportReport report;
-  std::optional<FileIdentity> identity = IdentifyFile(name);
-  const LoadResult result = OpenModelFile(name, Data, report);
-  showOpenedFile(name, result, report, std::move(identity));
-}
-
 void TMDIChild::ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
                                const ImportReport& report, std::optional<FileIdentity> identity) {
   Data.root = std::move(loaded.root);
@@ -417,7 +410,6 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
 void TMDIChild::ShowLoadedModel() {
   findMissingTextures();
   RebuildTree();
-  render3d();
   FitAll();
 }
 
@@ -425,6 +417,7 @@ void TMDIChild::FitAll() {
   view.ViewsFitted = false;  // a fit asked for again, not only the first after loading
   fitPending_ = true;
   fitViewsWhenSized();
+  render3d();
 }
 
 void TMDIChild::findMissingTextures() {
@@ -432,23 +425,23 @@ void TMDIChild::findMissingTextures() {
   for (const MaterialData& m : Data.materials) {
     if (!m.hasTexture || m.textureFile.empty()) continue;
     const QString name = QString::fromStdString(m.textureFile);
-    if (missingTextures_.contains(name)) continue;
-    if (!FindTextureFile(ResolveTextureName(Data.textureFolder, m.textureFile)))
+    // The load already looked for the file: its texture says whether it found one.
+    if (m.texture && m.texture->fileMissing && !missingTextures_.contains(name))
       missingTextures_ << name;
   }
 }
 
-void TMDIChild::fitViewsWhenSized() {
+bool TMDIChild::fitViewsWhenSized() {
   // A window that is not laid out yet has 1-pixel views; a fit to those would be useless, so
   // it waits for the first layout with real sizes.
-  if (!fitPending_) return;
+  if (!fitPending_) return false;
   const TwoDViewSizes sizes = planeSizes();
   for (int plane = 0; plane < 3; ++plane) {
-    if (sizes.width[plane] <= 1 || sizes.height[plane] <= 1) return;
+    if (sizes.width[plane] <= 1 || sizes.height[plane] <= 1) return false;
   }
   fitPending_ = false;
   FitViewsToModel(Data.root, sizes, view);
-  render3d();
+  return true;
 }
 
 SavePorts TMDIChild::savePorts() {

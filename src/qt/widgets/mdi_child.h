@@ -62,10 +62,8 @@ class TMDIChild : public QWidget {
   // The four-quarter layout of the view area (the window's resize()).
   void layoutViews();
 
-  void FileOpenXSI(const std::string& name);
   // Takes over a model read from `name` (by OpenModelFile, on any thread) and shows it with the
-  // reader's messages and report, as FileOpenXSI does once it has read the file. `identity` is
-  // the file's as it was read (IdentifyFile, on the same thread).
+  // reader's messages and report. `identity` is the file's as it was read (IdentifyFile).
   void ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
                       const ImportReport& report, std::optional<FileIdentity> identity);
   // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
@@ -73,7 +71,8 @@ class TMDIChild : public QWidget {
   void ImportModel(const std::string& name, const ImportOptions& options);
   // The report of the last load that had notes, or nullptr.
   ImportReportDialog* importReport() const { return report_; }
-  // After the document was filled from a file: the tree, the views, and the fit to the model.
+  // After the document was filled from a file: the tree, the fit to the model and the request
+  // for the first picture.
   void ShowLoadedModel();
   // True when the model was written.
   bool FileSaveExecute();
@@ -111,7 +110,8 @@ class TMDIChild : public QWidget {
   // The pointer left the 2D view it was over.
   void TwoDLeave();
 
-  // Fits the views to the model as a load does.
+  // Fits the views to the model as a load does (at once when the views have their sizes, else
+  // at the first layout that gives them), and asks for a picture.
   void FitAll();
   // The world coordinates under the pointer in the 2D view it is over; empty when over none.
   QString cursorText() const { return cursorText_; }
@@ -164,7 +164,8 @@ class TMDIChild : public QWidget {
   void afterStructureEdit();
   TwoDViewSizes planeSizes() const;
   void setTool(int mode);
-  void fitViewsWhenSized();
+  // Fits the views when a fit waits and they have their sizes; true when it fitted.
+  bool fitViewsWhenSized();
   FrameMatrixRecorder matrixRecorder();
   SavePorts savePorts();
   // The status-bar line and the report dialog of a load that was not the strict reader's or

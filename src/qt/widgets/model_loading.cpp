@@ -163,7 +163,6 @@ void ModelLoading::finishJob() {
     child->ShowOpenedFile(job->name.toStdString(), std::move(job->model), job->result, job->report,
                           std::move(job->identity));
     if (!child->Data.Untitled) form_.RememberFile(job->name);
-    child->render3d();
   }
   if (!waiting_.empty()) startNext();
   emit settled();

@@ -19,6 +19,7 @@
 #include "core/base/ports.h"
 #include "qt/widgets/main_form.h"
 #include "qt/widgets/mdi_child.h"
+#include "qt/widgets/model_loading.h"
 #include "qt/widgets/structure_tree_model.h"
 
 namespace cme::test {
@@ -145,10 +146,14 @@ struct Editor {
     // Nothing may ask on the way out.
     for (TMDIChild* child : form->children()) child->Data.Modified = false;
   }
+  // Opens `name` as File > Open does and waits until its window is there.
   TMDIChild* open(const QString& name) {
-    TMDIChild* child = form->OpenModelWindow(name);
+    const qsizetype before = form->children().size();
+    form->OpenModelWindowLater(name);
+    const bool opened = QTest::qWaitFor(
+        [&] { return !form->loading().busy() && form->children().size() > before; }, 20000);
     QApplication::processEvents();
-    return child;
+    return opened ? form->children().last() : nullptr;
   }
   // Recomputes the command states as the idle processing does.
   void idle() {

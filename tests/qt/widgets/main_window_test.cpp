@@ -296,9 +296,11 @@ void MainWindowTest::commandLineOpensModelFilesOnce() {
   QFile::copy(Fixture("scene.x"), dir.filePath("notes.txt"));
   Editor e({dir.filePath("MODEL.X"), dir.filePath("notes.txt"), Fixture("scene.x")});
   QTRY_VERIFY(e.form->paramsOpened());
-  QCOMPARE(e.form->children().size(), 2);
+  QTRY_COMPARE(e.form->children().size(), 2);  // read on the worker, as File > Open reads
+  QTRY_VERIFY(!e.form->loading().busy());
   e.form->MainFormActivate();
   QApplication::processEvents();
+  QVERIFY(!e.form->loading().busy());
   QCOMPARE(e.form->children().size(), 2);
 }
 
@@ -800,7 +802,7 @@ void MainWindowTest::openingPaintsEachViewOnce() {
     e.form->FileOpen1Execute();
     QTRY_VERIFY(!e.form->loading().busy());
   } else {
-    e.form->OpenModelWindow(crate);
+    e.open(crate);
   }
   QTest::qWait(100);
   QCOMPARE(e.form->children().size(), 1);
