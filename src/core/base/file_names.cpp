@@ -88,4 +88,19 @@ void RemoveFileNow(const char* utf8Name) noexcept { ::unlink(utf8Name); }
 
 #endif
 
+std::string UpperExtension(std::string_view fileName) {
+#ifdef _WIN32
+  const std::size_t folderEnd = fileName.find_last_of("/\\:");
+#else
+  const std::size_t folderEnd = fileName.find_last_of('/');
+#endif
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot == std::string_view::npos || (folderEnd != std::string_view::npos && dot < folderEnd))
+    return {};
+  std::string ext(fileName.substr(dot));
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
 }  // namespace cme

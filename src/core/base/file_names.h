@@ -13,6 +13,12 @@ namespace cme {
 std::filesystem::path PathFromUtf8(std::string_view name);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// The extension of the name's file part, from its last dot, with the dot and upper-cased (ASCII
+// letters only); "" when the file part has no dot. The file part follows the last folder
+// separator of the system that opens the name: '/' here, and on Windows also '\' and the
+// drive's ':'. Elsewhere a backslash is a letter of the file name like any other.
+std::string UpperExtension(std::string_view fileName);
+
 // std::fopen for any name the path holds.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 // A file that did not exist before, opened for writing bytes; nullptr when the name is taken

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
 #include "core/formats/xsi/xsi_writer.h"
 #include "core/textures/texture_file.h"

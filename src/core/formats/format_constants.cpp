@@ -1,17 +1,8 @@
 #include "core/formats/format_constants.h"
 
-#include <cctype>
+#include "core/base/file_names.h"
 
 namespace cme {
-
-std::string UpperExtension(const std::string& fileName) {
-  const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t slash = fileName.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 ReaderPath ReaderPathFor(const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
@@ -31,6 +22,24 @@ std::string FlagLetters(const Frame& frame) {
   if (frame.animated) letters += 'h';
   if (frame.gFlag) letters += 'g';
   return letters;
+}
+
+LetterOptions ParseFlagLetters(std::string_view letters) {
+  LetterOptions f;
+  for (char c : letters) {
+    f.emissive |= c == 'e';
+    f.renderBackwards |= c == '2';
+    f.animated |= c == 'h';
+    f.gFlag |= c == 'g';
+  }
+  return f;
+}
+
+void LetterOptions::applyTo(Frame& frame) const {
+  frame.emissive = emissive;
+  frame.renderBackwards = renderBackwards;
+  frame.animated = animated;
+  frame.gFlag = gFlag;
 }
 
 std::string FlagSuffix(const Frame& frame) {

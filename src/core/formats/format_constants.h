@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/scene/frame.h"
 
@@ -26,8 +27,6 @@ enum class ReaderPath { Model, None };
 ReaderPath ReaderPathFor(const std::string& fileName);
 bool WritesXsi(const std::string& fileName);
 
-// The file name's extension with its dot, upper-cased ("" when there is none).
-std::string UpperExtension(const std::string& fileName);
 // "Not a valid .X file" for a name ending in .x.
 std::string NotValidCaption(const std::string& fileName);
 
@@ -35,6 +34,20 @@ std::string NotValidCaption(const std::string& fileName);
 // h (animated), g (gFlag). FlagSuffix is "__" + the letters, or "" when none is set.
 std::string FlagLetters(const Frame& frame);
 std::string FlagSuffix(const Frame& frame);
+
+// The options that flag letters give a frame, read back: each of e, 2, h, g sets its option
+// wherever it stands; any other character is passed over.
+struct LetterOptions {
+  bool emissive = false, renderBackwards = false, animated = false, gFlag = false;
+  void applyTo(Frame& frame) const;
+};
+LetterOptions ParseFlagLetters(std::string_view letters);
+
+// Emissive frames hold colours without blue with red and green exchanged; the exchange is its
+// own inverse, from the file and to it.
+inline void ExchangeEmissiveColour(Vector& c) {
+  if (c.z == 0.0f) std::swap(c.x, c.y);
+}
 
 // The characters of a frame name that a model file cannot carry (white space, braces,
 // semicolons, commas, quotes: the file's own separators), each once, in the order they first

@@ -86,11 +86,6 @@ char* FormatInt(char* out, long long value) {
   return out + n;
 }
 
-void AppendInt(std::string& out, long long value) {
-  char buf[kMaxNumberText];
-  out.append(buf, FormatInt(buf, value));
-}
-
 void AppendReal(std::string& out, float value) {
   char buf[kMaxNumberText];
   out.append(buf, FormatReal(buf, value));

@@ -18,6 +18,5 @@ char* FormatInt(char* out, long long value);
 
 // The same, appended to a string.
 void AppendReal(std::string& out, float value);
-void AppendInt(std::string& out, long long value);
 
 }  // namespace cme

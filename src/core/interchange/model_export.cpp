@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/base/file_names.h"
 #include "core/formats/directx/x_writer.h"
 #include "core/formats/format_constants.h"
 #include "core/formats/xsi/xsi_writer.h"

@@ -398,12 +398,6 @@ class SceneImporter {
   unsigned bones_ = 0;
 };
 
-void markLoaded(Model& model) {
-  RefreshFrameAddresses(model.root);
-  model.root.selectState = 1;
-  SetSubtreeSelection(model.root, 2);
-}
-
 LoadResult importForeign(const std::string& fileName, Model& model, ImportReport& report,
                          const ImportOptions& options) {
   report = {};
@@ -419,7 +413,7 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
     result.caption = kUnableToOpen;
   }
   if (!result.ok()) {
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   Assimp::Importer importer;
@@ -432,7 +426,7 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
     result.reason = importer.GetErrorString();
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   ChosenAxes axes = chooseAxes(*scene, fileName, options.axes);
@@ -454,7 +448,7 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   SceneImporter sceneImporter(*scene, fileName, model, report, options, axes.change, scale);
   sceneImporter.run();
   if (folded) model.root.frameMatrix = FrameTransformMatrix{};
-  markLoaded(model);
+  MarkLoaded(model.root);
   return result;
 }
 

@@ -113,4 +113,10 @@ void RefreshFrameAddresses(Frame& root) {
   refresh(root, address);
 }
 
+void MarkLoaded(Frame& root) {
+  RefreshFrameAddresses(root);
+  root.selectState = 1;
+  SetSubtreeSelection(root, 2);
+}
+
 }  // namespace cme

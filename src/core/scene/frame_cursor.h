@@ -55,4 +55,8 @@ void SelectFrame(Frame& root, Frame& selected);
 // Refreshes every frame's stored address (pathDepth, path).
 void RefreshFrameAddresses(Frame& root);
 
+// How every reader leaves the tree it filled, whatever the load's outcome: fresh addresses, the
+// root selected (1) and every frame below it marked (2).
+void MarkLoaded(Frame& root);
+
 }  // namespace cme

@@ -18,20 +18,6 @@ namespace cme {
 
 namespace {
 
-std::string UpperExtension(const std::string& fileName) {
-#ifdef _WIN32
-  const std::size_t folderEnd = fileName.find_last_of("/\\:");
-#else
-  const std::size_t folderEnd = fileName.find_last_of('/');
-#endif
-  const std::size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (folderEnd != std::string::npos && dot < folderEnd)) return {};
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 bool HasImage(const Texture& texture) {
   return texture.width >= 1 && texture.height >= 1 &&
          texture.texels.size() ==

@@ -1,5 +1,5 @@
-// UTF-8 file names reach the file system as the letters they spell, and new files are made
-// exclusively and written byte for byte.
+// UTF-8 file names reach the file system as the letters they spell, new files are made
+// exclusively and written byte for byte, and a name's extension is that of its file part.
 #include "core/base/file_names.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,30 @@ TEST_F(FileNames, ANewFileIsWrittenByteForByteAndNeverTwice) {
   if (again) std::fclose(again);
   EXPECT_EQ(contents(path), bytes);
   EXPECT_FALSE(CreateNewFile(dir_ / "missing" / "x.tmp"));
+}
+
+// Model files, texture names and saved names all take their extension by this one rule: the file
+// part as the system splits the name.
+TEST(UpperExtension, FromTheLastDotOfTheFilePart) {
+  struct Case {
+    const char* name;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"model.x", ".X"},          {"dir/Model.Xsi", ".XSI"},
+      {"archive.tar.gz", ".GZ"},  {"no extension", ""},
+      {"folder.d/texture", ""},   {"", ""},
+      {".hidden", ".HIDDEN"},     {"trailing.", "."},
+#ifdef _WIN32
+      {"maps.v2\\wood", ""},      {"C:wood", ""},
+      {"maps\\wood.tga", ".TGA"},
+#else
+      // A backslash is a letter of a file name here, not a folder separator.
+      {"maps.v2\\wood", ".V2\\WOOD"},
+      {"maps\\wood.tga", ".TGA"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpperExtension(c.name), c.extension) << c.name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/formats/directx/x_parser.h"
+#include "core/formats/format_constants.h"
 #include "core/scene/derived.h"
 #include "core/scene/frame_cursor.h"
 #include "core/scene/material.h"
@@ -25,7 +26,7 @@ std::string lower(std::string_view s) {
 // lower case, an optional "frm-" prefix, then "__" and the letters e, 2, h, g.
 struct FrameName {
   std::string name;
-  bool emissive = false, renderBackwards = false, animated = false, gFlag = false;
+  LetterOptions flags;
 };
 FrameName frameName(std::string_view raw) {
   FrameName n;
@@ -34,28 +35,17 @@ FrameName frameName(std::string_view raw) {
   const std::size_t suffix = s.find("__", s.empty() ? 0 : 1);
   n.name = s.substr(0, suffix);
   if (suffix == std::string::npos) return n;
-  for (char c : s.substr(suffix + 2)) {
-    n.emissive |= c == 'e';
-    n.renderBackwards |= c == '2';
-    n.animated |= c == 'h';
-    n.gFlag |= c == 'g';
-  }
+  n.flags = ParseFlagLetters(std::string_view(s).substr(suffix + 2));
   return n;
 }
 
 void applyName(Frame& f, const FrameName& n) {
   f.name = n.name;
-  f.emissive = n.emissive;
-  f.renderBackwards = n.renderBackwards;
-  f.animated = n.animated;
-  f.gFlag = n.gFlag;
+  n.flags.applyTo(f);
 }
 
-// Emissive frames hold colours without blue with red and green exchanged.
 void exchangeColours(MaterialData& m) {
-  for (Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) {
-    if (c->z == 0.0f) std::swap(c->x, c->y);
-  }
+  for (Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) ExchangeEmissiveColour(*c);
 }
 
 // Keys of several kinds for one frame become matrix keys at every time any of them has a key.
@@ -233,9 +223,7 @@ class Builder {
     for (const std::string& note : textures_.notes())
       f_.notes.add(NoteKind::Repaired, NoteAt::File, 0, note);
     derive(model_.root);
-    RefreshFrameAddresses(model_.root);
-    model_.root.selectState = 1;
-    SetSubtreeSelection(model_.root, 2);
+    MarkLoaded(model_.root);
   }
 
  private:

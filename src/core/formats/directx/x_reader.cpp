@@ -29,12 +29,6 @@ std::string hexOffset(std::uint64_t offset) {
   return buf;
 }
 
-void markLoaded(Model& model) {
-  RefreshFrameAddresses(model.root);
-  model.root.selectState = 1;
-  SetSubtreeSelection(model.root, 2);
-}
-
 // ReadXData, with `drop` called with ranges of `data` that the rest of the read no longer needs.
 using DropRange = std::function<void(std::size_t, std::size_t)>;
 LoadResult readData(std::string_view data, const std::string& name, Model& model,
@@ -42,8 +36,6 @@ LoadResult readData(std::string_view data, const std::string& name, Model& model
                     const DropRange& drop);
 
 }  // namespace
-
-bool IsXHeader(std::string_view first16) { return x::ParseHeader(first16).valid; }
 
 LoadResult ReadXData(std::string_view data, const std::string& name, Model& model,
                      ImportReport& report, const std::string& folder, bool loadTextures) {
@@ -63,7 +55,7 @@ LoadResult readData(std::string_view data, const std::string& name, Model& model
     result.status = LoadStatus::NotValid;
     result.text = name;
     result.caption = NotValidCaption(name);
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   if (header.version != "0302" && header.version != "0303") {
@@ -153,7 +145,7 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
   const auto status = fs::status(path, ec);
   if (!fs::exists(status)) {
     result.status = LoadStatus::Missing;
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   MappedFile file(fileName);
@@ -161,7 +153,7 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
     result.caption = kUnableToOpen;
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   result = readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,

@@ -31,9 +31,6 @@
 
 namespace cme {
 
-// Whether the 16 bytes are a DirectX header this reader reads.
-bool IsXHeader(std::string_view first16);
-
 // Reads the file into the fresh `model`. Missing and CannotOpen as the strict reader reports
 // them; NotValid for a header that is not a DirectX one.
 LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& report);

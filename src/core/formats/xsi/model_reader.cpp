@@ -32,7 +32,7 @@ constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
 // A frame's name and flag letters as a keyword line gives them.
 struct FrameName {
   std::string name;
-  bool emissive = false, renderBackwards = false, animated = false, gFlag = false;
+  LetterOptions flags;
 };
 
 // "frm-" right before `i` and nothing of a name after it: the writer's form of an empty name.
@@ -64,24 +64,8 @@ FrameName frameNameFromLine(std::string_view line) {
     n.name += c;
   }
   if (!suffix) return n;
-  for (; i < line.size() && line[i] != ' ' && line[i] != '{'; ++i) {
-    switch (line[i]) {
-      case 'e':
-        n.emissive = true;
-        break;
-      case '2':
-        n.renderBackwards = true;
-        break;
-      case 'h':
-        n.animated = true;
-        break;
-      case 'g':
-        n.gFlag = true;
-        break;
-      default:
-        break;
-    }
-  }
+  const std::size_t end = std::min(line.find_first_of(" {", i), line.size());
+  n.flags = ParseFlagLetters(line.substr(i, end - i));
   return n;
 }
 
@@ -338,10 +322,7 @@ void ModelReader::beginFrame(Frame& frame, const FrameName& n) {
   frame.children.clear();
   frame.worldVertices.clear();
   frame.worldNormals.clear();
-  frame.emissive = n.emissive;
-  frame.renderBackwards = n.renderBackwards;
-  frame.animated = n.animated;
-  frame.gFlag = n.gFlag;
+  n.flags.applyTo(frame);
   frame.hasMesh = frame.hasMaterialList = frame.hasNormals = frame.hasTextureCoords =
       frame.hasBasePose = frame.hasVertexColors = false;
 }
@@ -568,7 +549,6 @@ void ModelReader::readMaterialList(Frame& frame) {
 }
 
 Vector ModelReader::readColour(const Frame& frame) {
-  // Emissive frames store colours without blue with red and green exchanged.
   Vector c;
   c.x = readReal();
   sep();
@@ -576,7 +556,7 @@ Vector ModelReader::readColour(const Frame& frame) {
   sep();
   c.z = readReal();
   colourSwapMatters_ = colourSwapMatters_ || c.z == 0.0f;
-  if (frame.emissive && c.z == 0.0f) std::swap(c.x, c.y);
+  if (frame.emissive) ExchangeEmissiveColour(c);
   return c;
 }
 
@@ -1013,12 +993,6 @@ bool headerMatches(std::string_view header) {
   return lower == kHeaderXsi || lower == kHeaderX32 || lower == kHeaderX64;
 }
 
-void markLoaded(Model& model) {
-  RefreshFrameAddresses(model.root);
-  model.root.selectState = 1;
-  SetSubtreeSelection(model.root, 2);
-}
-
 LoadResult notValid(const std::string& fileName) {
   LoadResult r;
   r.status = LoadStatus::NotValid;
@@ -1039,7 +1013,7 @@ LoadResult ReadModelText(std::string_view text, const std::string& name, Model& 
     ModelReader reader(in, model, folder, loadTextures);
     result = finish(&reader, &in, name);
   }
-  markLoaded(model);
+  MarkLoaded(model.root);
   return result;
 }
 
@@ -1052,7 +1026,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
   // anything else that stops the lookup, is a file that cannot be opened.
   if (fs::status(path, ec).type() == fs::file_type::not_found) {
     result.status = LoadStatus::Missing;
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   MappedFile file(fileName);
@@ -1060,7 +1034,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     result.status = LoadStatus::CannotOpen;
     result.text = fileName;
     result.caption = kUnableToOpen;
-    markLoaded(model);
+    MarkLoaded(model.root);
     return result;
   }
   const std::string_view text = file.text();
@@ -1085,7 +1059,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
       result.text = fileName + ": " + result.reason;
     }
   }
-  markLoaded(model);
+  MarkLoaded(model.root);
   return result;
 }
 
