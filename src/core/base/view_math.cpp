@@ -23,16 +23,6 @@ Vector Normalize(const Vector& v) {
   return {v.x / l, v.y / l, v.z / l};
 }
 
-Vector AverageNorm(int n, const Vector* list) {
-  Vector sum;
-  for (int i = 0; i < n; ++i) {
-    sum.x += list[i].x;
-    sum.y += list[i].y;
-    sum.z += list[i].z;
-  }
-  return Normalize(sum);
-}
-
 FrameTransformMatrix ViewMatrix(float angleX, float angleY, float angleZ, float cameraDistance,
                                 int graphicsInterface) {
   float a = angleX, b = angleY, c = angleZ, t = cameraDistance;

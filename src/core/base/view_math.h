@@ -39,7 +39,6 @@ inline float dotproduct(const Vector& a, const Vector& b) {
 }
 // v divided by its length; the zero vector stays zero.
 Vector Normalize(const Vector& v);
-Vector AverageNorm(int n, const Vector* list);
 
 // Truncates toward zero, then adds one when the fraction is at least 0.5: halves round up for
 // non-negative values, negative values truncate.

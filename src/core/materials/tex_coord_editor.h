@@ -35,7 +35,6 @@ class TexCoordEditor {
     corner_ = corner;
   }
   int selectedFace() const { return face_; }
-  int selectedCorner() const { return corner_; }
 
   // --- state
   bool highlight = false;

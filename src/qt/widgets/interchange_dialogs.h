@@ -32,9 +32,6 @@ class ImportDialog : public QDialog {
   ImportOptions options() const;
   void setOptions(const ImportOptions& options);
 
-  QComboBox* axesBox() const { return axes_; }
-  QCheckBox* tgaBox() const { return tga_; }
-
  private:
   QComboBox* axes_ = nullptr;
   QCheckBox* tga_ = nullptr;

@@ -29,7 +29,6 @@ class TOKBottomDlg : public QDialog, public TextureChooser {
   TextureFileBrowser& browser() { return browser_; }
 
   QListWidget* folderList() const { return folders_; }
-  QComboBox* driveBox() const { return drives_; }
   QLineEdit* fileEdit() const { return edit_; }
   QListWidget* fileList() const { return files_; }
   QComboBox* filterBox() const { return filter_; }

@@ -60,12 +60,7 @@ class TMaterial : public QDialog {
   QLabel* zoomLabel() const { return zoomLabel_; }
   QPushButton* zoomOutButton() const { return zoomOut_; }
   QPushButton* zoomInButton() const { return zoomIn_; }
-  QPushButton* redrawButton() const { return redraw_; }
   ClickPanel* ambientPanel() const { return ambient_; }
-  ClickPanel* diffusePanel() const { return diffuse_; }
-  ClickPanel* specularPanel() const { return specular_; }
-  ClickPanel* selectedSwatch() const { return selectedSwatch_; }
-  ClickPanel* inactiveSwatch() const { return inactiveSwatch_; }
   QLineEdit* shininessBox() const { return shininess_; }
   QLabel* opacityValue() const { return opacityValue_; }
   QSlider* opacityBar() const { return opacity_; }

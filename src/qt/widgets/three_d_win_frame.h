@@ -36,7 +36,6 @@ class TThreeDWinFrame : public QWidget {
   // 0 software, 1 OpenGL.
   void InitInterface(int graphicsInterface);
   void CloseInterface();
-  bool interfaceReady() const { return ready_; }
 
   void Render();
   void setColours(ColorRef background, ColorRef selected, ColorRef selectedChild,

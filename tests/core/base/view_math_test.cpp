@@ -51,7 +51,6 @@ TEST(ViewMathTest, Normalize) {
   const Vector n = Normalize({0, 3, 4});
   EXPECT_FLOAT_EQ(n.y, 0.6f);
   EXPECT_FLOAT_EQ(n.z, 0.8f);
-  EXPECT_EQ(AverageNorm(0, nullptr), (Vector{0, 0, 0}));
 }
 
 TEST(ViewMathTest, Round) {

@@ -233,7 +233,7 @@ int TextSource::readIntSlow() {
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const char* digits = p;
     std::int64_t value = 0;
-    while (p < e && isDigit(*p)) {
+    while (p < e && x::text::isDigit(*p)) {
       value = value * 10 + (*p - '0');
       if (value > std::int64_t{std::numeric_limits<int>::max()} + 1) break;
       ++p;
@@ -243,7 +243,7 @@ int TextSource::readIntSlow() {
       refill(2 * (end_ - pos_));  // a token longer than the window: widen it and look again
       continue;
     }
-    if (p == digits || (p < e && isDigit(*p)) ||
+    if (p == digits || (p < e && x::text::isDigit(*p)) ||
         value > std::int64_t{std::numeric_limits<int>::max()} + (negative ? 1 : 0)) {
       badNumber();
       return 0;
@@ -262,12 +262,12 @@ float TextSource::readRealSlow() {
     const char* p = start;
     if (p < e && (*p == '+' || *p == '-')) ++p;
     const char* mantissa = p;
-    while (p < e && isDigit(*p)) ++p;
+    while (p < e && x::text::isDigit(*p)) ++p;
     bool anyDigit = p != mantissa;
     if (p < e && *p == '.') {
       ++p;
       const char* fraction = p;
-      while (p < e && isDigit(*p)) ++p;
+      while (p < e && x::text::isDigit(*p)) ++p;
       anyDigit = anyDigit || p != fraction;
     }
     bool badExponent = false;
@@ -275,7 +275,7 @@ float TextSource::readRealSlow() {
       ++p;
       if (p < e && (*p == '+' || *p == '-')) ++p;
       const char* exponent = p;
-      while (p < e && isDigit(*p)) ++p;
+      while (p < e && x::text::isDigit(*p)) ++p;
       badExponent = p == exponent;
     }
     if (tooLong(p)) return 0;

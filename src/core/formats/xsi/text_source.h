@@ -484,7 +484,6 @@ class TextSource {
   bool refill(std::size_t want) { return end_ - pos_ >= want || refillSlow(want); }
   bool refillSlow(std::size_t want);
   void fillLine(const char* from, std::size_t length);
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   // White space from p; null when it reaches `limit` (the caller then goes the careful way).
   static const char* skipSpaceIn(const char* p, const char* limit) {
     while (kSpace[static_cast<unsigned char>(*p)]) {
@@ -518,7 +517,7 @@ class TextSource {
     } else {
       int n = 0;
       std::uint32_t v = 0;
-      while (n < 8 && isDigit(p[n])) v = v * 10 + static_cast<std::uint32_t>(p[n++] - '0');
+      while (n < 8 && x::text::isDigit(p[n])) v = v * 10 + static_cast<std::uint32_t>(p[n++] - '0');
       value = v;
       return n;
     }
