@@ -404,15 +404,10 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   report.reader = "assimp";
   LoadResult result;
   std::error_code ec;
+  // Only a regular file is opened: opening a FIFO would wait for a writer.
   const auto status = fs::status(PathFromUtf8(fileName), ec);
-  if (!fs::exists(status)) {
-    result.status = LoadStatus::Missing;
-  } else if (fs::is_directory(status) || !std::ifstream(PathFromUtf8(fileName), std::ios::binary)) {
-    result.status = LoadStatus::CannotOpen;
-    result.text = fileName;
-    result.caption = kUnableToOpen;
-  }
-  if (!result.ok()) {
+  if (!fs::is_regular_file(status) || !std::ifstream(PathFromUtf8(fileName), std::ios::binary)) {
+    result = UnreadableModelFile(fileName);
     MarkLoaded(model.root);
     return result;
   }

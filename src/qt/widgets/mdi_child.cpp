@@ -372,27 +372,13 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
   if (!result.caption.empty() || !result.text.empty()) {
     app_.ports.messages.ShowMessage(result.text, result.caption);
   }
-  switch (result.status) {
-    case LoadStatus::Loaded:
-      Data.Untitled = false;
-      Data.Modified = false;
-      Data.fileIdentity = std::move(identity);
-      break;
-    case LoadStatus::Missing:
-      break;
-    case LoadStatus::CannotOpen:
-      Data.Untitled = true;
-      setWindowTitle("Untitled");
-      break;
-    case LoadStatus::NotValid:
-      Data.Untitled = true;
-      break;
-    case LoadStatus::EndedEarly:
-      // Only part of the file is in the model: Save must ask for a name rather than overwrite
-      // the whole file with the part.
-      Data.Untitled = true;
-      Data.Modified = true;
-      break;
+  if (!markNothingRead(result.status)) {
+    // EndedEarly: only part of the file is in the model, and Save must ask for a name rather
+    // than overwrite the whole file with the part.
+    const bool whole = result.status == LoadStatus::Loaded;
+    Data.Untitled = !whole;
+    Data.Modified = !whole;
+    if (whole) Data.fileIdentity = std::move(identity);
   }
   // The file stopped inside a block: what it held is read, but the user must know the model may
   // lack its end, and that it differs from what a complete file would give.
@@ -405,6 +391,24 @@ void TMDIChild::showOpenedFile(const std::string& name, const LoadResult& result
       main->statusBar()->showMessage(
           QString::fromStdString(name + " ended inside a block and may be incomplete"));
   }
+}
+
+bool TMDIChild::markNothingRead(LoadStatus status) {
+  switch (status) {
+    case LoadStatus::Missing:
+      return true;
+    case LoadStatus::CannotOpen:
+      Data.Untitled = true;
+      setWindowTitle("Untitled");
+      return true;
+    case LoadStatus::NotValid:
+      Data.Untitled = true;
+      return true;
+    case LoadStatus::Loaded:
+    case LoadStatus::EndedEarly:
+      break;
+  }
+  return false;
 }
 
 void TMDIChild::ShowLoadedModel() {

@@ -166,6 +166,9 @@ class TMDIChild : public QWidget {
   void setTool(int mode);
   // Fits the views when a fit waits and they have their sizes; true when it fitted.
   bool fitViewsWhenSized();
+  // What a load that read no model (Missing, CannotOpen, NotValid) leaves the window as: true
+  // for those, false (and nothing changed) when the load read a model, whole or in part.
+  bool markNothingRead(LoadStatus status);
   FrameMatrixRecorder matrixRecorder();
   SavePorts savePorts();
   // The status-bar line and the report dialog of a load that was not the strict reader's or

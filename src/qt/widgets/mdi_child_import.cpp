@@ -22,23 +22,11 @@ void TMDIChild::ImportModel(const std::string& name, const ImportOptions& option
                                 : std::string();
     app_.ports.messages.ShowMessage(result.text + why, result.caption);
   }
-  switch (result.status) {
-    case LoadStatus::Loaded:
-    case LoadStatus::EndedEarly:
-      // A new model made from the file: Save asks for an .xsi name beside it.
-      FileName = WithXsiExtension(name);
-      Data.Untitled = true;
-      Data.Modified = true;
-      break;
-    case LoadStatus::Missing:
-      break;
-    case LoadStatus::CannotOpen:
-      Data.Untitled = true;
-      setWindowTitle("Untitled");
-      break;
-    case LoadStatus::NotValid:
-      Data.Untitled = true;
-      break;
+  if (!markNothingRead(result.status)) {
+    // A new model made from the file: Save asks for an .xsi name beside it.
+    FileName = WithXsiExtension(name);
+    Data.Untitled = true;
+    Data.Modified = true;
   }
   ShowLoadedModel();
   showReport(name, report);

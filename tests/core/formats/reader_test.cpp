@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/formats/directx/x_reader.h"
 #include "core/formats/xsi/model_reader.h"
 #include "core/formats/xsi/xsi_writer.h"
 #include "core/scene/frame_cursor.h"
@@ -240,11 +241,15 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
                             {dir / "gone" / "m.xsi", LoadStatus::Missing}};
   if (geteuid() != 0) made.push_back({dir / "noperm" / "m.xsi", LoadStatus::CannotOpen});
   for (const Made& m : made) {
-    Model model;
-    const LoadResult r = ReadModelFile(m.path.string(), model);
-    EXPECT_EQ(r.status, m.status) << m.path;
-    if (m.status == LoadStatus::CannotOpen) {
-      EXPECT_EQ(r.caption, "Unable to open file");
+    // The complete DirectX reader reports such paths as the strict reader does.
+    Model model, complete;
+    ImportReport report;
+    for (const LoadResult& r :
+         {ReadModelFile(m.path.string(), model), ReadXFile(m.path.string(), complete, report)}) {
+      EXPECT_EQ(r.status, m.status) << m.path;
+      if (m.status == LoadStatus::CannotOpen) {
+        EXPECT_EQ(r.caption, "Unable to open file");
+      }
     }
   }
   fs::permissions(dir / "noperm", fs::perms::owner_all);

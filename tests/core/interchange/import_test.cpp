@@ -4,6 +4,9 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <functional>
 #include <iterator>
 
@@ -317,6 +320,17 @@ TEST(Import, FilesThatCannotBeReadSayWhy) {
   EXPECT_EQ(model.root.selectState, 1);
   r = ImportModelFile((dir / "missing.obj").string(), model, report);
   EXPECT_EQ(r.status, LoadStatus::Missing);
+#ifndef _WIN32
+  // As the model readers report them: a FIFO is not opened (no writer would come), and a loop
+  // of links is a file that cannot be opened, not a missing one.
+  ASSERT_EQ(mkfifo((dir / "fifo.obj").c_str(), 0600), 0);
+  fs::create_symlink("loop.obj", dir / "loop.obj");
+  for (const char* name : {"fifo.obj", "loop.obj"}) {
+    r = ImportModelFile((dir / name).string(), model, report);
+    EXPECT_EQ(r.status, LoadStatus::CannotOpen) << name;
+    EXPECT_EQ(r.caption, "Unable to open file") << name;
+  }
+#endif
 }
 
 TEST(Import, DirectXFilesGoToTheirOwnReader) {

@@ -140,22 +140,13 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
   report = {};
   report.reader = "complete";
   LoadResult result;
-  std::error_code ec;
-  const fs::path path = PathFromUtf8(fileName);
-  const auto status = fs::status(path, ec);
-  if (!fs::exists(status)) {
-    result.status = LoadStatus::Missing;
-    MarkLoaded(model.root);
-    return result;
-  }
   MappedFile file(fileName);
   if (!file.ok()) {
-    result.status = LoadStatus::CannotOpen;
-    result.text = fileName;
-    result.caption = kUnableToOpen;
+    result = UnreadableModelFile(fileName);
     MarkLoaded(model.root);
     return result;
   }
+  const fs::path path = PathFromUtf8(fileName);
   result = readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,
                     [&file](std::size_t from, std::size_t to) { file.dropRange(from, to); });
   if (file.truncated()) {

@@ -1017,26 +1017,31 @@ LoadResult ReadModelText(std::string_view text, const std::string& name, Model& 
   return result;
 }
 
-LoadResult ReadModelFile(const std::string& fileName, Model& model) {
+LoadResult UnreadableModelFile(const std::string& fileName) {
   namespace fs = std::filesystem;
   LoadResult result;
   std::error_code ec;
-  const fs::path path = PathFromUtf8(fileName);
   // Only a name that leads nowhere is a missing file; a folder that may not be searched, or
   // anything else that stops the lookup, is a file that cannot be opened.
-  if (fs::status(path, ec).type() == fs::file_type::not_found) {
+  if (fs::status(PathFromUtf8(fileName), ec).type() == fs::file_type::not_found) {
     result.status = LoadStatus::Missing;
-    MarkLoaded(model.root);
     return result;
   }
+  result.status = LoadStatus::CannotOpen;
+  result.text = fileName;
+  result.caption = kUnableToOpen;
+  return result;
+}
+
+LoadResult ReadModelFile(const std::string& fileName, Model& model) {
+  LoadResult result;
   MappedFile file(fileName);
   if (!file.ok()) {
-    result.status = LoadStatus::CannotOpen;
-    result.text = fileName;
-    result.caption = kUnableToOpen;
+    result = UnreadableModelFile(fileName);
     MarkLoaded(model.root);
     return result;
   }
+  const std::filesystem::path path = PathFromUtf8(fileName);
   const std::string_view text = file.text();
   if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
     result = notValid(fileName);

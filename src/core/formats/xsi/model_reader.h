@@ -49,6 +49,12 @@ struct LoadResult {
 // addresses, and marks the root selected (1) and every other frame below it (2), on every path.
 LoadResult ReadModelFile(const std::string& fileName, Model& model);
 
+// How a model file that could not be mapped for reading failed, as every reader of model files
+// reports it: Missing when the name leads nowhere; CannotOpen, with its message, for anything
+// else that stops the lookup or the read (a FIFO, a folder, a loop of links, a folder on the way
+// that may not be searched).
+LoadResult UnreadableModelFile(const std::string& fileName);
+
 // The same reader over text in memory, for tests and fuzzing; textures are looked up relative
 // to `folder` and then the current directory, or not loaded at all without `loadTextures`.
 // `name` stands for the file name in messages.
