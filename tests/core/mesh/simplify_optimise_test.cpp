@@ -149,16 +149,17 @@ Model ShuffledModel() {
   return model;
 }
 
-Image Picture(Model& model, int renderMode) {
+Image Picture(Model& model, RenderMode mode) {
   ViewState state;
   state.cameraDistance = 3;
   ThreeDView view;
   view.Attach(model, state);
   view.graphicsInterface = kSoftwareInterface;
-  view.renderMode = renderMode;
+  view.settings.renderMode = mode;
   SoftwareRenderer renderer;
   view.SetRenderer(&renderer);
   view.FrameResize(160, 120);
+  view.Render();
   return renderer.picture();
 }
 
@@ -166,7 +167,7 @@ TEST(Optimise, KeepsEveryFaceAndThePictureAndCutsCacheMisses) {
   Model model = ShuffledModel();
   const Frame before = model.root;
   Frame pane = model.root.children[0];
-  const Image pictures[] = {Picture(model, 1), Picture(model, 2)};
+  const Image pictures[] = {Picture(model, RenderMode::Flat), Picture(model, RenderMode::Smooth)};
   const OptimiseResult r = OptimiseMesh(model.root, model.materials);
   OptimiseMesh(model.root.children[0], model.materials);
   EXPECT_EQ(r.faces, before.faces.size());
@@ -184,12 +185,12 @@ TEST(Optimise, KeepsEveryFaceAndThePictureAndCutsCacheMisses) {
   // Smooth shading draws the same picture to the pixel. Flat shading gives faces that meet at
   // the outline one colour each, and where two of them cover a pixel at exactly the same depth
   // the one drawn first keeps it: a handful of pixels, never more than a thousandth.
-  const Image flat = Picture(model, 1);
+  const Image flat = Picture(model, RenderMode::Flat);
   int differ = 0;
   for (int y = 0; y < flat.height(); ++y)
     for (int x = 0; x < flat.width(); ++x) differ += flat.at(x, y) != pictures[0].at(x, y);
   EXPECT_LE(differ, flat.width() * flat.height() / 1000);
-  EXPECT_EQ(Picture(model, 2), pictures[1]);
+  EXPECT_EQ(Picture(model, RenderMode::Smooth), pictures[1]);
 }
 
 TEST(Optimise, DropsUnusedVerticesAndKeepsDamagedFaces) {

@@ -165,6 +165,15 @@ void SoftwareRenderer::clearRow(std::size_t y) {
   --pendingRows_;
 }
 
+void SoftwareRenderer::ClearImage(ColorRef background) {
+  std::fill(depthBuffer.begin(), depthBuffer.end(), kClearDepth);
+  Canvas canvas(image);
+  canvas.brushColor = background;
+  canvas.FillRect(0, 0, image.width(), image.height());
+  std::fill(rowPending_.begin(), rowPending_.end(), std::uint8_t{0});
+  pendingRows_ = 0;
+}
+
 void SoftwareRenderer::ClearPendingRows() {
   const std::size_t rows = owner().rowPending_.size();
   const auto end = std::min(rows, static_cast<std::size_t>(std::max(bandBottom_, 0)));

@@ -68,6 +68,9 @@ class SoftwareRenderer : public ThreeDRenderer {
   // The picture; its size follows the view's client size.
   const Image& picture() const { return image; }
 
+  // Background and depth buffer reset.
+  void ClearImage(ColorRef background);
+
   // Row y of the picture in progress, cleared now if it has not been yet: BeginRender leaves
   // the clearing to the first drawing of each row, which then finds it in the cache, and
   // EndRender clears the rows nothing was drawn on.

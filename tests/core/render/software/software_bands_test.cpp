@@ -130,10 +130,11 @@ TEST(SoftwareBands, WireframeIsEveryFaceOutlinedOnItsOwn) {
     view.Attach(model, state);
     view.graphicsInterface = kSoftwareInterface;
     view.angleX = view.angleY = view.angleZ = 0;
-    view.renderMode = 0;
+    view.settings.renderMode = RenderMode::Wireframe;
     SoftwareRenderer renderer;
     view.SetRenderer(&renderer);
     view.FrameResize(160, 120);
+    view.Render();
     const Image picture = renderer.picture();
     // Each face by itself, as the renderer outlines a face: its corners projected, then a
     // closed polyline. Every face lies inside the view.
