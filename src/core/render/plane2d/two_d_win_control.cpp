@@ -96,9 +96,21 @@ const Image& TwoDWinControl::PaintPlane() {
   canvas.MoveTo(axisColumn, 0);
   canvas.LineTo(axisColumn, height);
 
+  // A pose is used only when it has a transform for every frame of the tree.
+  usedPose_ = nullptr;
+  std::size_t frames = 0;
+  ResetRenderList();
+  do {
+    ++frames;
+  } while (IncRenderList());
+  if (pose != nullptr && pose->world.size() == frames) usedPose_ = pose;
+
   // The selected frame's own axes, long enough to leave the image whatever the zoom.
-  FindSelectedFrame();
-  const FrameTransformMatrix w = GetFrameMatrix();
+  std::size_t selectedIndex = 0;
+  ResetRenderList();
+  while (GetFramePtr().selectState != 1 && IncRenderList()) ++selectedIndex;
+  if (selectedIndex >= frames) selectedIndex = 0;  // none selected: the root, as the walk ends
+  const FrameTransformMatrix w = drawnMatrix(selectedIndex);
   const float length =
       TwoDScale > 0 ? static_cast<float>(std::max(width, height)) / TwoDScale : 0.0f;
   const Vector origin = VectorMatrix({0, 0, 0}, w);
@@ -115,18 +127,42 @@ const Image& TwoDWinControl::PaintPlane() {
                  CanvasCoord((halfW + 3) - du), CanvasCoord(dv + (halfH + 3)));
 
   ResetRenderList();
+  std::size_t index = 0;
   do {
     Frame& frame = GetFramePtr();
-    if (frame.visibleA && frame.visibleC) DrawFrameOutline(frame);
+    if (frame.visibleA && frame.visibleC) {
+      walkIndex_ = index;
+      DrawFrameOutline(frame);
+      if (usedPose_ && drawBones && !frame.hasMesh && usedPose_->parent[index] >= 0) {
+        const auto parent = static_cast<std::size_t>(usedPose_->parent[index]);
+        Canvas bones(bitmap);
+        Line(bones, penFor(frame), VectorMatrix({0, 0, 0}, usedPose_->world[parent]),
+             VectorMatrix({0, 0, 0}, usedPose_->world[index]));
+      }
+    }
+    ++index;
   } while (IncRenderList());
+  usedPose_ = nullptr;
+  walkIndex_ = kCursorFrame;
   return bitmap;
 }
 
+FrameTransformMatrix TwoDWinControl::drawnMatrix(std::size_t walkIndex) const {
+  if (usedPose_ != nullptr && walkIndex < usedPose_->world.size())
+    return usedPose_->world[walkIndex];
+  return GetFrameMatrix();
+}
+
+ColorRef TwoDWinControl::penFor(const Frame& frame) const {
+  if (frame.selectState == 1) return WireRenderSelected;
+  if (frame.selectState == 2) return WireRenderSelectedChild;
+  return WireRenderUnselected;
+}
+
 void TwoDWinControl::DrawFrameOutline(const Frame& frame) {
-  const FrameTransformMatrix w = GetFrameMatrix();
-  ColorRef pen = WireRenderUnselected;
-  if (frame.selectState == 1) pen = WireRenderSelected;
-  if (frame.selectState == 2) pen = WireRenderSelectedChild;
+  const FrameTransformMatrix w =
+      walkIndex_ == kCursorFrame ? GetFrameMatrix() : drawnMatrix(walkIndex_);
+  const ColorRef pen = penFor(frame);
   // Each vertex is mapped once; faces share them. The model is only read, so the three views
   // of a model may paint at the same time.
   pixels_.resize(frame.vertices.size());

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/animation/frame_pose.h"
 #include "core/image/canvas.h"
 #include "core/image/image.h"
 #include "core/image/view_colors.h"
@@ -48,6 +49,14 @@ class TwoDWinControl : public AdditionalMath {
   // Outlines the faces of the frame the cursor stands on.
   void DrawFrameOutline(const Frame& frame);
 
+  // When set, frames are drawn at its world transforms (one per frame in walk order: a pose of
+  // the animation) instead of their own; a pose of another tree shape is not used. The tools
+  // and the model keep to the frames' own transforms. Owned by the caller.
+  const FramePose* pose = nullptr;
+  // With a pose in use: a frame without a mesh is drawn as a line from its parent's origin to
+  // its own, so that a skeleton's bones show.
+  bool drawBones = false;
+
   const int plane;
   int width = 0, height = 0;
   int halfW = 0, halfH = 0;
@@ -81,6 +90,16 @@ class TwoDWinControl : public AdditionalMath {
   float originX = 0, originY = 0;
   ScreenDirection startDir, curDir;
 
+ private:
+  // The world transform the frame at `walkIndex` is drawn at: the pose's while one is used.
+  FrameTransformMatrix drawnMatrix(std::size_t walkIndex) const;
+  ColorRef penFor(const Frame& frame) const;
+  const FramePose* usedPose_ = nullptr;  // the pose, while PaintPlane uses it
+  // The place in the walk of the frame PaintPlane outlines; otherwise the cursor's own frame.
+  static constexpr std::size_t kCursorFrame = static_cast<std::size_t>(-1);
+  std::size_t walkIndex_ = kCursorFrame;
+
+ public:
  private:
   struct PixelPoint {
     int x, y;

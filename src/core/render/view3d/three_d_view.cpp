@@ -26,17 +26,36 @@ void ThreeDView::Attach(Model& model, Vector& center, float& distance) {
 void ThreeDView::Render() {
   if (data == nullptr || renderer_ == nullptr) return;
   renderer_->BeginRender(*this);
+  usePose_ = false;
   const auto pass = [this](unsigned char which) {
     renderPass = which;
+    walkIndex_ = 0;
     cursor.ResetRenderList();
     do {
       Frame& frame = cursor.GetFramePtr();
       if (frame.visibleA && frame.visibleC) RenderFrame(frame);
+      ++walkIndex_;
     } while (cursor.IncRenderList());
   };
+  // A pose is used only when it has a transform for every frame of the tree, which a first walk
+  // counts when the tree may have changed since the pose was made.
+  if (pose != nullptr) {
+    std::size_t count = 0;
+    cursor.ResetRenderList();
+    do {
+      ++count;
+    } while (cursor.IncRenderList());
+    usePose_ = count == pose->world.size();
+  }
   pass(0);
   if (renderer_->WantsTranslucentPass(*this)) pass(1);
+  usePose_ = false;
   renderer_->EndRender(*this);
+}
+
+FrameTransformMatrix ThreeDView::worldMatrix() const {
+  if (usePose_ && walkIndex_ < pose->world.size()) return pose->world[walkIndex_];
+  return cursor.GetFrameMatrix();
 }
 
 FrameTransformMatrix ThreeDView::ViewMatrix() const {
@@ -46,8 +65,7 @@ FrameTransformMatrix ThreeDView::ViewMatrix() const {
 
 void ThreeDView::RenderFrame(Frame& frame) {
   if (!frame.hasMesh || renderer_ == nullptr || cameraCenter == nullptr) return;
-  const FrameTransformMatrix modelView =
-      EyeMatrix(cursor.GetFrameMatrix(), *cameraCenter, ViewMatrix());
+  const FrameTransformMatrix modelView = EyeMatrix(worldMatrix(), *cameraCenter, ViewMatrix());
   renderer_->RenderFrame(*this, frame, modelView);
 }
 

@@ -21,6 +21,7 @@
 // - Everything runs on the user-interface thread; nothing here shows anything.
 #pragma once
 
+#include "core/animation/frame_pose.h"
 #include "core/base/view_math.h"
 #include "core/image/image.h"
 #include "core/render/view3d/render_settings.h"
@@ -109,6 +110,11 @@ class ThreeDView {
   // the light.
   RenderSettings settings;
 
+  // When set, frames are drawn at its world transforms (one per frame in walk order: a pose of
+  // the animation) instead of their own; a pose of another tree shape is not used. The model is
+  // never changed. Owned by the caller, read only while drawing.
+  const FramePose* pose = nullptr;
+
   FrameCursor cursor;            // the view's own walk
   unsigned char renderPass = 0;  // 0 opaque, 1 translucent
 
@@ -132,7 +138,12 @@ class ThreeDView {
   // Whether the camera differs from the angles, distance and orbit centre given.
   bool cameraChanged(float angleX, float angleY, float distance, const Vector& centre) const;
 
+  // The world transform of the frame the cursor stands on: the pose's when one is used.
+  FrameTransformMatrix worldMatrix() const;
+
   ThreeDRenderer* renderer_ = nullptr;
+  std::size_t walkIndex_ = 0;  // the cursor's frame's place in the walk of the present pass
+  bool usePose_ = false;       // the pose fits the tree for the present picture
 };
 
 }  // namespace cme

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/animation/frame_pose.h"
 #include "support/golden.h"
 
 namespace cme {
@@ -164,6 +165,38 @@ TEST(TwoDPlaneTest, SkipsHiddenFramesButNotTheirChildren) {
     EXPECT_EQ(image.at(65, 12), c.corner) << c.boxA << c.boxC << c.child;
     EXPECT_EQ(image.at(60, 17), c.childCorner) << c.boxA << c.boxC << c.child;
   }
+}
+
+TEST(TwoDPlaneTest, DrawsAPoseThatFitsTheTreeAndBonesAsLines) {
+  Scene scene;
+  Frame bone("bone");  // no mesh: drawn only as a bone
+  bone.frameMatrix = Placed(0, {2, -2, 0});
+  scene.model.root.children.push_back(bone);
+  TwoDWinControl v(scene.model, scene.view, 60, 80, kPlaneXY);
+  const Image rest = v.PaintPlane();
+  // The rest pose handed in draws the same picture, and so does a pose of another tree.
+  FramePose pose;
+  RestPose(scene.model.root, pose);
+  v.pose = &pose;
+  EXPECT_EQ(v.PaintPlane(), rest);
+  FramePose other = pose;
+  other.world.pop_back();
+  other.world[3].m[12] += 3;
+  v.pose = &other;
+  EXPECT_EQ(v.PaintPlane(), rest);
+  // With bones, a line from the root's origin to the bone's, half way along it.
+  v.pose = &pose;
+  v.drawBones = true;
+  const TwoDVect mid = v.ProjectPoint({1, -1, 0});
+  const Image& withBones = v.PaintPlane();
+  EXPECT_EQ(
+      withBones.at(static_cast<int>(v.PixelColumn(mid.u)), static_cast<int>(v.PixelRow(mid.v))),
+      PixelFromColor(v.WireRenderUnselected));
+  // A posed frame is drawn where the pose puts it: "other" moved away leaves its corner blank.
+  const Image bones = withBones;
+  pose.world[3].m[12] += 3;
+  EXPECT_NE(v.PaintPlane(), bones);
+  EXPECT_EQ(scene.model.root.children[1].frameMatrix, Placed(0, {-1.5f, -1, 1}));
 }
 
 TEST(TwoDPlaneTest, LeavesOutFacesThatNameMissingVertices) {

@@ -132,6 +132,31 @@ TEST(ThreeDView, HandsTheFrameItsEyeMatrix) {
   EXPECT_FLOAT_EQ(f.renderer.matrices[0].m[14], -10 - 3 * f.renderer.matrices[0].m[10]);
 }
 
+TEST(ThreeDView, DrawsFramesAtAPoseThatFitsTheTree) {
+  Fixture f;
+  f.model.root = MeshFrame("root");
+  f.model.root.children.push_back(MeshFrame("child"));
+  f.state.cameraDistance = 10;
+  f.view.graphicsInterface = kSoftwareInterface;
+  f.view.angleX = f.view.angleY = f.view.angleZ = 0;
+  f.renderer.translucent = false;
+  FramePose pose;
+  pose.world.resize(2);
+  pose.parent = {-1, 0};
+  pose.world[1].m[12] = 5;  // the child posed five units along x
+  f.view.pose = &pose;
+  f.view.Render();
+  ASSERT_EQ(f.renderer.matrices.size(), 2u);
+  EXPECT_FLOAT_EQ(VectorMatrix({0, 0, 0}, f.renderer.matrices[1]).x, 5);
+  EXPECT_EQ(f.model.root.children[0].frameMatrix, FrameTransformMatrix{});
+  // A pose made for another tree is not used.
+  pose.world.resize(3);
+  f.renderer.matrices.clear();
+  f.view.Render();
+  ASSERT_EQ(f.renderer.matrices.size(), 2u);
+  EXPECT_FLOAT_EQ(VectorMatrix({0, 0, 0}, f.renderer.matrices[1]).x, 0);
+}
+
 TEST(ThreeDView, ResizeKeepsTheProjection) {
   struct Case {
     int w, h;
