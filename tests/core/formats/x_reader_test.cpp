@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/animation/frame_pose.h"
 #include "core/scene/frame_cursor.h"
 #include "core/textures/texture_file.h"
 #include "support/scratch_folder.h"
@@ -69,7 +71,7 @@ Frame Box {
 }
 )";
 
-std::string boxBinary(int floatBits) {
+std::string boxBinary(int floatBits, int stringSeparatorBytes = 2) {
   BinaryX b(floatBits);
   b.object("Frame", "Box").object("FrameTransformMatrix");
   b.reals({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1}).close();
@@ -77,7 +79,7 @@ std::string boxBinary(int floatBits) {
   b.ints({2, 3, 0, 1, 2, 4, 0, 1, 2, 3});
   b.object("MeshMaterialList").ints({2, 2, 0, 1});
   b.object("Material").reals({1, 0, 0, 1, 10, 0.5, 0.5, 0.5, 0, 0, 0});
-  b.object("TextureFilename").string("tex/wood.bmp").close().close();
+  b.object("TextureFilename").string("tex/wood.bmp", stringSeparatorBytes).close().close();
   b.object("Material").reals({0, 1, 0, 1, 20, 0, 0, 0, 0, 0, 0}).close();
   b.close();
   b.object("MeshNormals").ints({1}).reals({0, 0, 1}).ints({2, 3, 0, 0, 0, 4, 0, 0, 0, 0}).close();
@@ -124,8 +126,11 @@ TEST(XReader, EveryEncodingGivesTheSameModel) {
       {"text, version 0303, capitals", std::string("XOF 0303TXT 0032") + kBoxBody},
       {"binary, 32-bit reals", boxBinary(32)},
       {"binary, 64-bit reals", boxBinary(64)},
+      {"binary, strings with a 4-byte separator", boxBinary(32, 4)},
+      {"binary, 64-bit reals, strings with a 4-byte separator", boxBinary(64, 4)},
       {"compressed text", Compress(text)},
       {"compressed binary", Compress(boxBinary(32))},
+      {"compressed binary, strings with a 4-byte separator", Compress(boxBinary(32, 4))},
   };
   for (const Case& c : cases) {
     const Read r = read(c.data);
@@ -350,6 +355,33 @@ AnimationSet Walk {
   EXPECT_EQ(m[14], 1.0f);
   EXPECT_EQ(m[15], 1.0f);
   EXPECT_TRUE(hasNote(r.report, NoteKind::PassedOver, "Nobody")) << notes(r.report);
+}
+
+TEST(XReader, SeparateKeyListsMergeIntoTheTransformsTheyPlay) {
+  // A quarter turn about z and a scale, with no position list, on a frame at (7, 8, 9); the
+  // lists in either order.
+  const char* const rotation =
+      "AnimationKey { 0; 2; 0; 4; 1,0,0,0;;, 10; 4; 0.70710678,0,0,0.70710678;;; }";
+  const char* const scale = "AnimationKey { 1; 2; 0; 3; 1,1,1;;, 10; 3; 2,3,4;;; }";
+  for (const bool rotationFirst : {true, false}) {
+    const Read r =
+        read(std::string("xof 0302txt 0032\n") +
+             "Frame Root { Frame Turret { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, "
+             "0,0,1,0, 7,8,9,1;; } } }\nAnimationSet { Animation { { Turret } " +
+             (rotationFirst ? rotation : scale) + (rotationFirst ? scale : rotation) + " } }\n");
+    ASSERT_TRUE(r.result.ok()) << r.result.text;
+    Model model = r.model;
+    FramePose pose;
+    PoseFrames(model.root, 10, pose);
+    ASSERT_EQ(pose.world.size(), 2u);
+    // x turns to y and is doubled, y turns to -x and is trebled, z is four times as long; the
+    // frame stays at its own offset.
+    const float want[16] = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 4, 0, 7, 8, 9, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(pose.world[1].m[i], want[i], 1e-6) << i;
+    // At the first keys, the frame's own transform.
+    PoseFrames(model.root, 0, pose);
+    EXPECT_EQ(pose.world[1], model.root.children[0].frameMatrix);
+  }
 }
 
 TEST(XReader, TextFaultsEndTheReadAtTheirLine) {

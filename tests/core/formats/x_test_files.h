@@ -24,11 +24,12 @@ class BinaryX {
     bytes += n;
     return *this;
   }
-  BinaryX& string(std::string_view s) {
+  // A string and its separator, which exporters write as a 2-byte token or as a 4-byte one.
+  BinaryX& string(std::string_view s, int separatorBytes = 2) {
     token(2);
     dword(static_cast<std::uint32_t>(s.size()));
     bytes += s;
-    return token(20);
+    return separatorBytes == 4 ? dword(20) : token(20);
   }
   BinaryX& guid() {
     token(5);

@@ -38,7 +38,10 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
   report.reader = "strict";
   LoadResult strict = ReadModelFile(fileName, model);
   if (options.strictOnly || LoadCancelled()) return KeepStrict(std::move(strict), report);
-  const bool strictRead = strict.status == LoadStatus::Loaded && holdsMesh(model.root);
+  // A DirectX file from another tool names its animated frames in a form the strict reader does
+  // not place: the complete reader gives the keys to their frames.
+  const bool strictRead =
+      strict.status == LoadStatus::Loaded && holdsMesh(model.root) && !strict.animationNotPlaced;
   if (strictRead || strict.status == LoadStatus::Missing ||
       strict.status == LoadStatus::CannotOpen) {
     return KeepStrict(std::move(strict), report);

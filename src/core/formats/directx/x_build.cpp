@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/animation/key_channel.h"
 #include "core/formats/directx/x_parser.h"
 #include "core/formats/format_constants.h"
 #include "core/scene/derived.h"
@@ -48,85 +49,30 @@ void exchangeColours(MaterialData& m) {
   for (Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) ExchangeEmissiveColour(*c);
 }
 
-// Keys of several kinds for one frame become matrix keys at every time any of them has a key.
-class KeyMerger {
- public:
-  KeyMerger(const std::vector<XKey>& keys, const FrameTransformMatrix& base) : base_(base) {
-    for (const XKey& k : keys) {
-      if (k.keyType >= 0 && k.keyType <= 2) channels_[k.keyType] = &k;
-      for (const TimedFloatKeys& t : k.keys) times_.push_back(t.time);
-    }
-    std::sort(times_.begin(), times_.end());
-    times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
+// Keys of several kinds for one frame become matrix keys at every time any of them has a key:
+// the frame's own transform with the rotation, the scale and the position of that time in
+// place of its own, as each list alone would play.
+AnimationKey MergedKeys(const std::vector<XKey>& keys, const FrameTransformMatrix& own) {
+  // Rotation, scale and position, applied in this order whatever the order of the lists.
+  AnimationKey channels[3];
+  for (int type = 0; type < 3; ++type) channels[type].keyType = -1;
+  std::vector<int> times;
+  for (const XKey& k : keys) {
+    if (k.keyType >= kRotationKeys && k.keyType <= kPositionKeys)
+      channels[k.keyType] = {k.keyType, k.keys};
+    for (const TimedFloatKeys& t : k.keys) times.push_back(t.time);
   }
-  AnimationKey merged() const {
-    AnimationKey out;
-    out.keyType = 4;
-    for (int t : times_) {
-      float q[4] = {1, 0, 0, 0}, s[3] = {1, 1, 1}, p[3] = {base_.m[12], base_.m[13], base_.m[14]};
-      sample(channels_[0], t, q, 4);
-      sample(channels_[1], t, s, 3);
-      sample(channels_[2], t, p, 3);
-      const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-      if (len > 0) {
-        for (float& v : q) v /= len;
-      }
-      const float w = q[0], x = q[1], y = q[2], z = q[3];
-      // Scale, then the rotation of the quaternion (w, x, y, z), then the position.
-      const float r[9] = {
-          1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
-          2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
-          2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
-      float m[16] = {};
-      for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) m[row * 4 + col] = s[row] * r[row * 3 + col];
-      }
-      m[12] = p[0];
-      m[13] = p[1];
-      m[14] = p[2];
-      m[15] = 1;
-      out.keys.emplace_back(t, 16, m);
-    }
-    return out;
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  AnimationKey out;
+  out.keyType = kMatrixKeys;
+  for (const int t : times) {
+    FrameTransformMatrix m = own;
+    for (const AnimationKey& channel : channels) ApplyChannel(channel, t, m);
+    out.keys.emplace_back(t, 16, m.m);
   }
-
- private:
-  // The channel's value at time t: between the keys around it, linearly.
-  static void sample(const XKey* k, int t, float* out, int n) {
-    if (!k || k->keys.empty()) return;
-    const TimedFloatKeys* before = nullptr;
-    const TimedFloatKeys* after = nullptr;
-    for (const TimedFloatKeys& key : k->keys) {
-      if (key.time <= t && (!before || key.time >= before->time)) before = &key;
-      if (key.time >= t && (!after || key.time < after->time)) after = &key;
-    }
-    if (!before) before = after;
-    if (!after) after = before;
-    const float span = static_cast<float>(after->time - before->time);
-    const float f = span > 0 ? static_cast<float>(t - before->time) / span : 0.0f;
-    // Quaternions take the shorter way round.
-    float sign = 1;
-    if (n == 4) {
-      float dot = 0;
-      for (int i = 0;
-           i < 4 && i < static_cast<int>(std::min(before->values.size(), after->values.size()));
-           ++i) {
-        dot += before->values[static_cast<std::size_t>(i)] *
-               after->values[static_cast<std::size_t>(i)];
-      }
-      if (dot < 0) sign = -1;
-    }
-    for (int i = 0; i < n; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      if (at >= before->values.size() || at >= after->values.size()) continue;
-      out[i] = before->values[at] * (1 - f) + sign * after->values[at] * f;
-    }
-  }
-
-  const XKey* channels_[3] = {nullptr, nullptr, nullptr};
-  std::vector<int> times_;
-  const FrameTransformMatrix& base_;
-};
+  return out;
+}
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -442,7 +388,7 @@ class Builder {
         frame->animationKey.keyType = a.keys[0].keyType;
         frame->animationKey.keys = std::move(a.keys[0].keys);
       } else {
-        frame->animationKey = KeyMerger(a.keys, frame->frameMatrix).merged();
+        frame->animationKey = MergedKeys(a.keys, frame->frameMatrix);
         f_.notes.add(NoteKind::Converted, NoteAt::Offset, a.pos,
                      "the " + std::to_string(a.keys.size()) + " key lists of the frame " +
                          frame->name + " became one list of matrix keys");
@@ -466,6 +412,7 @@ class Builder {
 
 void BuildModel(XFile& file, Model& model, const std::string& folder, bool loadTextures) {
   Builder(file, model, folder, loadTextures).run();
+  model.animTicksPerSecond = file.ticksPerSecond;
 }
 
 }  // namespace cme::x

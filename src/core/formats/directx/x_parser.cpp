@@ -138,6 +138,12 @@ class Parser {
       animationSet(id);
     } else if (is(id.text, "Animation")) {
       animation(id);
+    } else if (is(id.text, "AnimTicksPerSecond")) {
+      std::string name;
+      if (!open(id, name)) return;
+      int ticks = 0;
+      if (t_.readInt(ticks) && ticks > 0) f_.ticksPerSecond = ticks;
+      body(id);
     } else if (is(id.text, "Header")) {
       std::string name;
       if (open(id, name)) t_.skipObject();

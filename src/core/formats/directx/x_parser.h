@@ -89,7 +89,8 @@ struct XFile {
   std::vector<Item> top;          // top-level frames, meshes and references, in file order
   std::vector<int> topMaterials;  // named materials at the top level
   std::map<std::string, PassedOver> passedOver;
-  ImportReport notes;  // positions as offsets; made lines or offsets by the reader
+  int ticksPerSecond = 0;  // AnimTicksPerSecond, 0 when the file gives none
+  ImportReport notes;      // positions as offsets; made lines or offsets by the reader
 };
 
 // Maps the pages of fresh memory on several threads where the system can, as

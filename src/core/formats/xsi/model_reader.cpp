@@ -159,6 +159,7 @@ class ModelReader {
   const std::vector<std::string>& notes() const { return textures_.notes(); }
   // The text ended while a frame or an animation set was still open.
   bool endedInsideBlock() const { return endedInsideBlock_; }
+  bool animationNotPlaced() const { return animationNotPlaced_; }
 
  private:
   bool has(std::string_view keyword) const { return in_.contains(keyword); }
@@ -244,6 +245,7 @@ class ModelReader {
   MeshScouts* scouts_ = nullptr;
   bool deferMaterials_ = false;
   bool colourSwapMatters_ = false;
+  bool animationNotPlaced_ = false;
   int targetDepth_ = 0;
   std::vector<int> targetPath_;
 };
@@ -279,6 +281,7 @@ void ModelReader::readFile() {
       }
     }
     if (opens("animationset")) readAnimationSet();
+    if (has("animtickspersecond")) animationNotPlaced_ = true;
   }
 }
 
@@ -720,6 +723,7 @@ void ModelReader::readAnimationSet() {
   while (!in_.stopped()) {
     in_.readLine();
     if (opens("animation")) {
+      int keyLists = 0;
       while (!in_.stopped()) {
         in_.readLine();
         if (has("frm-")) {
@@ -730,8 +734,13 @@ void ModelReader::readAnimationSet() {
           readAnimationKey(animationTarget());
           readLinesUntilClose();
           in_.overwriteInLine('}', '0');
+          if (++keyLists > 1) animationNotPlaced_ = true;
         }
-        if (has("{")) skipBlock(true);
+        if (has("{")) {
+          // Not this reader's layout: a frame named as "{name}", or another object.
+          animationNotPlaced_ = true;
+          skipBlock(true);
+        }
         if (has("}")) {
           in_.overwriteInLine('}', '0');
           break;
@@ -981,6 +990,7 @@ LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name,
     result.text = name + ", line " + std::to_string(result.line) + ": " + result.reason;
   } else if (reader) {
     result.endedInsideBlock = reader->endedInsideBlock();
+    result.animationNotPlaced = reader->animationNotPlaced();
   }
   if (reader) result.notes = reader->notes();
   return result;

@@ -34,6 +34,10 @@ struct LoadResult {
   // Loaded, but the file stopped inside a frame or animation set: what was there is read, and
   // the model may be incomplete.
   bool endedInsideBlock = false;
+  // The file's animation is not in the layout this reader places: an animation names its frame
+  // other than as {frm-name} or holds several key lists, or the file gives AnimTicksPerSecond.
+  // Its keys may have gone to no frame or the wrong one.
+  bool animationNotPlaced = false;
   // What the user should know that did not stop the load, such as a texture left white
   // because the model's textures would take more than their budget.
   std::vector<std::string> notes;
