@@ -9,6 +9,8 @@
 
 #include "bin/cli/command.h"
 #include "bin/cli/model_loading.h"
+#include "core/animation/frame_pose.h"
+#include "core/animation/key_channel.h"
 #include "core/formats/format_constants.h"
 #include "core/mesh/mesh_report.h"
 #include "core/scene/frame_cursor.h"
@@ -166,7 +168,23 @@ void printJson(const std::string& file, Model& model, const ImportReport& report
         << ",\"textureFile\":" << jsonString(m.textureFile) << ",\"textureSize\":["
         << (m.texture ? m.texture->width : 0) << ',' << (m.texture ? m.texture->height : 0) << "]}";
   }
-  out << "],\"notes\":[";
+  out << ']';
+  const AnimationSummary animation = SummarizeAnimation(model.root);
+  if (!animation.channels.empty()) {
+    out << ",\"animation\":{\"ticksPerSecond\":" << TicksPerSecond(model)
+        << ",\"firstTime\":" << animation.firstTime << ",\"lastTime\":" << animation.lastTime
+        << ",\"frames\":[";
+    for (std::size_t i = 0; i < animation.channels.size(); ++i) {
+      const FrameChannel& c = animation.channels[i];
+      if (i) out << ',';
+      out << "{\"name\":" << jsonString(c.name) << ",\"frame\":" << c.walkIndex
+          << ",\"keyType\":" << c.keyType << ",\"type\":" << jsonString(KeyTypeName(c.keyType))
+          << ",\"played\":" << (c.played ? "true" : "false") << ",\"keys\":" << c.keyCount
+          << ",\"firstTime\":" << c.firstTime << ",\"lastTime\":" << c.lastTime << '}';
+    }
+    out << "]}";
+  }
+  out << ",\"notes\":[";
   for (std::size_t i = 0; i < report.notes.size(); ++i) {
     const ImportNote& n = report.notes[i];
     if (i) out << ',';
@@ -179,6 +197,28 @@ void printJson(const std::string& file, Model& model, const ImportReport& report
 }
 
 std::string text(const Vector& v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); }
+
+// The animated frames with their channels; nothing for a model without animation.
+void printAnimation(Model& model, std::ostream& out) {
+  const AnimationSummary animation = SummarizeAnimation(model.root);
+  if (animation.channels.empty()) return;
+  out << "animation (" << animation.channels.size()
+      << (animation.channels.size() == 1 ? " frame, " : " frames, ") << TicksPerSecond(model)
+      << " ticks per second";
+  if (animation.hasKeys) out << ", ticks " << animation.firstTime << " to " << animation.lastTime;
+  out << "):\n";
+  for (const FrameChannel& c : animation.channels) {
+    out << "  " << (c.name.empty() ? "(unnamed)" : c.name) << "  ";
+    if (c.played) {
+      out << KeyTypeName(c.keyType);
+    } else {
+      out << "key type " << c.keyType << ", not played";
+    }
+    out << ", " << c.keyCount << (c.keyCount == 1 ? " key" : " keys");
+    if (c.keyCount > 0) out << ", ticks " << c.firstTime << " to " << c.lastTime;
+    out << '\n';
+  }
+}
 
 void printText(const std::string& file, Model& model, std::ostream& out) {
   const auto rows = frameRows(model.root);
@@ -214,6 +254,7 @@ void printText(const std::string& file, Model& model, std::ostream& out) {
     }
     out << '\n';
   }
+  printAnimation(model, out);
   out << "materials (" << model.materials.size() << "):\n";
   for (std::size_t i = 0; i < model.materials.size(); ++i) {
     const MaterialData& m = model.materials[i];

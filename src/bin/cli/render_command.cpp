@@ -1,6 +1,7 @@
 // `render`: a picture of a model as the editor shows it right after loading it (the load's
 // selection marks, the default camera and colours, the views fitted to the model), drawn by the
-// software renderer, or one of the 2D views, and written as PNG.
+// software renderer, or one of the 2D views, and written as PNG; posed at a time of its
+// animation, or as a sequence of pictures of the animation playing.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "bin/cli/command.h"
 #include "bin/cli/model_loading.h"
+#include "core/animation/frame_pose.h"
 #include "core/formats/file_replace.h"
 #include "core/image/png_io.h"
 #include "core/render/plane2d/two_d_win_control.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "MODEL OUT.png [--size N|WxH] [--mode wire|flat|smooth] [--angles AX,AY,AZ] [--distance D] "
-    "[--no-transparency] [--plane xy|xz|zy]";
+    "[--no-transparency] [--plane xy|xz|zy] [--time T|--tick N] [--frames N [--fps F]]";
 
 // Pictures larger than this many pixels a side are refused rather than allocated.
 constexpr int kMaxSide = 16384;
@@ -65,15 +67,56 @@ struct Options {
   float distance = 0;
   bool allowTransparent = true;
   int plane = -1;  // -1: the 3D view
+  // The pose: at a time in seconds or in ticks of the model's animation; none for the rest pose.
+  bool haveTime = false, haveTick = false;
+  double time = 0;
+  int tick = 0;
+  int frames = 0;  // a sequence of this many pictures, OUT naming each by its number
+  double fps = 30;
+  bool haveFps = false;
 };
+
+bool parseDouble(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, value);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
+}
+
+// Where OUT takes a picture's number: one %d, optionally with a width of leading zeros (%03d).
+// Returns the text before and after it and the width, or false when there is not exactly one.
+struct NumberedName {
+  std::string before, after;
+  int width = 0;
+};
+bool numberedName(const std::string& out, NumberedName& n) {
+  const std::size_t percent = out.find('%');
+  if (percent == std::string::npos) return false;
+  std::size_t i = percent + 1;
+  int width = 0;
+  while (i < out.size() && out[i] >= '0' && out[i] <= '9' && width < 100)
+    width = width * 10 + (out[i++] - '0');
+  if (i >= out.size() || out[i] != 'd' || out.find('%', i) != std::string::npos) return false;
+  n.before = out.substr(0, percent);
+  n.after = out.substr(i + 1);
+  n.width = width;
+  return true;
+}
+
+std::string numbered(const NumberedName& n, int k) {
+  std::string digits = std::to_string(k);
+  if (static_cast<int>(digits.size()) < n.width)
+    digits.insert(0, static_cast<std::size_t>(n.width) - digits.size(), '0');
+  return n.before + digits + n.after;
+}
 
 // Fills `o` from the arguments; an empty answer means they are fine, anything else says why not.
 std::string parseOptions(const std::vector<std::string>& args, Options& o) {
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takesValue =
-        a == "--size" || a == "--mode" || a == "--angles" || a == "--distance" || a == "--plane";
+    const bool takesValue = a == "--size" || a == "--mode" || a == "--angles" ||
+                            a == "--distance" || a == "--plane" || a == "--time" || a == "--tick" ||
+                            a == "--frames" || a == "--fps";
     if (takesValue && i + 1 >= args.size()) return a + " needs a value";
     if (a == "--size") {
       const std::string& v = args[++i];
@@ -116,6 +159,19 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
       } else {
         return "--plane takes xy, xz or zy";
       }
+    } else if (a == "--time") {
+      if (!parseDouble(args[++i], o.time)) return "--time takes a number of seconds";
+      o.haveTime = true;
+    } else if (a == "--tick") {
+      if (!parseInt(args[++i], o.tick)) return "--tick takes a whole number of ticks";
+      o.haveTick = true;
+    } else if (a == "--frames") {
+      if (!parseInt(args[++i], o.frames) || o.frames < 1 || o.frames > 100000) {
+        return "--frames takes a number from 1 to 100000";
+      }
+    } else if (a == "--fps") {
+      if (!parseDouble(args[++i], o.fps) || o.fps <= 0) return "--fps takes a number above 0";
+      o.haveFps = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -125,7 +181,49 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
   if (files.size() != 2) return "give one model and one output file";
   o.model = files[0];
   o.out = files[1];
+  if (o.haveTime && o.haveTick) return "give --time or --tick, not both";
+  if (o.haveFps && o.frames == 0) return "--fps needs --frames";
+  NumberedName n;
+  if (o.frames > 0 && !numberedName(o.out, n)) {
+    return "with --frames, OUT names each picture by its number, as in out%03d.png";
+  }
   return {};
+}
+
+// One picture of the model, at the pose given (none: the rest pose).
+Image draw(Model& model, ViewState view, const Options& o, const FramePose* pose) {
+  if (o.plane >= 0) {
+    TwoDWinControl plane(model, view, o.height, o.width, o.plane);
+    plane.pose = pose;
+    plane.drawBones = pose != nullptr;
+    return plane.ResizePlane(o.width, o.height);
+  }
+  ThreeDView threeD;
+  threeD.Attach(model, view);
+  threeD.graphicsInterface = kSoftwareInterface;
+  threeD.settings.renderMode = o.renderMode;
+  threeD.settings.allowTransparent = o.allowTransparent;
+  if (o.haveAngles) {
+    threeD.angleX = o.angles[0];
+    threeD.angleY = o.angles[1];
+    threeD.angleZ = o.angles[2];
+  }
+  threeD.pose = pose;
+  SoftwareRenderer renderer;
+  threeD.SetRenderer(&renderer);
+  threeD.FrameResize(o.width, o.height);
+  threeD.Render();
+  return renderer.picture();
+}
+
+// Written like a model save: a full disk leaves the old picture as it was.
+bool writePicture(const Image& picture, const std::string& name, std::ostream& err) {
+  const std::vector<std::uint8_t> png = EncodePng(picture);
+  const bool written = !png.empty() && ReplaceFile(name, [&](std::FILE* file) {
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  });
+  if (!written) err << "Unable to write: " << name << '\n';
+  return written;
 }
 
 int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -145,35 +243,23 @@ int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   FitViewsToModel(model.root, sizes, view);
   if (o.haveDistance) view.cameraDistance = o.distance;
 
-  Image picture;
-  if (o.plane >= 0) {
-    TwoDWinControl plane(model, view, o.height, o.width, o.plane);
-    picture = plane.ResizePlane(o.width, o.height);
-  } else {
-    ThreeDView threeD;
-    threeD.Attach(model, view);
-    threeD.graphicsInterface = kSoftwareInterface;
-    threeD.settings.renderMode = o.renderMode;
-    threeD.settings.allowTransparent = o.allowTransparent;
-    if (o.haveAngles) {
-      threeD.angleX = o.angles[0];
-      threeD.angleY = o.angles[1];
-      threeD.angleZ = o.angles[2];
-    }
-    SoftwareRenderer renderer;
-    threeD.SetRenderer(&renderer);
-    threeD.FrameResize(o.width, o.height);
-    threeD.Render();
-    picture = renderer.picture();
+  if (!o.haveTime && !o.haveTick && o.frames == 0) {
+    return writePicture(draw(model, view, o, nullptr), o.out, err) ? kExitOk : kExitFailed;
   }
-  // Written like a model save: a full disk leaves the old picture as it was.
-  const std::vector<std::uint8_t> png = EncodePng(picture);
-  const bool written = !png.empty() && ReplaceFile(o.out, [&](std::FILE* file) {
-    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  });
-  if (!written) {
-    err << "Unable to write: " << o.out << '\n';
-    return kExitFailed;
+  // The views stay fitted to the rest pose, so that a sequence keeps one camera.
+  const double ticksPerSecond = TicksPerSecond(model);
+  double start = o.haveTick ? o.tick : o.time * ticksPerSecond;
+  if (!o.haveTime && !o.haveTick) start = SummarizeAnimation(model.root).firstTime;
+  FramePose pose;
+  if (o.frames == 0) {
+    PoseFrames(model.root, start, pose);
+    return writePicture(draw(model, view, o, &pose), o.out, err) ? kExitOk : kExitFailed;
+  }
+  NumberedName name;
+  numberedName(o.out, name);
+  for (int k = 0; k < o.frames; ++k) {
+    PoseFrames(model.root, start + k * ticksPerSecond / o.fps, pose);
+    if (!writePicture(draw(model, view, o, &pose), numbered(name, k), err)) return kExitFailed;
   }
   return kExitOk;
 }
@@ -183,7 +269,9 @@ int runRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
 Command RenderCommand() {
   return {"render", kUsage,
           "draw a model as the editor shows it after loading (3D software render or one 2D "
-          "view) into a PNG file",
+          "view) into a PNG file; --time (seconds) or --tick poses it at that time of its "
+          "animation, --frames writes N pictures of it playing at --fps F (30) from there (or "
+          "from its first key), OUT numbering them as in out%03d.png from 0",
           runRender};
 }
 

@@ -241,7 +241,8 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
   const ToolRun r = run("info --json " + model("two_children.xsi"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json j = JsonParser(r.out).parse();
-  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "reader", "frames", "materials", "notes"}));
+  EXPECT_EQ(keys(j), (std::vector<std::string>{"file", "reader", "frames", "materials", "animation",
+                                               "notes"}));
   EXPECT_EQ(std::get<std::string>(j["file"].v), model("two_children.xsi"));
   EXPECT_EQ(std::get<std::string>(j["reader"].v), "strict");
   EXPECT_TRUE(j["notes"].array().empty());
@@ -271,6 +272,44 @@ TEST_F(Tool, InfoJsonHasExactlyTheDocumentedKeys) {
                                     "shadingModel", "hasTexture", "textureFile", "textureSize"}));
   EXPECT_EQ(std::get<std::string>(materials[0]["textureFile"].v), "wood.bmp");
   EXPECT_EQ(materials[0]["textureSize"].array().size(), 2u);
+}
+
+// The animated frames with their key type, key count and time range, in text and in JSON; a
+// model without animation has no such part.
+TEST_F(Tool, InfoListsTheAnimatedFrames) {
+  const ToolRun text = run("info " + model("walking_mech.x"));
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("animation (7 frames, 160 ticks per second, ticks 0 to 160):\n"
+                          "  body  position, 5 keys, ticks 0 to 160\n"
+                          "  head  rotation, 3 keys, ticks 0 to 160\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("  footl  matrix, 5 keys, ticks 0 to 160\n"), std::string::npos);
+  EXPECT_NE(text.out.find("  gun  scale, 4 keys, ticks 0 to 160\n"), std::string::npos);
+
+  const ToolRun r = run("info --json " + model("walking_mech.x"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = JsonParser(r.out).parse();
+  const Json& animation = j["animation"];
+  EXPECT_EQ(keys(animation),
+            (std::vector<std::string>{"ticksPerSecond", "firstTime", "lastTime", "frames"}));
+  EXPECT_EQ(std::get<double>(animation["ticksPerSecond"].v), 160);
+  const auto& frames = animation["frames"].array();
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_EQ(keys(frames[0]), (std::vector<std::string>{"name", "frame", "keyType", "type", "played",
+                                                       "keys", "firstTime", "lastTime"}));
+  const Json& gun = frames[6];
+  EXPECT_EQ(std::get<std::string>(gun["name"].v), "gun");
+  EXPECT_EQ(std::get<double>(gun["frame"].v), 9);
+  EXPECT_EQ(std::get<double>(gun["keyType"].v), 1);
+  EXPECT_EQ(std::get<std::string>(gun["type"].v), "scale");
+  EXPECT_EQ(std::get<double>(gun["keys"].v), 4);
+  EXPECT_EQ(std::get<double>(gun["lastTime"].v), 160);
+
+  const ToolRun still = run("info --json " + model("x_form.x"));
+  ASSERT_EQ(still.code, 0) << still.err;
+  EXPECT_EQ(keys(JsonParser(still.out).parse()),
+            (std::vector<std::string>{"file", "reader", "frames", "materials", "notes"}));
 }
 
 // Several files are one JSON document, an array of their objects; output that cannot be

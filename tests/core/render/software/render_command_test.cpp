@@ -113,6 +113,45 @@ TEST_F(RenderCommand, RefusesBadArguments) {
   EXPECT_EQ(run(in + " " + (dir_ / "no_such_folder" / "a.png").string()), 1);
 }
 
+// A walking mech of DirectX keys of every kind (160 ticks per second), posed an eighth of a
+// second in: the same picture by seconds and by ticks, other than the rest pose, in each mode.
+TEST_F(RenderCommand, PosesAnAnimatedModelAtATime) {
+  const std::string mech = model("walking_mech.x") + " --size 120x90 --distance 9 ";
+  const struct {
+    const char* options;
+    const char* golden;
+  } cases[] = {{"--mode wire", "3d_mech_posed_wire"},
+               {"--mode flat", "3d_mech_posed_flat"},
+               {"--mode smooth", "3d_mech_posed_smooth"},
+               {"--plane zy", "2d_mech_posed_zy"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(mech + out("time.png") + " --time 0.125 " + c.options), 0) << c.options << err_;
+    ASSERT_EQ(run(mech + out("tick.png") + " --tick 20 " + c.options), 0) << c.options << err_;
+    ASSERT_EQ(run(mech + out("rest.png") + " " + c.options), 0) << c.options << err_;
+    const std::optional<Image> time = ReadPng(out("time.png")), tick = ReadPng(out("tick.png")),
+                               rest = ReadPng(out("rest.png"));
+    ASSERT_TRUE(time && tick && rest) << c.options;
+    EXPECT_TRUE(MatchesGolden(*time, c.golden)) << c.options;
+    EXPECT_EQ(*time, *tick) << c.options;
+    EXPECT_NE(*time, *rest) << c.options;
+  }
+  // A sequence: pictures numbered from 0, a quarter of a second apart from the first key.
+  ASSERT_EQ(run(mech + out("seq%03d.png") + " --plane zy --frames 3 --fps 4"), 0) << err_;
+  ASSERT_EQ(run(mech + out("start.png") + " --plane zy --time 0"), 0) << err_;
+  ASSERT_EQ(run(mech + out("quarter.png") + " --plane zy --time 0.25"), 0) << err_;
+  EXPECT_EQ(ReadPng(out("seq000.png")), ReadPng(out("start.png")));
+  EXPECT_EQ(ReadPng(out("seq001.png")), ReadPng(out("quarter.png")));
+  EXPECT_TRUE(fs::exists(out("seq002.png")));
+  EXPECT_FALSE(fs::exists(out("seq003.png")));
+  // The refusals of the animation options.
+  const std::string bad[] = {"--time soon", "--tick 1.5", "--time 1 --tick 2", "--fps 10",
+                             "--frames 0",  "--frames 2", "--frames 2 --fps 0"};
+  for (const std::string& args : bad) {
+    EXPECT_EQ(run(mech + out("bad.png") + " " + args), 2) << args;
+    EXPECT_FALSE(fs::exists(out("bad.png"))) << args;
+  }
+}
+
 // A real model from another tool: a one-entry material list per mesh, a frame scaled by 3.
 TEST_F(RenderCommand, RealModelAsTheEditorShowsIt) {
   const fs::path car = fs::path(CME_CORPUS_DIR) / "directx7-sdk" / "car.x";
