@@ -114,6 +114,16 @@ class DataHandler : public Model {
   void RestoreMeshes(MeshEditRecord& before);
   // Puts copies of the state back and keeps it, so that a preview can start again from it.
   void ResetMeshes(const MeshEditRecord& before);
+  // Animation edits, each one step. DeleteAnimation takes a frame's channel away.
+  void DeleteAnimation(Frame& frame);
+  // Every key time of `frame`'s channel, or of every animated frame's when `frame` is null,
+  // becomes time * factor + shift, rounded to a whole tick; false, with nothing changed, when a
+  // time would leave the range of ticks or nothing has keys.
+  bool RetimeAnimation(Frame* frame, double factor, double shift);
+  // A key at `tick` from the frame's own transform, in its channel's key type (a new channel
+  // holds matrix keys), replacing the key at that time; keys stay in time order. False, with
+  // nothing changed, for a channel whose key type is not played.
+  bool SetKey(Frame& frame, int tick);
 
   // Playback; each sets Modified. Without a record to play they change nothing.
   UndoResult Undo();

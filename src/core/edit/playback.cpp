@@ -195,6 +195,14 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
         } else if constexpr (std::is_same_v<R, FrameMatrixRecord>) {
           result = UndoResult{true, true, false};
           if (Frame* f = frameAt(r.frame)) f->frameMatrix = forward ? r.newMatrix : r.oldMatrix;
+        } else if constexpr (std::is_same_v<R, AnimationRecord>) {
+          result = kAll;
+          for (const AnimationRecord::Channel& c : r.channels) {
+            if (Frame* f = frameAt(c.frame)) {
+              f->hasAnimation = forward ? c.newHas : c.oldHas;
+              f->animationKey = forward ? c.newKey : c.oldKey;
+            }
+          }
         } else if constexpr (std::is_same_v<R, RenameFrameRecord>) {
           result = UndoResult{false, false, true};
           if (Frame* f = frameAt(r.frame)) f->name = forward ? r.newName : r.oldName;

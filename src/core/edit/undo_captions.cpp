@@ -44,6 +44,16 @@ const char* UndoCaption(const UndoInfo& info) {
     return SameRotation(move->newMatrix, move->oldMatrix) ? "Move Frame" : "Rotate Frame";
   if (const auto* mesh = std::get_if<MeshEditRecord>(&info.record))
     return MeshOperationCaption(mesh->operation);
+  if (const auto* animation = std::get_if<AnimationRecord>(&info.record)) {
+    switch (animation->edit) {
+      case AnimationRecord::Edit::Delete:
+        return "Delete Animation";
+      case AnimationRecord::Edit::Retime:
+        return "Retime Animation";
+      case AnimationRecord::Edit::SetKey:
+        return "Set Key";
+    }
+  }
   switch (info.kind()) {
     case ukTextureFile:
       return "Load Texture";
@@ -93,6 +103,8 @@ const char* UndoCaption(const UndoInfo& info) {
       return "Reload";
     case ukMeshEdit:
       break;
+    case ukAnimation:
+      return "Animation";
   }
   return "Edit";
 }

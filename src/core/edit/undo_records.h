@@ -38,6 +38,7 @@ enum UndoKind : int {
   ukPasteFrame = 23,
   ukReload = 24,
   ukMeshEdit = 25,
+  ukAnimation = 26,
 };
 
 // A frame's place in the tree when the record was made: its depth and entries 0..depth, the last
@@ -261,12 +262,26 @@ struct MeshEditRecord {
   std::vector<MeshState> frames;
 };
 
-using UndoRecord = std::variant<
-    TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord, HasTextureRecord,
-    TextureCoordsRecord, FaceMaterialRecord, AddMeshMaterialRefRecord, RemoveMeshMaterialRecord,
-    AddMeshMaterialRecord, AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord,
-    RenameFrameRecord, AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
-    PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord, MeshEditRecord>;
+// The animation channels of one or more frames before and after an edit of their keys.
+struct AnimationRecord {
+  static constexpr UndoKind kind = ukAnimation;
+  enum class Edit { Delete, Retime, SetKey } edit = Edit::Delete;
+  struct Channel {
+    FrameAddress frame;
+    bool newHas = false, oldHas = false;
+    AnimationKey newKey, oldKey;
+  };
+  std::vector<Channel> channels;
+};
+
+using UndoRecord =
+    std::variant<TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord,
+                 HasTextureRecord, TextureCoordsRecord, FaceMaterialRecord,
+                 AddMeshMaterialRefRecord, RemoveMeshMaterialRecord, AddMeshMaterialRecord,
+                 AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord, RenameFrameRecord,
+                 AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
+                 PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord,
+                 MeshEditRecord, AnimationRecord>;
 
 struct UndoInfo {
   UndoRecord record;
