@@ -207,17 +207,8 @@ void printAnimation(Model& model, std::ostream& out) {
       << " ticks per second";
   if (animation.hasKeys) out << ", ticks " << animation.firstTime << " to " << animation.lastTime;
   out << "):\n";
-  for (const FrameChannel& c : animation.channels) {
-    out << "  " << (c.name.empty() ? "(unnamed)" : c.name) << "  ";
-    if (c.played) {
-      out << KeyTypeName(c.keyType);
-    } else {
-      out << "key type " << c.keyType << ", not played";
-    }
-    out << ", " << c.keyCount << (c.keyCount == 1 ? " key" : " keys");
-    if (c.keyCount > 0) out << ", ticks " << c.firstTime << " to " << c.lastTime;
-    out << '\n';
-  }
+  for (const FrameChannel& c : animation.channels)
+    out << "  " << (c.name.empty() ? "(unnamed)" : c.name) << "  " << ChannelText(c) << '\n';
 }
 
 void printText(const std::string& file, Model& model, std::ostream& out) {

@@ -49,6 +49,22 @@ void RestPose(Frame& root, FramePose& pose) {
   walk(root, pose, [](const Frame& frame) { return frame.frameMatrix; });
 }
 
+FrameChannel DescribeChannel(const Frame& frame) {
+  FrameChannel c;
+  c.name = frame.name;
+  c.keyType = frame.animationKey.keyType;
+  c.keyCount = frame.animationKey.keys.size();
+  c.played = IsPlayedKeyType(c.keyType);
+  const auto [lo, hi] = std::minmax_element(
+      frame.animationKey.keys.begin(), frame.animationKey.keys.end(),
+      [](const TimedFloatKeys& a, const TimedFloatKeys& b) { return a.time < b.time; });
+  if (lo != frame.animationKey.keys.end()) {
+    c.firstTime = lo->time;
+    c.lastTime = hi->time;
+  }
+  return c;
+}
+
 AnimationSummary SummarizeAnimation(Frame& root) {
   AnimationSummary summary;
   FrameCursor cursor(root);
@@ -57,18 +73,9 @@ AnimationSummary SummarizeAnimation(Frame& root) {
   do {
     const Frame& frame = cursor.GetFramePtr();
     if (frame.hasAnimation) {
-      FrameChannel c;
-      c.name = frame.name;
+      FrameChannel c = DescribeChannel(frame);
       c.walkIndex = index;
-      c.keyType = frame.animationKey.keyType;
-      c.keyCount = frame.animationKey.keys.size();
-      c.played = IsPlayedKeyType(c.keyType);
-      const auto [lo, hi] = std::minmax_element(
-          frame.animationKey.keys.begin(), frame.animationKey.keys.end(),
-          [](const TimedFloatKeys& a, const TimedFloatKeys& b) { return a.time < b.time; });
-      if (lo != frame.animationKey.keys.end()) {
-        c.firstTime = lo->time;
-        c.lastTime = hi->time;
+      if (c.keyCount > 0) {
         summary.firstTime =
             summary.hasKeys ? std::min(summary.firstTime, c.firstTime) : c.firstTime;
         summary.lastTime = summary.hasKeys ? std::max(summary.lastTime, c.lastTime) : c.lastTime;
@@ -79,6 +86,15 @@ AnimationSummary SummarizeAnimation(Frame& root) {
     ++index;
   } while (cursor.IncRenderList());
   return summary;
+}
+
+std::string ChannelText(const FrameChannel& c) {
+  std::string text = c.played ? std::string(KeyTypeName(c.keyType))
+                              : "key type " + std::to_string(c.keyType) + ", not played";
+  text += ", " + std::to_string(c.keyCount) + (c.keyCount == 1 ? " key" : " keys");
+  if (c.keyCount > 0)
+    text += ", ticks " + std::to_string(c.firstTime) + " to " + std::to_string(c.lastTime);
+  return text;
 }
 
 int TicksPerSecond(const Model& model) {

@@ -42,6 +42,11 @@ struct AnimationSummary {
 };
 
 AnimationSummary SummarizeAnimation(Frame& root);
+// One frame's channel as the summary lists it (walkIndex 0).
+FrameChannel DescribeChannel(const Frame& frame);
+// The channel in words: "rotation, 5 keys, ticks 0 to 160", or for a type that is not played
+// "key type 3, not played, 2 keys, ticks 0 to 40".
+std::string ChannelText(const FrameChannel& channel);
 
 // The ticks per second of the model's keys: the file's AnimTicksPerSecond, or the DirectX
 // default.

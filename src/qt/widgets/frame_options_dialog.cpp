@@ -4,8 +4,11 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/animation/frame_pose.h"
 
 namespace cme {
 
@@ -41,6 +44,11 @@ TframeF::TframeF(QWidget* parent) : QDialog(parent) {
   NormalsBox = AddBox(boxes, "Normals", "NormalsBox", 1, group);
   AnimationBox = AddBox(boxes, "Animation", "AnimationBox", 1, group);
   outer->addWidget(group);
+  // The frame's keys, for a frame that has any.
+  ChannelLabel = new QLabel(this);
+  ChannelLabel->setObjectName("ChannelLabel");
+  ChannelLabel->hide();
+  outer->addWidget(ChannelLabel);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText("OK");
@@ -81,6 +89,9 @@ void TframeF::FrameEditActivate() {
   TexCoordsBox->setChecked(frame->hasTextureCoords);
   NormalsBox->setChecked(frame->hasNormals);
   AnimationBox->setChecked(frame->hasAnimation);
+  ChannelLabel->setVisible(frame->hasAnimation);
+  if (frame->hasAnimation)
+    ChannelLabel->setText(QString::fromStdString("Keys: " + ChannelText(DescribeChannel(*frame))));
   applyEnableRules();
 }
 

@@ -8,6 +8,7 @@
 #include "core/scene/frame.h"
 
 class QCheckBox;
+class QLabel;
 
 namespace cme {
 
@@ -29,6 +30,7 @@ class TframeF : public QDialog {
   QCheckBox* TexCoordsBox = nullptr;
   QCheckBox* NormalsBox = nullptr;
   QCheckBox* AnimationBox = nullptr;
+  QLabel* ChannelLabel = nullptr;  // the frame's keys: type, count, first and last time
 
  protected:
   void showEvent(QShowEvent* event) override;

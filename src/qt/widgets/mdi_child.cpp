@@ -30,6 +30,7 @@
 #include "qt/widgets/model_loading.h"
 #include "qt/widgets/structure_tree_model.h"
 #include "qt/widgets/three_d_win_frame.h"
+#include "qt/widgets/timeline_panel.h"
 #include "qt/widgets/two_d_image.h"
 
 namespace cme {
@@ -108,7 +109,18 @@ void TMDIChild::buildLayout() {
   addButton_->setText("Add Material");
   pages_->setMinimumWidth(std::max(178, pages_->minimumSizeHint().width()));
   addButton_->setText("Add");
-  splitter_->addWidget(pages_);
+  // The animation panel sits under the pages, so that the views keep their size whether it
+  // shows or not.
+  auto* left = new QWidget(splitter_);
+  left->setObjectName("LeftColumn");
+  auto* column = new QVBoxLayout(left);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(pages_, 1);
+  timelinePanel_ = buildTimeline();
+  column->addWidget(timelinePanel_);
+  timelinePanel_->hide();
+  splitter_->addWidget(left);
 
   viewArea_ = new QWidget(splitter_);
   viewArea_->setObjectName("ViewArea");
@@ -306,6 +318,7 @@ TwoDViewSizes TMDIChild::planeSizes() const {
 
 void TMDIChild::render3d() {
   if (closing_) return;
+  applyPose();
   ThreeDWin->Render();
   if (twoDVisible()) {
     planesPending_ = true;
@@ -332,6 +345,7 @@ void TMDIChild::paintPendingPlanes(const std::function<void()>& meanwhile) {
 
 void TMDIChild::RefreshViews() {
   if (closing_) return;
+  if (view.TwoDDirty || view.ThreeDDirty) applyPose();
   if (view.TwoDDirty && twoDVisible()) {
     planesPending_ = true;
     for (TwoDImage* image : images) image->update();
@@ -361,6 +375,7 @@ void TMDIChild::ShowOpenedFile(const std::string& name, Model&& loaded, const Lo
                                const ImportReport& report, std::optional<FileIdentity> identity) {
   Data.root = std::move(loaded.root);
   Data.materials = std::move(loaded.materials);
+  Data.animTicksPerSecond = loaded.animTicksPerSecond;
   showOpenedFile(name, result, report, std::move(identity));
 }
 
@@ -413,6 +428,7 @@ bool TMDIChild::markNothingRead(LoadStatus status) {
 
 void TMDIChild::ShowLoadedModel() {
   findMissingTextures();
+  showTimeline();
   RebuildTree();
   FitAll();
 }

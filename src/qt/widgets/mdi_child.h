@@ -4,6 +4,7 @@
 // burst of changes costs one picture.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/animation/timeline.h"
 #include "core/edit/data_handler.h"
 #include "core/edit/model_saving.h"
 #include "core/formats/directx/model_open.h"
@@ -28,6 +30,7 @@ class QRadioButton;
 class QSplitter;
 class QTabWidget;
 class QModelIndex;
+class QTimer;
 class QTreeView;
 
 namespace cme {
@@ -38,6 +41,7 @@ class ImportReportDialog;
 struct ImportOptions;
 struct ImportReport;
 class StructureTreeModel;
+class TimelinePanel;
 
 class TMDIChild : public QWidget {
   Q_OBJECT
@@ -125,6 +129,24 @@ class TMDIChild : public QWidget {
   void TwoDWinsVisibleExecute();
   bool twoDVisible() const;
 
+  // The animation: the play state, and the panel that shows it (hidden until the model has
+  // keys). While the timeline poses the model, every view draws the pose; the model itself,
+  // which every tool and edit works on, stays as it is.
+  Timeline& timeline() { return timeline_; }
+  TimelinePanel* timelinePanel() const { return timelinePanel_; }
+  void PlayAnimation();
+  void PauseAnimation();
+  void StopAnimation();
+  void ScrubAnimation(int tick);
+  // One step of playing, `seconds` after the last one (the play timer's; tests call it).
+  void AdvanceAnimation(double seconds);
+  void SetKeyClick();
+  void DeleteAnimationClick();
+  // Asks for a factor and a shift, for the whole model or the selected frame.
+  void RetimeClick();
+  // After an edit, undo or redo: the timeline's range and the panel again.
+  void AnimationChanged();
+
   // Widgets, for the main window and tests.
   QTreeView* tree() const { return tree_; }
   StructureTreeModel* treeModel() const { return treeModel_; }
@@ -184,6 +206,10 @@ class TMDIChild : public QWidget {
   void watchFile();
   void reloadFromDisk(const FileIdentity& now);
   void showStatus(const QString& text);
+  TimelinePanel* buildTimeline();
+  // Hands the views the timeline's pose, or none for the rest pose.
+  void applyPose();
+  void showTimeline();
 
   AppServices& app_;
   bool closeApproved_ = false;
@@ -214,6 +240,10 @@ class TMDIChild : public QWidget {
   bool checkingDisk_ = false;
   // The changed file the user chose to keep the edits over: not asked about again.
   std::optional<FileIdentity> declined_;
+  Timeline timeline_;
+  TimelinePanel* timelinePanel_ = nullptr;
+  QTimer* playTimer_ = nullptr;
+  QElapsedTimer playClock_;
 };
 
 }  // namespace cme

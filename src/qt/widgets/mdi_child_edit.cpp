@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/animation/key_channel.h"
 #include "core/edit/structure_tree.h"
 #include "core/render/tools/two_d_tools.h"
 #include "qt/widgets/frame_options_dialog.h"
@@ -14,6 +15,7 @@
 #include "qt/widgets/rename_frame_dialog.h"
 #include "qt/widgets/structure_tree_model.h"
 #include "qt/widgets/three_d_win_frame.h"
+#include "qt/widgets/timeline_panel.h"
 #include "qt/widgets/two_d_image.h"
 
 namespace cme {
@@ -72,6 +74,7 @@ void TMDIChild::RebuildTree() {
     tree_->setCurrentIndex(selected);
     tree_->scrollTo(selected);
   }
+  AnimationChanged();
 }
 
 void TMDIChild::applyButtons(const NodeData& node) {
@@ -81,6 +84,10 @@ void TMDIChild::applyButtons(const NodeData& node) {
   deleteButton_->setEnabled(b.del);
   renameButton_->setEnabled(b.rename);
   addButton_->setText(QString::fromStdString(b.addCaption));
+  const Frame* frame = node.kind == NodeKind::Frame ? node.frame : nullptr;
+  timelinePanel_->setFrameCommands(
+      frame && (!frame->hasAnimation || IsPlayedKeyType(frame->animationKey.keyType)),
+      frame && frame->hasAnimation);
 }
 
 void TMDIChild::ChildSelectedChange(const QModelIndex& index) {

@@ -1,6 +1,10 @@
 #include "qt/widgets/structure_tree_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <algorithm>
+
+#include "core/animation/frame_pose.h"
 
 namespace cme {
 
@@ -85,8 +89,15 @@ bool StructureTreeModel::hasChildren(const QModelIndex& parent) const {
 
 QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
   const TreeNodeSpec* n = node(index);
-  if (!n || role != Qt::DisplayRole) return {};
-  return QString::fromStdString(n->caption);
+  if (!n) return {};
+  if (role == Qt::DisplayRole) return QString::fromStdString(n->caption);
+  // Animated frames are marked by colour, with their channel as the tip; the captions stay.
+  const Frame* f = n->data.kind == NodeKind::Frame ? n->data.frame : nullptr;
+  if (!f || !f->hasAnimation) return {};
+  if (role == Qt::ForegroundRole) return QBrush(QColor(0, 96, 192));
+  if (role == Qt::ToolTipRole)
+    return QString::fromStdString("Animated: " + ChannelText(DescribeChannel(*f)));
+  return {};
 }
 
 Qt::ItemFlags StructureTreeModel::flags(const QModelIndex& index) const {
