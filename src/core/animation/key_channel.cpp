@@ -268,6 +268,29 @@ void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix
   }
 }
 
+AnimationKey MergeChannels(const std::vector<AnimationKey>& channels,
+                           const FrameTransformMatrix& own) {
+  const AnimationKey* byKind[3] = {nullptr, nullptr, nullptr};
+  std::vector<int> times;
+  for (const AnimationKey& k : channels) {
+    if (k.keyType >= kRotationKeys && k.keyType <= kPositionKeys) byKind[k.keyType] = &k;
+    times.reserve(times.size() + k.keys.size());
+    for (const TimedFloatKeys& t : k.keys) times.push_back(t.time);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  AnimationKey out;
+  out.keyType = kMatrixKeys;
+  for (const int t : times) {
+    FrameTransformMatrix m = own;
+    for (const AnimationKey* k : byKind) {
+      if (k) ApplyChannel(*k, t, m);
+    }
+    out.keys.emplace_back(t, 16, m.m);
+  }
+  return out;
+}
+
 void KeyValuesOf(const FrameTransformMatrix& local, int keyType, float* out) {
   const TransformParts parts = Decompose(local);
   switch (keyType) {

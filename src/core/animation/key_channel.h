@@ -9,6 +9,8 @@
 #include "core/base/vectors.h"
 #include "core/scene/records.h"
 
+#include <vector>
+
 namespace cme {
 
 inline constexpr int kRotationKeys = 0;
@@ -58,6 +60,13 @@ bool SampleChannel(const AnimationKey& channel, double time, float* out);
 // `local` with the channel's part replaced by its value at `time`; unchanged when the channel
 // gives no value.
 void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix& local);
+
+// Channels of several kinds for one frame as one channel of matrix keys, at every time any of
+// them has a key: the frame's own transform `own` with the rotation, the scale and the position
+// of that time in place of its own, as each channel alone would play (applied in that order
+// whatever the order of the list; a later channel of a kind replaces an earlier one).
+AnimationKey MergeChannels(const std::vector<AnimationKey>& channels,
+                           const FrameTransformMatrix& own);
 
 // A key's values for `keyType` taken from a frame's own transform (for setting a key at the
 // current time): the rotation, scale or position part, or the matrix itself.

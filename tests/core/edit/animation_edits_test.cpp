@@ -12,7 +12,7 @@
 namespace cme {
 namespace {
 
-AnimationKey Keys(int type, std::vector<int> times) {
+AnimationKey Keys(int type, const std::vector<int>& times) {
   AnimationKey k;
   k.keyType = type;
   const std::vector<float> values(static_cast<std::size_t>(KeyValueCount(type)), 1.0f);

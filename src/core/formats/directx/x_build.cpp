@@ -49,29 +49,11 @@ void exchangeColours(MaterialData& m) {
   for (Vector* c : {&m.diffuse, &m.specular, &m.emissive, &m.ambient}) ExchangeEmissiveColour(*c);
 }
 
-// Keys of several kinds for one frame become matrix keys at every time any of them has a key:
-// the frame's own transform with the rotation, the scale and the position of that time in
-// place of its own, as each list alone would play.
 AnimationKey MergedKeys(const std::vector<XKey>& keys, const FrameTransformMatrix& own) {
-  // Rotation, scale and position, applied in this order whatever the order of the lists.
-  AnimationKey channels[3];
-  for (int type = 0; type < 3; ++type) channels[type].keyType = -1;
-  std::vector<int> times;
-  for (const XKey& k : keys) {
-    if (k.keyType >= kRotationKeys && k.keyType <= kPositionKeys)
-      channels[k.keyType] = {k.keyType, k.keys};
-    for (const TimedFloatKeys& t : k.keys) times.push_back(t.time);
-  }
-  std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end()), times.end());
-  AnimationKey out;
-  out.keyType = kMatrixKeys;
-  for (const int t : times) {
-    FrameTransformMatrix m = own;
-    for (const AnimationKey& channel : channels) ApplyChannel(channel, t, m);
-    out.keys.emplace_back(t, 16, m.m);
-  }
-  return out;
+  std::vector<AnimationKey> channels;
+  channels.reserve(keys.size());
+  for (const XKey& k : keys) channels.push_back({k.keyType, k.keys});
+  return MergeChannels(channels, own);
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
