@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "core/animation/key_channel.h"
 #include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
 #include "core/formats/real_format.h"
@@ -118,6 +119,7 @@ class SceneImporter {
       const Pending p = stack.back();
       stack.pop_back();
       fillFrame(*p.node, *p.frame);
+      frameOfNode_.try_emplace(p.node->mName.C_Str(), p.frame);
       if (p.node->mNumChildren && p.depth + 1 > kMaxFrameDepth) {
         tooDeep = true;
         continue;
@@ -137,10 +139,7 @@ class SceneImporter {
                       " points and lines (faces of fewer than 3 "
                       "corners)");
     }
-    if (scene_.mNumAnimations) {
-      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
-                  std::to_string(scene_.mNumAnimations) + " animation(s)");
-    }
+    if (scene_.mNumAnimations) importAnimation();
     if (bones_) {
       report_.add(NoteKind::PassedOver, NoteAt::File, 0,
                   "skin weights of " + std::to_string(bones_) + " bone(s)");
@@ -160,6 +159,108 @@ class SceneImporter {
     for (int i = 12; i < 15; ++i) frame.frameMatrix.m[i] *= scale_;
     if (node.mNumMeshes) fillMesh(node, frame);
     Nonfiledata(frame);
+  }
+
+  // A key's value as the game's part of a frame transform: the key made a matrix in the file's
+  // axes, changed to the game's, and the part taken out of it.
+  void keyValues(aiMatrix4x4 m, int keyType, float* out) const {
+    FrameTransformMatrix g = change_.toGame(&m.a1);
+    for (int i = 12; i < 15; ++i) g.m[i] *= scale_;
+    KeyValuesOf(g, keyType, out);
+  }
+
+  // The first animation's channels become the keys of their frames: a node whose keys are of
+  // one kind keeps them as they are, one with several kinds gets matrix keys at every time any
+  // of them has a key. Times become ticks at the DirectX default speed.
+  void importAnimation() {
+    const aiAnimation& anim = *scene_.mAnimations[0];
+    const double ticksPerSecond = anim.mTicksPerSecond > 0 ? anim.mTicksPerSecond : 25.0;
+    const auto tick = [&](double time) {
+      const double t = std::round(time / ticksPerSecond * kDefaultTicksPerSecond);
+      return static_cast<int>(std::clamp(t, -2.0e9, 2.0e9));
+    };
+    std::size_t placed = 0, merged = 0, missing = 0;
+    for (unsigned c = 0; c < anim.mNumChannels; ++c) {
+      const aiNodeAnim& channel = *anim.mChannels[c];
+      const auto found = frameOfNode_.find(channel.mNodeName.C_Str());
+      if (found == frameOfNode_.end()) {
+        ++missing;
+        continue;
+      }
+      Frame& frame = *found->second;
+      std::vector<AnimationKey> kinds;
+      const auto add = [&](int keyType, unsigned count, auto matrixOf, auto timeOf) {
+        if (count == 0) return;
+        AnimationKey k;
+        k.keyType = keyType;
+        const int n = KeyValueCount(keyType);
+        float v[16];
+        for (unsigned i = 0; i < count; ++i) {
+          keyValues(matrixOf(i), keyType, v);
+          k.keys.emplace_back(tick(timeOf(i)), n, v);
+        }
+        // One key that only repeats the frame's own part (some importers fill the kinds a
+        // file leaves out so) moves nothing.
+        if (k.keys.size() == 1) {
+          float own[16];
+          KeyValuesOf(frame.frameMatrix, keyType, own);
+          bool same = true;
+          for (int i = 0; i < n; ++i) same = same && std::abs(own[i] - v[i]) < 1e-6f;
+          if (same) return;
+        }
+        kinds.push_back(std::move(k));
+      };
+      add(
+          kRotationKeys, channel.mNumRotationKeys,
+          [&](unsigned i) { return aiMatrix4x4(channel.mRotationKeys[i].mValue.GetMatrix()); },
+          [&](unsigned i) { return channel.mRotationKeys[i].mTime; });
+      add(
+          kScaleKeys, channel.mNumScalingKeys,
+          [&](unsigned i) {
+            aiMatrix4x4 m;
+            return aiMatrix4x4::Scaling(channel.mScalingKeys[i].mValue, m);
+          },
+          [&](unsigned i) { return channel.mScalingKeys[i].mTime; });
+      add(
+          kPositionKeys, channel.mNumPositionKeys,
+          [&](unsigned i) {
+            aiMatrix4x4 m;
+            return aiMatrix4x4::Translation(channel.mPositionKeys[i].mValue, m);
+          },
+          [&](unsigned i) { return channel.mPositionKeys[i].mTime; });
+      if (kinds.empty()) continue;
+      frame.hasAnimation = true;
+      if (kinds.size() == 1) {
+        frame.animationKey = std::move(kinds[0]);
+      } else {
+        frame.animationKey = MergeChannels(kinds, frame.frameMatrix);
+        ++merged;
+      }
+      ++placed;
+    }
+    const std::string name = anim.mName.length ? anim.mName.C_Str() : "(unnamed)";
+    report_.add(NoteKind::Converted, NoteAt::File, 0,
+                "animation " + name + ": the keys of " + std::to_string(placed) + " node(s), at " +
+                    std::to_string(kDefaultTicksPerSecond) + " ticks a second");
+    if (merged) {
+      report_.add(NoteKind::Converted, NoteAt::File, 0,
+                  "the position, rotation and scale keys of " + std::to_string(merged) +
+                      " node(s) became matrix keys at every time of any of them");
+    }
+    if (missing) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  "the keys of " + std::to_string(missing) + " node(s) that are not in the file");
+    }
+    if (scene_.mNumAnimations > 1) {
+      std::string others;
+      for (unsigned a = 1; a < scene_.mNumAnimations; ++a) {
+        const aiString& n = scene_.mAnimations[a]->mName;
+        others += (a > 1 ? ", " : "") + std::string(n.length ? n.C_Str() : "(unnamed)");
+      }
+      report_.add(
+          NoteKind::PassedOver, NoteAt::File, 0,
+          std::to_string(scene_.mNumAnimations - 1) + " animation(s) after the first: " + others);
+    }
   }
 
   // The node's meshes (Assimp gives one per material) become one frame mesh with a material
@@ -396,6 +497,7 @@ class SceneImporter {
   std::vector<int> corners_;
   std::size_t droppedFaces_ = 0;
   unsigned bones_ = 0;
+  std::map<std::string, Frame*> frameOfNode_;  // the first frame of each node name
 };
 
 LoadResult importForeign(const std::string& fileName, Model& model, ImportReport& report,

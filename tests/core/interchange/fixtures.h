@@ -98,6 +98,49 @@ inline void WriteGltfTriangle(const std::filesystem::path& gltf,
 "min":[0,0,2],"max":[1,1,2]},{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}]})");
 }
 
+// The triangle below a node "Body" at the origin, on a node "Arm" at (1, 0, 0) that the
+// animation "Walk" turns a quarter about z over one second while moving it to (0, 2, 0) in the
+// first half second, and on a node "Head" that only turns, a quarter about y in one second. A
+// second animation "Run" follows.
+inline void WriteAnimatedGltf(const std::filesystem::path& gltf) {
+  std::vector<std::uint8_t> buffer;
+  const float s = 0.70710678f;
+  const std::vector<float> data = {
+      0, 0,    2, 1, 0, 2, 0, 1, 2,  // positions: 36 bytes
+      0, 1,                          // rotation times: 8
+      0, 0,    0, 1, 0, 0, s, s,     // z quarter turn (x, y, z, w): 32
+      0, 0.5f,                       // translation times: 8
+      1, 0,    0, 0, 2, 0,           // translations: 24
+      0, 0,    0, 1, 0, s, 0, s,     // y quarter turn: 32
+  };
+  for (float v : data) AppendBytes(buffer, v);
+  for (std::uint16_t i : std::initializer_list<std::uint16_t>{0, 1, 2, 0}) AppendBytes(buffer, i);
+  WriteFile(gltf, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Body","children":[1,2]},{"name":"Arm","mesh":0,"translation":[1,0,0]},
+{"name":"Head","mesh":0,"translation":[0,3,0]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":6}]}],
+"animations":[{"name":"Walk","channels":[
+{"sampler":0,"target":{"node":1,"path":"rotation"}},
+{"sampler":1,"target":{"node":1,"path":"translation"}},
+{"sampler":2,"target":{"node":2,"path":"rotation"}}],
+"samplers":[{"input":1,"output":2},{"input":3,"output":4},{"input":1,"output":5}]},
+{"name":"Run","channels":[{"sampler":0,"target":{"node":1,"path":"translation"}}],
+"samplers":[{"input":3,"output":4}]}],
+"buffers":[{"byteLength":148,"uri":"data:application/octet-stream;base64,)" +
+                      Base64(buffer) + R"("}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":8},
+{"buffer":0,"byteOffset":44,"byteLength":32},{"buffer":0,"byteOffset":76,"byteLength":8},
+{"buffer":0,"byteOffset":84,"byteLength":24},{"buffer":0,"byteOffset":108,"byteLength":32},
+{"buffer":0,"byteOffset":140,"byteLength":6}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,2],"max":[1,1,2]},
+{"bufferView":1,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
+{"bufferView":2,"componentType":5126,"count":2,"type":"VEC4"},
+{"bufferView":3,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[0.5]},
+{"bufferView":4,"componentType":5126,"count":2,"type":"VEC3"},
+{"bufferView":5,"componentType":5126,"count":2,"type":"VEC4"},
+{"bufferView":6,"componentType":5123,"count":3,"type":"SCALAR"}]})");
+}
+
 // The triangle right-handed and Z up: in front of the viewer is -y.
 inline void WriteColladaTriangle(const std::filesystem::path& dae) {
   WriteFile(dae, R"(<?xml version="1.0" encoding="utf-8"?>

@@ -13,6 +13,9 @@
 #include "core/base/view_math.h"
 #include "core/image/png_io.h"
 #include "core/interchange/model_import.h"
+
+#include "core/animation/frame_pose.h"
+#include "core/animation/key_channel.h"
 #include "core/scene/frame_cursor.h"
 #include "fixtures.h"
 
@@ -192,6 +195,70 @@ TEST(Import, FbxFilesComeInInMetres) {
     });
     EXPECT_TRUE(said);
   }
+}
+
+const Frame* frameNamed(const Frame& f, const std::string& name) {
+  if (f.name == name) return &f;
+  for (const Frame& c : f.children) {
+    if (const Frame* found = frameNamed(c, name)) return found;
+  }
+  return nullptr;
+}
+
+int walkIndexOf(Frame& root, const Frame* frame) {
+  FrameCursor cursor(root);
+  cursor.ResetRenderList();
+  int i = 0;
+  do {
+    if (&cursor.GetFramePtr() == frame) return i;
+    ++i;
+  } while (cursor.IncRenderList());
+  return -1;
+}
+
+// Node animation comes in as the keys of the nodes' frames: poses at and between the keys as
+// computed by hand in the game's axes (z negated). (Assimp's own FBX and COLLADA exporters do not
+// write these keys back faithfully, so they cannot make the fixtures of those formats.)
+TEST(Import, NodeAnimationComesInAsKeysOfTheFrames) {
+  const fs::path dir = test::FreshFolder("animated");
+  test::WriteAnimatedGltf(dir / "walk.gltf");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "walk.gltf").string(), model, report).ok());
+  const Frame* arm = frameNamed(model.root, "arm");
+  const Frame* head = frameNamed(model.root, "head");
+  ASSERT_TRUE(arm && head);
+  ASSERT_TRUE(arm->hasAnimation && head->hasAnimation);
+  const int armAt = walkIndexOf(model.root, arm), headAt = walkIndexOf(model.root, head);
+  // One second in: the arm a quarter turned about z at (0, 2, 0); the head a quarter turned
+  // about y, which takes x to the game's +z.
+  FramePose pose;
+  PoseFrames(model.root, kDefaultTicksPerSecond, pose);
+  const float armEnd[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+  const float headEnd[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 3, 0, 1};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(pose.world[armAt].m[i], armEnd[i], 1e-5) << i;
+    EXPECT_NEAR(pose.world[headAt].m[i], headEnd[i], 1e-5) << i;
+  }
+  // Half a second in: the arm already at (0, 2, 0); its turn, sampled only at the times of
+  // the keys of either kind, an eighth there.
+  PoseFrames(model.root, kDefaultTicksPerSecond / 2, pose);
+  const float c = std::sqrt(0.5f);
+  EXPECT_NEAR(pose.world[armAt].m[0], c, 1e-5);
+  EXPECT_NEAR(pose.world[armAt].m[1], c, 1e-5);
+  EXPECT_NEAR(pose.world[armAt].m[13], 2, 1e-5);
+  // Two kinds of keys at different times: one list of matrix keys at all their times; one kind
+  // alone stays as it is.
+  EXPECT_EQ(arm->animationKey.keyType, kMatrixKeys);
+  EXPECT_EQ(arm->animationKey.keys.size(), 3u);
+  EXPECT_EQ(head->animationKey.keyType, kRotationKeys);
+  const auto noted = [&](const std::string& part) {
+    return std::any_of(report.notes.begin(), report.notes.end(),
+                       [&](const ImportNote& n) { return n.text.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(noted("animation Walk: the keys of 2 node(s)"));
+  EXPECT_TRUE(noted("keys of 1 node(s) became matrix keys"));
+  EXPECT_TRUE(noted("1 animation(s) after the first: Run"));
 }
 
 TEST(Import, TheAxesChoiceOverridesTheFormatsConvention) {
