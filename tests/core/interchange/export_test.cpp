@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/base/view_math.h"
+#include "core/formats/directx/x_reader.h"
 #include "core/formats/directx/x_writer.h"
 #include "core/formats/xsi/model_reader.h"
 #include "core/interchange/model_export.h"
@@ -177,6 +178,11 @@ TEST(Export, DirectXTextReadsBackAsTheSameModel) {
   model.root.children[0].animationKey.keyType = 2;
   model.root.children[0].animationKey.keys = {{0, 3, std::vector<float>{1, 2, 3}.data()},
                                               {10, 3, std::vector<float>{4, 5, 6}.data()}};
+  // A frame without a mesh (a bone) keeps its keys too.
+  Frame& bone = model.root.children.emplace_back("bone");
+  bone.hasAnimation = true;
+  bone.animationKey.keyType = 0;
+  bone.animationKey.keys = {{5, 4, std::vector<float>{1, 0, 0, 0}.data()}};
   const std::string text = DirectXText(model);
   EXPECT_EQ(text.rfind("xof 0302txt 0032\n", 0), 0u);
   Model back;
@@ -184,6 +190,13 @@ TEST(Export, DirectXTextReadsBackAsTheSameModel) {
   ASSERT_TRUE(r.ok()) << r.text;
   RefreshFrameAddresses(model.root);
   EXPECT_TRUE(SameFrameData(model.root, back.root));
+  // The speed of the keys, when the model has one, comes back through the complete reader.
+  model.animTicksPerSecond = 30;
+  Model timed;
+  ImportReport report;
+  ASSERT_TRUE(ReadXData(DirectXText(model), "model.x", timed, report, "", false).ok());
+  EXPECT_EQ(timed.animTicksPerSecond, 30);
+  EXPECT_TRUE(SameFrameData(model.root, timed.root));
   ASSERT_EQ(back.materials.size(), model.materials.size());
   for (std::size_t i = 0; i < model.materials.size(); ++i) {
     EXPECT_TRUE(back.materials[i] == model.materials[i]) << i;

@@ -19,6 +19,8 @@ class XText {
 
   std::string text() {
     out_ = std::string(kHeaderX32) + "\n\n";
+    if (model_.animTicksPerSecond > 0)
+      out_ += "AnimTicksPerSecond {\n  " + std::to_string(model_.animTicksPerSecond) + ";\n}\n\n";
     frame(model_.root, 0);
     animations();
     return out_;
@@ -219,8 +221,10 @@ class XText {
     out_ += "}\n";
   }
 
+  // Every animated frame, the bones of a skeleton too: other tools play them all (the game's
+  // dotXSI files keep only the animation of frames with a mesh).
   void animated(const Frame& f, std::vector<const Frame*>& list) {
-    if (f.hasMesh && f.hasAnimation) list.push_back(&f);
+    if (f.hasAnimation) list.push_back(&f);
     for (const Frame& c : f.children) animated(c, list);
   }
 
