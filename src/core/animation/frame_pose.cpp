@@ -65,13 +65,15 @@ FrameChannel DescribeChannel(const Frame& frame) {
   return c;
 }
 
-AnimationSummary SummarizeAnimation(Frame& root) {
+AnimationSummary SummarizeAnimation(const Frame& root) {
   AnimationSummary summary;
-  FrameCursor cursor(root);
-  cursor.ResetRenderList();
+  // The frames in the order of the frame walk: each before its children, children in order.
+  std::vector<const Frame*> stack{&root};
   int index = 0;
-  do {
-    const Frame& frame = cursor.GetFramePtr();
+  while (!stack.empty()) {
+    const Frame& frame = *stack.back();
+    stack.pop_back();
+    for (auto c = frame.children.rbegin(); c != frame.children.rend(); ++c) stack.push_back(&*c);
     if (frame.hasAnimation) {
       FrameChannel c = DescribeChannel(frame);
       c.walkIndex = index;
@@ -84,7 +86,7 @@ AnimationSummary SummarizeAnimation(Frame& root) {
       summary.channels.push_back(std::move(c));
     }
     ++index;
-  } while (cursor.IncRenderList());
+  }
   return summary;
 }
 

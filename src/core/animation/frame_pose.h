@@ -41,7 +41,7 @@ struct AnimationSummary {
   bool hasKeys = false;             // some frame has a key
 };
 
-AnimationSummary SummarizeAnimation(Frame& root);
+AnimationSummary SummarizeAnimation(const Frame& root);
 // One frame's channel as the summary lists it (walkIndex 0).
 FrameChannel DescribeChannel(const Frame& frame);
 // The channel in words: "rotation, 5 keys, ticks 0 to 160", or for a type that is not played

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/animation/frame_pose.h"
 #include "core/base/file_names.h"
 #include "core/formats/directx/x_writer.h"
 #include "core/formats/format_constants.h"
@@ -53,12 +54,25 @@ bool IsExportFile(const std::string& fileName) {
 
 namespace {
 
+// The frames whose keys a format without animation leaves out, as a note; none without keys.
+void noteAnimationLeftOut(const Model& model, std::vector<std::string>& notes) {
+  const AnimationSummary animation = SummarizeAnimation(model.root);
+  if (!animation.hasKeys) return;
+  notes.push_back("the animation keys of " + std::to_string(animation.channels.size()) +
+                  " frame(s) are not written: this export has no animation");
+}
+
 ExportResult writeModel(const Model& model, const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
-  if (ext == ".GLTF" || ext == ".GLB") return exportGltf(model, fileName, ext == ".GLB");
+  if (ext == ".GLTF" || ext == ".GLB") {
+    ExportResult result = exportGltf(model, fileName, ext == ".GLB");
+    if (result.ok) noteAnimationLeftOut(model, result.notes);
+    return result;
+  }
   ExportResult result;
   if (ext == ".OBJ") {
     result.ok = WriteObj(model, fileName, result.notes);
+    if (result.ok) noteAnimationLeftOut(model, result.notes);
   } else if (ext == ".X") {
     result.ok = SaveFileX(model, fileName);
   } else if (ext == ".XSI") {

@@ -169,6 +169,24 @@ TEST(Export, ModelsComeBackFromGltfAndObjWithTheSameFaces) {
   }
 }
 
+// Formats written without animation say so when the model has keys, and only then.
+TEST(Export, KeysLeftOutAreNamedInTheNotes) {
+  const auto said = [](const ExportResult& r) {
+    return std::any_of(r.notes.begin(), r.notes.end(), [](const std::string& n) {
+      return n == "the animation keys of 1 frame(s) are not written: this export has no animation";
+    });
+  };
+  for (const char* name : {"model.gltf", "model.obj"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = test::FreshFolder("export_keys");
+    Model model = sampleModel();
+    EXPECT_FALSE(said(ExportModelFile(model, (dir / name).string())));
+    model.root.children[0].hasAnimation = true;
+    model.root.children[0].animationKey.keys = {{0, 4, std::vector<float>{1, 0, 0, 0}.data()}};
+    EXPECT_TRUE(said(ExportModelFile(model, (dir / name).string())));
+  }
+}
+
 // The DirectX text comes back through the model reader as the very same model.
 TEST(Export, DirectXTextReadsBackAsTheSameModel) {
   Model model = sampleModel();
