@@ -199,16 +199,19 @@ class SceneImporter {
           keyValues(matrixOf(i), keyType, v);
           k.keys.emplace_back(tick(timeOf(i)), n, v);
         }
-        // One key that only repeats the frame's own part (some importers fill the kinds a
-        // file leaves out so) moves nothing.
-        if (k.keys.size() == 1) {
-          float own[16];
-          KeyValuesOf(frame.frameMatrix, keyType, own);
-          bool same = true;
-          for (int i = 0; i < n; ++i) same = same && std::abs(own[i] - v[i]) < 1e-6f;
-          if (same) return;
-        }
-        kinds.push_back(std::move(k));
+        // Keys that only repeat the frame's own part (importers fill the kinds a file leaves
+        // out so) move nothing.
+        float own[16];
+        KeyValuesOf(frame.frameMatrix, keyType, own);
+        const bool still =
+            std::all_of(k.keys.begin(), k.keys.end(), [&](const TimedFloatKeys& key) {
+              for (int i = 0; i < n; ++i) {
+                if (std::abs(own[i] - key.values[static_cast<std::size_t>(i)]) >= 1e-6f)
+                  return false;
+              }
+              return true;
+            });
+        if (!still) kinds.push_back(std::move(k));
       };
       add(
           kRotationKeys, channel.mNumRotationKeys,

@@ -141,6 +141,36 @@ inline void WriteAnimatedGltf(const std::filesystem::path& gltf) {
 {"bufferView":6,"componentType":5123,"count":3,"type":"SCALAR"}]})");
 }
 
+// The triangle on a node "arm" below "body", at (1, 0, 0), whose matrix the animation turns a
+// quarter about z and moves to (0, 2, 0) in one second: COLLADA's matrix keys.
+inline void WriteAnimatedCollada(const std::filesystem::path& dae) {
+  WriteFile(dae, R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+<library_geometries><geometry id="tri-mesh" name="tri"><mesh>
+<source id="tri-pos"><float_array id="tri-pos-array" count="9">0 0 2 1 0 2 0 1 2</float_array>
+<technique_common><accessor source="#tri-pos-array" count="3" stride="3">
+<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+</accessor></technique_common></source>
+<vertices id="tri-vtx"><input semantic="POSITION" source="#tri-pos"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#tri-vtx" offset="0"/>
+<p>0 1 2</p></triangles></mesh></geometry></library_geometries>
+<library_animations><animation id="arm-anim">
+<source id="arm-time"><float_array id="arm-time-array" count="2">0 1</float_array>
+<technique_common><accessor source="#arm-time-array" count="2" stride="1"><param name="TIME" type="float"/></accessor></technique_common></source>
+<source id="arm-matrix"><float_array id="arm-matrix-array" count="32">1 0 0 1 0 1 0 0 0 0 1 0 0 0 0 1  0 -1 0 0 1 0 0 2 0 0 1 0 0 0 0 1</float_array>
+<technique_common><accessor source="#arm-matrix-array" count="2" stride="16"><param name="TRANSFORM" type="float4x4"/></accessor></technique_common></source>
+<source id="arm-interp"><Name_array id="arm-interp-array" count="2">LINEAR LINEAR</Name_array>
+<technique_common><accessor source="#arm-interp-array" count="2" stride="1"><param name="INTERPOLATION" type="name"/></accessor></technique_common></source>
+<sampler id="arm-sampler"><input semantic="INPUT" source="#arm-time"/><input semantic="OUTPUT" source="#arm-matrix"/><input semantic="INTERPOLATION" source="#arm-interp"/></sampler>
+<channel source="#arm-sampler" target="arm/transform"/>
+</animation></library_animations>
+<library_visual_scenes><visual_scene id="scene"><node id="body" name="body">
+<node id="arm" name="arm"><matrix sid="transform">1 0 0 1 0 1 0 0 0 0 1 0 0 0 0 1</matrix>
+<instance_geometry url="#tri-mesh"/></node></node></visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene></COLLADA>)");
+}
+
 // The triangle right-handed and Z up: in front of the viewer is -y.
 inline void WriteColladaTriangle(const std::filesystem::path& dae) {
   WriteFile(dae, R"(<?xml version="1.0" encoding="utf-8"?>

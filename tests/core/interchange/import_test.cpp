@@ -261,6 +261,26 @@ TEST(Import, NodeAnimationComesInAsKeysOfTheFrames) {
   EXPECT_TRUE(noted("1 animation(s) after the first: Run"));
 }
 
+// COLLADA animates whole matrices: the frame's matrix keys give the file's matrices at their
+// times, in the game's axes.
+TEST(Import, ColladaMatrixAnimationComesInAtItsKeys) {
+  const fs::path dir = test::FreshFolder("animated_dae");
+  test::WriteAnimatedCollada(dir / "walk.dae");
+  Model model;
+  ImportReport report;
+  ASSERT_TRUE(ImportModelFile((dir / "walk.dae").string(), model, report).ok());
+  const Frame* arm = frameNamed(model.root, "arm");
+  ASSERT_TRUE(arm && arm->hasAnimation);
+  const int armAt = walkIndexOf(model.root, arm);
+  FramePose pose;
+  PoseFrames(model.root, 0, pose);
+  const float start[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(pose.world[armAt].m[i], start[i], 1e-5) << i;
+  PoseFrames(model.root, kDefaultTicksPerSecond, pose);
+  const float end[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(pose.world[armAt].m[i], end[i], 1e-5) << i;
+}
+
 TEST(Import, TheAxesChoiceOverridesTheFormatsConvention) {
   const fs::path dir = test::FreshFolder("axes");
   test::WriteStlTriangle(dir / "tri.stl");
