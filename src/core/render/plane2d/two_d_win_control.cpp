@@ -98,18 +98,24 @@ const Image& TwoDWinControl::PaintPlane() {
 
   // A pose is used only when it has a transform for every frame of the tree.
   usedPose_ = nullptr;
-  std::size_t frames = 0;
-  ResetRenderList();
-  do {
-    ++frames;
-  } while (IncRenderList());
-  if (pose != nullptr && pose->world.size() == frames) usedPose_ = pose;
+  if (pose != nullptr) {
+    std::size_t frames = 0;
+    ResetRenderList();
+    do {
+      ++frames;
+    } while (IncRenderList());
+    if (pose->world.size() == frames) usedPose_ = pose;
+  }
 
   // The selected frame's own axes, long enough to leave the image whatever the zoom.
   std::size_t selectedIndex = 0;
   ResetRenderList();
-  while (GetFramePtr().selectState != 1 && IncRenderList()) ++selectedIndex;
-  if (selectedIndex >= frames) selectedIndex = 0;  // none selected: the root, as the walk ends
+  bool found = GetFramePtr().selectState == 1;
+  while (!found && IncRenderList()) {
+    ++selectedIndex;
+    found = GetFramePtr().selectState == 1;
+  }
+  if (!found) selectedIndex = 0;  // none selected: the root, as the walk ends
   const FrameTransformMatrix w = drawnMatrix(selectedIndex);
   const float length =
       TwoDScale > 0 ? static_cast<float>(std::max(width, height)) / TwoDScale : 0.0f;
