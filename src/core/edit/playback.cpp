@@ -38,7 +38,8 @@ UndoResult DataHandler::Undo() {
 
 UndoResult DataHandler::Reload(Model loaded) {
   beginEdit();
-  record(ReloadRecord{std::move(loaded.root), std::move(loaded.materials)});
+  record(
+      ReloadRecord{std::move(loaded.root), std::move(loaded.materials), loaded.animTicksPerSecond});
   UndoResult result;
   playBack(undoList[at(undoPos)], true, result);
   Modified = false;  // the model is the file's again
@@ -290,6 +291,7 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           result = kAll;
           std::swap(root, r.root);
           std::swap(materials, r.materials);
+          std::swap(animTicksPerSecond, r.animTicksPerSecond);
           RefreshFrameAddresses(root);
           cursor.ResetRenderList();
           // The selection marks follow the selected frame where the other tree has it.

@@ -218,6 +218,7 @@ struct ReloadRecord {
   static constexpr UndoKind kind = ukReload;
   Frame root;
   std::vector<MaterialData> materials;
+  int animTicksPerSecond = 0;  // the speed of the keys goes with them
 };
 
 // The mesh tools, each one kind of mesh edit with its own caption.

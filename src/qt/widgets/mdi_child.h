@@ -30,7 +30,6 @@ class QRadioButton;
 class QSplitter;
 class QTabWidget;
 class QModelIndex;
-class QTimer;
 class QTreeView;
 
 namespace cme {
