@@ -209,6 +209,7 @@ Image draw(Model& model, ViewState view, const Options& o, const FramePose* pose
     threeD.angleZ = o.angles[2];
   }
   threeD.pose = pose;
+  threeD.drawBones = pose != nullptr;
   SoftwareRenderer renderer;
   threeD.SetRenderer(&renderer);
   threeD.FrameResize(o.width, o.height);

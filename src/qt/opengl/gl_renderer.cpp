@@ -115,6 +115,30 @@ void GLRenderer::ApplyGLState(const RenderSettings& settings) {
   }
 }
 
+void GLRenderer::DrawLines(const std::vector<Vector>& ends, const std::vector<ColorRef>& colors) {
+  // The colours of the lines must not reach the materials (colour tracking is switched off
+  // first) nor the current colour of the next picture.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_LINES);
+  for (std::size_t k = 0; k < colors.size() && 2 * k + 1 < ends.size(); ++k) {
+    const ColorRef c = colors[k];
+    glColor3ub(static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+               static_cast<GLubyte>((c >> 16) & 0xFF));
+    for (const Vector& v : {ends[2 * k], ends[2 * k + 1]}) glVertex3f(v.x, v.y, v.z);
+  }
+  glEnd();
+  glPopMatrix();
+  glPopAttrib();
+}
+
 void GLRenderer::UploadTexture(Texture& texture) {
   if (texture.width <= 0 || texture.height <= 0) return;
   std::vector<std::uint8_t> staging(static_cast<std::size_t>(texture.width) * texture.height * 4);

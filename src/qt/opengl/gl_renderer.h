@@ -36,6 +36,10 @@ class GLRenderer {
   void RenderFrame(const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
                    const std::vector<MaterialData>& materials, const RenderSettings& settings);
 
+  // Lines in eye space, ends[2k] to ends[2k + 1] in colors[k], over the picture: neither lit,
+  // textured nor hidden by the model. The GL state is left as it was.
+  static void DrawLines(const std::vector<Vector>& ends, const std::vector<ColorRef>& colors);
+
   static void UploadTexture(Texture& texture);
 
  private:

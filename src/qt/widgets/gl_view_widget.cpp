@@ -81,6 +81,20 @@ bool GLViewWidget::Adapter::WantsTranslucentPass(const ThreeDView& view) const {
   return view.settings.renderMode == RenderMode::Smooth && view.settings.allowTransparent;
 }
 
+void GLViewWidget::Adapter::RenderBones(ThreeDView&, const std::vector<BoneLine>& lines) {
+  if (!owner_.drawing()) return;
+  std::vector<Vector> ends;
+  std::vector<ColorRef> colors;
+  ends.reserve(lines.size() * 2);
+  colors.reserve(lines.size());
+  for (const BoneLine& line : lines) {
+    ends.push_back(line.from);
+    ends.push_back(line.to);
+    colors.push_back(line.color);
+  }
+  owner_.gl_.DrawLines(ends, colors);
+}
+
 void GLViewWidget::Adapter::RenderFrame(ThreeDView& view, Frame& frame,
                                         const FrameTransformMatrix& modelView) {
   if (!owner_.drawing() || !view.data) return;

@@ -45,6 +45,7 @@ class GLViewWidget : public QOpenGLWidget {
     bool WantsTranslucentPass(const ThreeDView& view) const override;
     void RenderFrame(ThreeDView& view, Frame& frame,
                      const FrameTransformMatrix& modelView) override;
+    void RenderBones(ThreeDView& view, const std::vector<BoneLine>& lines) override;
     void EndRender(ThreeDView&) override {}
 
    private:

@@ -70,6 +70,7 @@ void TMDIChild::AnimationChanged() {
 void TMDIChild::applyPose() {
   const FramePose* pose = timeline_.posed() ? &timeline_.Pose(Data) : nullptr;
   ThreeDWin->core().pose = pose;
+  ThreeDWin->core().drawBones = pose != nullptr;
   for (auto& plane : TwoDWins) {
     plane->pose = pose;
     plane->drawBones = pose != nullptr;

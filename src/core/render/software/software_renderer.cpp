@@ -152,6 +152,32 @@ bool SoftwareRenderer::WantsTranslucentPass(const ThreeDView& view) const {
   return view.settings.allowTransparent;
 }
 
+void SoftwareRenderer::RenderBones(ThreeDView&, const std::vector<BoneLine>& lines) {
+  // The lines go over every row, drawn on or not: the rows still to clear are cleared first.
+  ClearPendingRows();
+  Canvas canvas(image);
+  const auto pixel = [&](const Vector& v) {
+    return std::pair{CanvasCoord(halfW - (double{v.x} / v.z) * projScale),
+                     CanvasCoord(halfH - (double{v.y} / v.z) * projScale)};
+  };
+  for (const BoneLine& line : lines) {
+    Vector a = line.from, b = line.to;
+    if (a.z < kNearPlane && b.z < kNearPlane) continue;
+    // The part in front of the near plane.
+    if (a.z < kNearPlane || b.z < kNearPlane) {
+      Vector& behind = a.z < kNearPlane ? a : b;
+      const Vector& front = a.z < kNearPlane ? b : a;
+      const float t = (kNearPlane - front.z) / (behind.z - front.z);
+      behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, kNearPlane};
+    }
+    const auto [x0, y0] = pixel(a);
+    const auto [x1, y1] = pixel(b);
+    canvas.penColor = line.color;
+    canvas.MoveTo(x0, y0);
+    canvas.LineTo(x1, y1);
+  }
+}
+
 void SoftwareRenderer::EndRender(ThreeDView&) { ClearPendingRows(); }
 
 void SoftwareRenderer::clearRow(std::size_t y) {

@@ -63,6 +63,7 @@ class SoftwareRenderer : public ThreeDRenderer {
   void BeginRender(ThreeDView& view) override;
   bool WantsTranslucentPass(const ThreeDView& view) const override;
   void RenderFrame(ThreeDView& view, Frame& frame, const FrameTransformMatrix& modelView) override;
+  void RenderBones(ThreeDView& view, const std::vector<BoneLine>& lines) override;
   void EndRender(ThreeDView& view) override;
 
   // The picture; its size follows the view's client size.

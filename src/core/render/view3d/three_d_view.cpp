@@ -33,7 +33,10 @@ void ThreeDView::Render() {
     cursor.ResetRenderList();
     do {
       Frame& frame = cursor.GetFramePtr();
-      if (frame.visibleA && frame.visibleC) RenderFrame(frame);
+      if (frame.visibleA && frame.visibleC) {
+        RenderFrame(frame);
+        if (which == 0 && usePose_ && drawBones && !frame.hasMesh) addBone(frame);
+      }
       ++walkIndex_;
     } while (cursor.IncRenderList());
   };
@@ -47,10 +50,25 @@ void ThreeDView::Render() {
     } while (cursor.IncRenderList());
     usePose_ = count == pose->world.size();
   }
+  bones_.clear();
   pass(0);
   if (renderer_->WantsTranslucentPass(*this)) pass(1);
+  if (!bones_.empty()) renderer_->RenderBones(*this, bones_);
   usePose_ = false;
   renderer_->EndRender(*this);
+}
+
+void ThreeDView::addBone(const Frame& frame) {
+  const int parent = walkIndex_ < pose->parent.size() ? pose->parent[walkIndex_] : -1;
+  if (parent < 0 || cameraCenter == nullptr) return;
+  const FrameTransformMatrix view = ViewMatrix();
+  const auto eye = [&](std::size_t i) {
+    return VectorMatrix({0, 0, 0}, EyeMatrix(pose->world[i], *cameraCenter, view));
+  };
+  ColorRef color = WireRenderUnselected;
+  if (frame.selectState == 1) color = WireRenderSelected;
+  if (frame.selectState == 2) color = WireRenderSelectedChild;
+  bones_.push_back({eye(static_cast<std::size_t>(parent)), eye(walkIndex_), color});
 }
 
 FrameTransformMatrix ThreeDView::worldMatrix() const {

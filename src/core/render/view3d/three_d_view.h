@@ -21,6 +21,8 @@
 // - Everything runs on the user-interface thread; nothing here shows anything.
 #pragma once
 
+#include <vector>
+
 #include "core/animation/frame_pose.h"
 #include "core/base/view_math.h"
 #include "core/image/image.h"
@@ -32,6 +34,13 @@
 namespace cme {
 
 class ThreeDView;
+
+// A line of the picture, its ends in eye space for the view's interface: a bone of a posed
+// skeleton, from its parent frame's origin to its own.
+struct BoneLine {
+  Vector from, to;
+  ColorRef color = 0;
+};
 
 // What a renderer offers the view. The software renderer (render/software) and the OpenGL
 // renderer (qt/opengl) implement it.
@@ -49,6 +58,9 @@ class ThreeDRenderer {
   // for view.graphicsInterface; view.cursor stands on the frame.
   virtual void RenderFrame(ThreeDView& view, Frame& frame,
                            const FrameTransformMatrix& modelView) = 0;
+  // Draws lines over the picture, after both passes, not hidden by the model; a renderer
+  // without lines leaves them out.
+  virtual void RenderBones(ThreeDView& /*view*/, const std::vector<BoneLine>& /*lines*/) {}
   // Finishes the picture (the software renderer clears the rows nothing was drawn on).
   virtual void EndRender(ThreeDView& view) = 0;
 };
@@ -114,6 +126,9 @@ class ThreeDView {
   // the animation) instead of their own; a pose of another tree shape is not used. The model is
   // never changed. Owned by the caller, read only while drawing.
   const FramePose* pose = nullptr;
+  // With a pose in use: every visible frame without a mesh is drawn as a line from its
+  // parent's origin to its own, in its selection colour, so that a skeleton's bones show.
+  bool drawBones = false;
 
   FrameCursor cursor;            // the view's own walk
   unsigned char renderPass = 0;  // 0 opaque, 1 translucent
@@ -140,10 +155,13 @@ class ThreeDView {
 
   // The world transform of the frame the cursor stands on: the pose's when one is used.
   FrameTransformMatrix worldMatrix() const;
+  // The bone of the frame the cursor stands on, from its parent's origin to its own.
+  void addBone(const Frame& frame);
 
   ThreeDRenderer* renderer_ = nullptr;
   std::size_t walkIndex_ = 0;  // the cursor's frame's place in the walk of the present pass
-  bool usePose_ = false;       // the pose fits the tree for the present picture
+  std::vector<BoneLine> bones_;
+  bool usePose_ = false;  // the pose fits the tree for the present picture
 };
 
 }  // namespace cme

@@ -25,7 +25,9 @@ struct RecordingRenderer : ThreeDRenderer {
     calls.push_back(std::to_string(view.renderPass) + ":" + frame.name);
     matrices.push_back(mv);
   }
+  void RenderBones(ThreeDView&, const std::vector<BoneLine>& lines) override { bones = lines; }
   void EndRender(ThreeDView&) override { calls.push_back("end"); }
+  std::vector<BoneLine> bones;
 };
 
 Frame MeshFrame(const std::string& name) {
@@ -149,7 +151,25 @@ TEST(ThreeDView, DrawsFramesAtAPoseThatFitsTheTree) {
   ASSERT_EQ(f.renderer.matrices.size(), 2u);
   EXPECT_FLOAT_EQ(VectorMatrix({0, 0, 0}, f.renderer.matrices[1]).x, 5);
   EXPECT_EQ(f.model.root.children[0].frameMatrix, FrameTransformMatrix{});
+  // A frame without a mesh is a bone from its parent's origin to its own, drawn only when
+  // asked for.
+  EXPECT_TRUE(f.renderer.bones.empty());
+  f.model.root.children.push_back(Frame("bone"));
+  pose.world.resize(3);
+  pose.parent = {-1, 0, 0};
+  pose.world[2].m[13] = 3;
+  f.view.drawBones = true;
+  f.renderer.matrices.clear();
+  f.view.Render();
+  ASSERT_EQ(f.renderer.bones.size(), 1u);
+  EXPECT_FLOAT_EQ(f.renderer.bones[0].from.y, 0);
+  EXPECT_FLOAT_EQ(f.renderer.bones[0].to.y, 3);
+  EXPECT_FLOAT_EQ(f.renderer.bones[0].to.z, 10);  // the software eye looks along +z
+  EXPECT_EQ(f.renderer.bones[0].color, f.view.WireRenderUnselected);
+  f.model.root.children.pop_back();
+  f.view.drawBones = false;
   // A pose made for another tree is not used.
+  f.renderer.matrices.clear();
   pose.world.resize(3);
   f.renderer.matrices.clear();
   f.view.Render();
