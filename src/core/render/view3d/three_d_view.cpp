@@ -65,10 +65,8 @@ void ThreeDView::addBone(const Frame& frame) {
   const auto eye = [&](std::size_t i) {
     return VectorMatrix({0, 0, 0}, EyeMatrix(pose->world[i], *cameraCenter, view));
   };
-  ColorRef color = WireRenderUnselected;
-  if (frame.selectState == 1) color = WireRenderSelected;
-  if (frame.selectState == 2) color = WireRenderSelectedChild;
-  bones_.push_back({eye(static_cast<std::size_t>(parent)), eye(walkIndex_), color});
+  bones_.push_back({eye(static_cast<std::size_t>(parent)), eye(walkIndex_),
+                    settings.WireColor(frame.selectState)});
 }
 
 FrameTransformMatrix ThreeDView::worldMatrix() const {

@@ -165,7 +165,7 @@ TEST(ThreeDView, DrawsFramesAtAPoseThatFitsTheTree) {
   EXPECT_FLOAT_EQ(f.renderer.bones[0].from.y, 0);
   EXPECT_FLOAT_EQ(f.renderer.bones[0].to.y, 3);
   EXPECT_FLOAT_EQ(f.renderer.bones[0].to.z, 10);  // the software eye looks along +z
-  EXPECT_EQ(f.renderer.bones[0].color, f.view.WireRenderUnselected);
+  EXPECT_EQ(f.renderer.bones[0].color, f.view.settings.WireRenderUnselected);
   f.model.root.children.pop_back();
   f.view.drawBones = false;
   // A pose made for another tree is not used.
