@@ -24,6 +24,7 @@
 
 #include "child_measure.h"
 #include "core/formats/directx/x_reader.h"
+#include "core/formats/directx/x_writer.h"
 #include "core/formats/xsi/model_reader.h"
 #include "core/formats/xsi/xsi_writer.h"
 #include "formats_model_generator.h"
@@ -165,6 +166,19 @@ int main(int argc, char** argv) {
     return m;
   });
 
+  // The same model exported as DirectX text.
+  const std::string outX = (dir / "grid-out.x").string();
+  const Measure writingX = inChild([&] {
+    cme::Model model;
+    cme::ReadModelFile(file, model);
+    const auto t0 = std::chrono::steady_clock::now();
+    Measure m;
+    m.ok = cme::SaveFileX(model, outX);
+    m.seconds = since(t0);
+    m.bytes = static_cast<double>(fs::file_size(outX));
+    return m;
+  });
+
   // The writer alone, without the file system: its text goes nowhere.
   const Measure formatting = inChild([&] {
     cme::Model model;
@@ -190,6 +204,7 @@ int main(int argc, char** argv) {
   row("read binary, Assimp", assimpBinary, binaryBytes);
   row("write .xsi (ours)", writing, writing.bytes);
   row("  text only, no file", formatting, writing.bytes);
+  row("write .x (ours)", writingX, writingX.bytes);
   std::printf("(an idle child peaks at %.1f MiB)\n\n", static_cast<double>(idle.peakKiB) / 1024.0);
 
   const double speedup = assimp.seconds / ours.seconds;
@@ -212,8 +227,8 @@ int main(int argc, char** argv) {
   if (!keep) fs::remove_all(dir);
   const bool completeMet = completeText.ok && completeBinary.ok && assimpBinary.ok &&
                            textVsStrict <= 1 && textSpeedup >= 5 && binarySpeedup >= 5;
-  const bool met = ours.ok && assimp.ok && writing.ok && speedup >= 8 && memory <= 0.5 &&
-                   writeRate >= 300 && completeMet;
+  const bool met = ours.ok && assimp.ok && writing.ok && writingX.ok && speedup >= 8 &&
+                   memory <= 0.5 && writeRate >= 300 && completeMet;
   std::printf("%s\n", met ? "all targets met" : "TARGETS MISSED");
   return met ? 0 : 1;
 }
