@@ -14,9 +14,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #define CME_POSIX_FILES 1
 #elif defined(_WIN32)
 #include <io.h>
+
+#include <cerrno>
 #endif
 
 namespace cme {
@@ -103,75 +107,150 @@ void RemovePendingTemporaryFiles() noexcept {
   }
 }
 
-bool ReplaceFile(const std::string& fileName, const std::function<bool(std::FILE*)>& write) {
+PendingFile::PendingFile(const std::string& fileName, Mode mode) : mode_(mode) {
   std::error_code ec;
-  const fs::path target = followLinks(PathFromUtf8(fileName));
-  const fs::path folder = target.parent_path();
-  const auto status = fs::status(target, ec);
-  const bool exists = fs::exists(status);
-  // Only a regular file is replaced: never a folder, a device or a FIFO.
-  if (exists && !fs::is_regular_file(status)) return false;
+  target_ = mode == Mode::Replace ? followLinks(PathFromUtf8(fileName)) : PathFromUtf8(fileName);
+  const fs::path folder = target_.parent_path();
+  bool exists = false;
 #ifdef CME_POSIX_FILES
   struct stat old {};
-  if (exists) {
-    // A file nobody may write is one the user protected, even from someone who could.
-    if (::stat(target.c_str(), &old) != 0 || (old.st_mode & 0222) == 0 ||
-        ::access(target.c_str(), W_OK) != 0) {
-      return false;
-    }
-  }
-#else
-  // A read-only file is one the user protected.
-  if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
 #endif
+  if (mode == Mode::Replace) {
+    const auto status = fs::status(target_, ec);
+    exists = fs::exists(status);
+    // Only a regular file is replaced: never a folder, a device or a FIFO.
+    if (exists && !fs::is_regular_file(status)) return;
+#ifdef CME_POSIX_FILES
+    // A file nobody may write is one the user protected, even from someone who could.
+    if (exists && (::stat(target_.c_str(), &old) != 0 || (old.st_mode & 0222) == 0 ||
+                   ::access(target_.c_str(), W_OK) != 0)) {
+      return;
+    }
+#else
+    // A read-only file is one the user protected.
+    if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) return;
+#endif
+  }
   removeStaleTemporaryFiles(folder);
 
   std::random_device seed;
   std::mt19937 random(seed());
-  std::FILE* file = nullptr;
-  fs::path temp;
-  int slot = -1;
-  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+  for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
     fs::path name = ".";
-    name += target.filename();
+    name += target_.filename();
     name += std::string(".") + tag + ".tmp";
-    temp = folder / name;
-    slot = registerPending(Utf8FromPath(temp));
+    temp_ = folder / name;
+    slot_ = registerPending(Utf8FromPath(temp_));
 #ifdef CME_POSIX_FILES
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // The new file has the old one's permissions; a new file those the umask gives.
       if (exists) ::fchmod(fd, old.st_mode & 07777);
-      file = ::fdopen(fd, "wb");
-      if (!file) {
+      file_ = ::fdopen(fd, "wb");
+      if (!file_) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
       }
     }
 #else
-    file = CreateNewFile(temp);
+    file_ = CreateNewFile(temp_);
 #endif
-    if (!file) releasePending(slot);
+    if (!file_) {
+      releasePending(slot_);
+      slot_ = -1;
+    }
   }
-  if (!file) return false;
-  bool ok = write(file);
-  ok = std::fflush(file) == 0 && ok;
+  if (!file_) temp_.clear();
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  if (!temp_.empty() && !written_) fs::remove(temp_, ec);
+  releasePending(slot_);
+  slot_ = -1;
+}
+
+bool PendingFile::Finish() {
+  if (finished_) return finishedOk_;
+  finished_ = true;
+  if (!file_) return false;
+  bool ok = std::ferror(file_) == 0;
+  ok = std::fflush(file_) == 0 && ok;
 #ifdef CME_POSIX_FILES
-  // On disk before the rename, so that a crash leaves the old file or the whole new one.
-  ok = ::fsync(::fileno(file)) == 0 && ok;
+  // On disk before it is put in place, so that a crash leaves the old file or the whole new one.
+  ok = ::fsync(::fileno(file_)) == 0 && ok;
 #elif defined(_WIN32)
-  ok = _commit(_fileno(file)) == 0 && ok;
+  ok = _commit(_fileno(file_)) == 0 && ok;
 #endif
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  releasePending(slot);
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (!ok) discard();
+  finishedOk_ = ok;
   return ok;
+}
+
+bool PendingFile::Replace() {
+  if (mode_ != Mode::Replace || temp_.empty() || !Finish()) {
+    discard();
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  written_ = !ec;
+  discard();
+  return written_;
+}
+
+NewFile PendingFile::PlaceNew(const std::string& fileName) {
+  const fs::path name = PathFromUtf8(fileName);
+  if (mode_ != Mode::New || temp_.empty() || name.parent_path() != target_.parent_path() ||
+      name.filename().empty() || !Finish()) {
+    discard();
+    return NewFile::Failed;
+  }
+  std::error_code ec;
+  // A name that is there in any form (a link that leads nowhere too) is taken.
+  if (fs::exists(fs::symlink_status(name, ec))) return NewFile::Taken;
+  bool placed = false;
+#ifdef CME_POSIX_FILES
+  // A second name for the temporary file, made only where no entry of that name exists: the
+  // check and the placing are one step, so nothing that appears meanwhile is replaced.
+  if (::link(temp_.c_str(), name.c_str()) == 0) {
+    ::unlink(temp_.c_str());
+    placed = true;
+  } else if (errno == EEXIST) {
+    return NewFile::Taken;
+  } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EXDEV) {
+    // A file system without hard links: the name was free a moment ago.
+    placed = ::rename(temp_.c_str(), name.c_str()) == 0;
+  }
+#else
+  // The C runtime's rename never replaces an existing file.
+  placed = _wrename(temp_.c_str(), name.c_str()) == 0;
+  if (!placed && fs::exists(fs::symlink_status(name, ec))) return NewFile::Taken;
+#endif
+  if (placed) written_ = true;
+  discard();
+  return placed ? NewFile::Created : NewFile::Failed;
+}
+
+bool ReplaceFile(const std::string& fileName, const std::function<bool(std::FILE*)>& write) {
+  PendingFile pending(fileName, PendingFile::Mode::Replace);
+  if (!pending.file() || !write(pending.file())) return false;
+  return pending.Replace();
+}
+
+NewFile CreateFileSafely(const std::string& fileName,
+                         const std::function<bool(std::FILE*)>& write) {
+  PendingFile pending(fileName, PendingFile::Mode::New);
+  if (!pending.file() || !write(pending.file())) return NewFile::Failed;
+  return pending.PlaceNew(fileName);
 }
 
 }  // namespace cme

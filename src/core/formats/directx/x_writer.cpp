@@ -1,12 +1,11 @@
 #include "core/formats/directx/x_writer.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
-#include "core/base/file_names.h"
+#include "core/formats/file_replace.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/text_out.h"
 #include "core/scene/corner_mesh.h"
 
 namespace cme {
@@ -15,25 +14,28 @@ namespace {
 
 class XText {
  public:
-  explicit XText(const Model& model) : model_(model) {}
+  XText(const Model& model, TextOut& out) : model_(model), out_(out) {}
 
-  std::string text() {
-    out_ = std::string(kHeaderX32) + "\n\n";
-    if (model_.animTicksPerSecond > 0)
-      out_ += "AnimTicksPerSecond {\n  " + std::to_string(model_.animTicksPerSecond) + ";\n}\n\n";
+  bool write() {
+    out_ += kHeaderX32;
+    out_ += "\n\n";
+    if (model_.animTicksPerSecond > 0) {
+      out_ += "AnimTicksPerSecond {\n  ";
+      out_.integer(model_.animTicksPerSecond);
+      out_ += ";\n}\n\n";
+    }
     frame(model_.root, 0);
     animations();
-    return out_;
+    return out_.finish();
   }
 
  private:
-  void indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+  void indent(int depth) { out_.spaces(static_cast<std::size_t>(depth) * 2); }
 
-  void real(float v) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out_.append(buffer, r.ptr);
-  }
+  // Every real with a decimal point: "1,0" would be one number to a reader that takes commas
+  // for decimal points.
+  void real(float v) { out_.pointedReal(v); }
+  void integer(std::size_t v) { out_.integer(static_cast<long long>(v)); }
 
   void colour(const Frame& f, Vector c) {
     // Emissive frames keep colours without blue with red and green exchanged, as read back.
@@ -66,13 +68,15 @@ class XText {
 
   void faces(const std::vector<FaceP>& list, int depth) {
     indent(depth);
-    out_ += std::to_string(list.size()) + ";\n";
+    integer(list.size());
+    out_ += ";\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
       indent(depth);
-      out_ += std::to_string(list[i].indices.size()) + ';';
+      integer(list[i].indices.size());
+      out_ += ';';
       for (std::size_t k = 0; k < list[i].indices.size(); ++k) {
         if (k) out_ += ',';
-        out_ += std::to_string(list[i].indices[k]);
+        out_.integer(list[i].indices[k]);
       }
       out_ += i + 1 < list.size() ? ";,\n" : ";;\n";
     }
@@ -81,7 +85,8 @@ class XText {
   template <class List, class Put>
   void records(const List& list, int depth, Put put) {
     indent(depth);
-    out_ += std::to_string(list.size()) + ";\n";
+    integer(list.size());
+    out_ += ";\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
       indent(depth);
       put(list[i]);
@@ -94,7 +99,13 @@ class XText {
     indent(depth);
     // The mesh's name is not read back; a name holding "frame" would be taken for a frame.
     const std::string name = f.name + FlagSuffix(f);
-    out_ += name.find("frame") == std::string::npos ? "Mesh " + name + " {\n" : "Mesh {\n";
+    if (name.find("frame") == std::string::npos) {
+      out_ += "Mesh ";
+      out_ += name;
+      out_ += " {\n";
+    } else {
+      out_ += "Mesh {\n";
+    }
     records(m.positions, depth + 1, [&](const Vector& v) { vector(v); });
     faces(m.faces, depth + 1);
     if (f.hasMaterialList) materialList(f, m, depth + 1);
@@ -124,7 +135,8 @@ class XText {
       out_ += "MeshVertexColors {\n";
       std::size_t index = 0;
       records(m.colours, depth + 2, [&](const fRGBA& c) {
-        out_ += std::to_string(index++) + ';';
+        integer(index++);
+        out_ += ';';
         for (float v : {c.r, c.g, c.b, c.a}) {
           real(v);
           out_ += ';';
@@ -169,12 +181,15 @@ class XText {
     indent(depth);
     out_ += "MeshMaterialList {\n";
     indent(depth + 1);
-    out_ += std::to_string(slots) + ";\n";
+    integer(slots);
+    out_ += ";\n";
     indent(depth + 1);
-    out_ += std::to_string(slotOfFace.size()) + ";\n";
+    integer(slotOfFace.size());
+    out_ += ";\n";
     for (std::size_t i = 0; i < slotOfFace.size(); ++i) {
       indent(depth + 1);
-      out_ += std::to_string(slotOfFace[i]) + (i + 1 < slotOfFace.size() ? ",\n" : ";\n");
+      out_.integer(slotOfFace[i]);
+      out_ += i + 1 < slotOfFace.size() ? ",\n" : ";\n";
     }
     for (std::size_t s = 0; s < slots; ++s) {
       const int index = s < f.materialList.materials.size() ? f.materialList.materials[s] : -1;
@@ -213,7 +228,9 @@ class XText {
       indent(depth + 1);
       out_ += "TextureFilename {\n";
       indent(depth + 2);
-      out_ += "\"" + m.textureFile + "\";\n";
+      out_ += '"';
+      out_ += m.textureFile;
+      out_ += "\";\n";
       indent(depth + 1);
       out_ += "}\n";
     }
@@ -237,11 +254,18 @@ class XText {
       const std::string name = f->name + FlagSuffix(*f);
       out_ += "  Animation anim-" + name + " {\n    {frm-" + name + "}\n    AnimationKey {\n";
       const AnimationKey& key = f->animationKey;
-      out_ += "      " + std::to_string(key.keyType) + ";\n      " +
-              std::to_string(key.keys.size()) + ";\n";
+      out_ += "      ";
+      out_.integer(key.keyType);
+      out_ += ";\n      ";
+      integer(key.keys.size());
+      out_ += ";\n";
       for (std::size_t k = 0; k < key.keys.size(); ++k) {
         const TimedFloatKeys& t = key.keys[k];
-        out_ += "      " + std::to_string(t.time) + ';' + std::to_string(t.values.size()) + ';';
+        out_ += "      ";
+        out_.integer(t.time);
+        out_ += ';';
+        integer(t.values.size());
+        out_ += ';';
         for (std::size_t v = 0; v < t.values.size(); ++v) {
           if (v) out_ += ',';
           real(t.values[v]);
@@ -254,31 +278,25 @@ class XText {
   }
 
   const Model& model_;
-  std::string out_;
+  TextOut& out_;
 };
 
 }  // namespace
 
-std::string DirectXText(const Model& model) { return XText(model).text(); }
+bool WriteDirectX(const Model& model, TextOut& out) { return XText(model, out).write(); }
+
+std::string DirectXText(const Model& model) {
+  std::string text;
+  TextOut out(text);
+  WriteDirectX(model, out);
+  return text;
+}
 
 bool SaveFileX(const Model& model, const std::string& fileName) {
-  namespace fs = std::filesystem;
-  const std::string text = DirectXText(model);
-  const fs::path target = PathFromUtf8(fileName);
-  fs::path temporary = target;
-  temporary += ".tmp";
-  std::error_code ec;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) {
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+  return ReplaceFile(fileName, [&model](std::FILE* file) {
+    TextOut out(file);
+    return WriteDirectX(model, out);
+  });
 }
 
 }  // namespace cme

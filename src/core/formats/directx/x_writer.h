@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "core/formats/text_out.h"
 #include "core/scene/model.h"
 
 namespace cme {
 
+// Writes the text into `out`, finishes it and returns its result.
+bool WriteDirectX(const Model& model, TextOut& out);
 std::string DirectXText(const Model& model);
-// Writes the text to a temporary file beside `fileName` and renames it over it. False when it
-// could not be written.
+// Replaces `fileName` as ReplaceFile does (file_replace.h), the text streamed into it. False
+// when the file could not be written; the old one is then as it was.
 bool SaveFileX(const Model& model, const std::string& fileName);
 
 }  // namespace cme

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
 #include <string_view>
 
-#include "core/base/file_names.h"
 #include "core/formats/file_replace.h"
 #include "core/formats/format_constants.h"
-#include "core/formats/real_format.h"
+#include "core/formats/text_out.h"
 
 namespace cme {
 
@@ -60,72 +56,9 @@ constexpr std::string_view kPreamble =
     "}\n"
     "\n";
 
-// Where the text goes: a sink that takes it in large pieces. Characters are copied straight
-// into the buffer; only a full buffer costs a call.
-class OutBuffer {
- public:
-  using Sink = bool (*)(void* context, const char* data, std::size_t size);
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
-
-  OutBuffer(Sink sink, void* context) : sink_(sink), context_(context), data_(kPiece) {
-    cur_ = data_.data();
-    end_ = cur_ + data_.size();
-  }
-  void operator+=(char c) {
-    need(1);
-    *cur_++ = c;
-  }
-  void operator+=(std::string_view s) {
-    need(s.size());
-    std::memcpy(cur_, s.data(), s.size());
-    cur_ += s.size();
-  }
-  void spaces(std::size_t n) {
-    need(n);
-    std::memset(cur_, ' ', n);
-    cur_ += n;
-  }
-  void real(float v) {
-    need(kMaxNumberText);
-    cur_ = FormatReal(cur_, v);
-  }
-  void integer(long long v) {
-    need(kMaxNumberText);
-    cur_ = FormatInt(cur_, v);
-  }
-  // Hands the rest to the sink; false when the sink refused any piece.
-  bool finish() {
-    flush();
-    return ok_;
-  }
-
- private:
-  void need(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - cur_) < n) makeRoom(n);
-  }
-  void makeRoom(std::size_t n) {
-    flush();
-    if (data_.size() < n) data_.resize(n);
-    cur_ = data_.data();
-    end_ = data_.data() + data_.size();
-  }
-  void flush() {
-    const std::size_t used = static_cast<std::size_t>(cur_ - data_.data());
-    if (ok_ && used) ok_ = sink_(context_, data_.data(), used);
-    cur_ = data_.data();
-  }
-
-  Sink sink_;
-  void* context_;
-  std::vector<char> data_;
-  char* cur_;
-  char* end_;
-  bool ok_ = true;
-};
-
 class XsiWriter {
  public:
-  XsiWriter(OutBuffer::Sink sink, void* context) : out_(sink, context) {}
+  explicit XsiWriter(TextOut& out) : out_(out) {}
   // Writes everything; false when the sink refused any piece.
   bool write(const Model& model);
 
@@ -153,7 +86,7 @@ class XsiWriter {
                     const std::vector<FaceP>& faces, int d, WriteItem writeItem);
   void animation(const Frame& f);
 
-  OutBuffer out_;
+  TextOut& out_;
 };
 
 void XsiWriter::matrixRows(const float* m, int k) {
@@ -438,39 +371,26 @@ bool XsiWriter::write(const Model& model) {
   return out_.finish();
 }
 
-bool toStream(void* context, const char* data, std::size_t size) {
-  auto& out = *static_cast<std::ostream*>(context);
-  out.write(data, static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
-}
-
-bool toString(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
-bool toFile(void* context, const char* data, std::size_t size) {
-  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
-}
-
 }  // namespace
 
+bool WriteXSI(const Model& model, TextOut& out) { return XsiWriter(out).write(model); }
+
 void WriteXSI(const Model& model, std::ostream& out) {
-  XsiWriter writer(toStream, &out);
-  writer.write(model);
+  TextOut text(out);
+  WriteXSI(model, text);
 }
 
 std::string XsiText(const Model& model) {
   std::string text;
-  XsiWriter writer(toString, &text);
-  writer.write(model);
+  TextOut out(text);
+  WriteXSI(model, out);
   return text;
 }
 
 bool SaveFileXSI(const Model& model, const std::string& fileName) {
   return ReplaceFile(fileName, [&model](std::FILE* file) {
-    XsiWriter writer(toFile, file);
-    return writer.write(model);
+    TextOut out(file);
+    return WriteXSI(model, out);
   });
 }
 

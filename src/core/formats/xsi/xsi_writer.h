@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/formats/text_out.h"
 #include "core/scene/model.h"
 
 namespace cme {
@@ -13,7 +14,9 @@ namespace cme {
 // anything fails. False when the file could not be written.
 bool SaveFileXSI(const Model& model, const std::string& fileName);
 
-// The same text into a stream or a string (one implementation for all three).
+// The same text into a stream or a string (one implementation for all of them); the first
+// form finishes `out` and returns its result.
+bool WriteXSI(const Model& model, TextOut& out);
 void WriteXSI(const Model& model, std::ostream& out);
 std::string XsiText(const Model& model);
 
