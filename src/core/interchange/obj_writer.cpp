@@ -1,11 +1,11 @@
 #include "core/interchange/obj_writer.h"
 
-#include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "core/base/file_names.h"
 #include "core/base/view_math.h"
+#include "core/formats/file_replace.h"
+#include "core/formats/text_out.h"
 #include "core/interchange/axes.h"
 #include "core/scene/corner_mesh.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 class ObjText {
  public:
-  explicit ObjText(const Model& model) : model_(model), change_(ChangeFor(AxesChoice::YUp)) {}
+  ObjText(const Model& model, TextOut& out)
+      : obj(out), model_(model), change_(ChangeFor(AxesChoice::YUp)) {}
 
   void frame(const Frame& f, const FrameTransformMatrix& parent) {
     const FrameTransformMatrix world = MatrixMatrix(f.frameMatrix, parent);
@@ -23,16 +24,12 @@ class ObjText {
     for (const Frame& c : f.children) frame(c, world);
   }
 
-  std::string obj;
+  TextOut& obj;
   std::size_t dropped = 0;
   bool coloursLost = false;
 
  private:
-  void real(float v) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    obj.append(buffer, r.ptr);
-  }
+  void real(float v) { obj.shortestReal(v); }
   void triple(const char* tag, const Vector& v) {
     obj += tag;
     for (float c : {v.x, v.y, v.z}) {
@@ -47,7 +44,9 @@ class ObjText {
     dropped += m.droppedFaces;
     coloursLost = coloursLost || !m.colours.empty();
     if (m.faces.empty()) return;
-    obj += "o " + f.name + '\n';
+    obj += "o ";
+    obj += f.name;
+    obj += '\n';
     for (const Vector& p : m.positions) triple("v", change_.unapply(VectorMatrix(p, world)));
     for (const TwoDVect& t : m.uvs) {
       obj += "vt ";
@@ -63,17 +62,23 @@ class ObjText {
     for (std::size_t i = 0; i < m.faces.size(); ++i) {
       if (m.materials[i] != material) {
         material = m.materials[i];
-        obj += "usemtl " + materialName(material) + '\n';
+        obj += "usemtl ";
+        obj += materialName(material);
+        obj += '\n';
       }
       obj += 'f';
       // Right-handed axes mirror the game's, so the corners go the other way round.
       const FaceP& face = m.faces[i];
       for (std::size_t k = face.indices.size(); k-- > 0;) {
-        const std::string index = std::to_string(base_ + face.indices[k]);
-        obj += ' ' + index;
+        const long long index = base_ + face.indices[k];
+        obj += ' ';
+        obj.integer(index);
         if (!m.uvs.empty() || !m.normals.empty()) obj += '/';
-        if (!m.uvs.empty()) obj += index;
-        if (!m.normals.empty()) obj += '/' + index;
+        if (!m.uvs.empty()) obj.integer(index);
+        if (!m.normals.empty()) {
+          obj += '/';
+          obj.integer(index);
+        }
       }
       obj += '\n';
     }
@@ -88,16 +93,11 @@ class ObjText {
  private:
   const Model& model_;
   AxisChange change_;
-  int base_ = 1;
+  long long base_ = 1;
 };
 
-std::string mtlText(const Model& model) {
-  std::string text;
-  char buffer[32];
-  const auto real = [&](float v) {
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    text.append(buffer, r.ptr);
-  };
+void mtlText(const Model& model, TextOut& text) {
+  const auto real = [&](float v) { text.shortestReal(v); };
   const auto colour = [&](const char* tag, const Vector& c) {
     text += tag;
     for (float v : {c.x, c.y, c.z}) {
@@ -107,7 +107,9 @@ std::string mtlText(const Model& model) {
     text += '\n';
   };
   const auto material = [&](int index, const MaterialData& m) {
-    text += "newmtl " + ObjText::materialName(index) + '\n';
+    text += "newmtl ";
+    text += ObjText::materialName(index);
+    text += '\n';
     colour("Kd", m.diffuse);
     colour("Ka", m.ambient);
     colour("Ks", m.specular);
@@ -117,20 +119,17 @@ std::string mtlText(const Model& model) {
     text += "\nd ";
     real(m.alpha);
     text += "\nillum 2\n";
-    if (m.hasTexture) text += "map_Kd " + m.textureFile + '\n';
+    if (m.hasTexture) {
+      text += "map_Kd ";
+      text += m.textureFile;
+      text += '\n';
+    }
     text += '\n';
   };
   material(-1, MaterialData{});
   for (std::size_t i = 0; i < model.materials.size(); ++i) {
     material(static_cast<int>(i), model.materials[i]);
   }
-  return text;
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -138,9 +137,18 @@ bool writeText(const std::string& path, const std::string& text) {
 bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::string>& notes) {
   namespace fs = std::filesystem;
   const fs::path mtl = PathFromUtf8(objPath).replace_extension(".mtl");
-  ObjText text(model);
-  text.obj = "mtllib " + Utf8FromPath(mtl.filename()) + '\n';
+  // Both files are written before either is put in place.
+  PendingFile objFile(objPath, PendingFile::Mode::Replace);
+  PendingFile mtlFile(Utf8FromPath(mtl), PendingFile::Mode::Replace);
+  if (!objFile.file() || !mtlFile.file()) return false;
+  TextOut out(objFile.file());
+  ObjText text(model, out);
+  out += "mtllib ";
+  out += Utf8FromPath(mtl.filename());
+  out += '\n';
   text.frame(model.root, FrameTransformMatrix{});
+  TextOut library(mtlFile.file());
+  mtlText(model, library);
   notes.push_back(
       "OBJ holds no frame tree or matrices: each frame with a mesh is an object with "
       "its vertices in world space");
@@ -149,7 +157,8 @@ bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::s
     notes.push_back(std::to_string(text.dropped) +
                     " faces with fewer than three corners or a wrong index were left out");
   }
-  return writeText(objPath, text.obj) && writeText(Utf8FromPath(mtl), mtlText(model));
+  return out.finish() && library.finish() && objFile.Finish() && mtlFile.Finish() &&
+         mtlFile.Replace() && objFile.Replace();
 }
 
 }  // namespace cme

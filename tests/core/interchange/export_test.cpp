@@ -1,4 +1,8 @@
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +225,57 @@ TEST(Export, DirectXTextReadsBackAsTheSameModel) {
   }
 }
 
+// Other programs read our DirectX text too: every real has a decimal point, so that a reader
+// that takes "1,0" for one number with a decimal comma reads "1.0,0.0" as two; Assimp's reader
+// finds the same faces at the same places.
+TEST(Export, DirectXTextOpensInAssimpWithTheSameFaces) {
+  const Model model = sampleModel();
+  const std::string text = DirectXText(model);
+  EXPECT_NE(text.find("1.0,2.0,3.0,1.0;;"), std::string::npos) << text;
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, "x");
+  ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+  // Each face as its corners in world space. Assimp turns the file's left-handed axes into its
+  // right-handed ones: z is mirrored, and so the corners go the other way round.
+  std::vector<std::vector<Vector>> theirs;
+  const std::function<void(const aiNode&, const aiMatrix4x4&)> walk = [&](const aiNode& node,
+                                                                          const aiMatrix4x4& up) {
+    const aiMatrix4x4 world = up * node.mTransformation;
+    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+      const aiMesh& mesh = *scene->mMeshes[node.mMeshes[i]];
+      for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        std::vector<Vector>& face = theirs.emplace_back();
+        for (unsigned k = 0; k < mesh.mFaces[f].mNumIndices; ++k) {
+          const aiVector3D p = world * mesh.mVertices[mesh.mFaces[f].mIndices[k]];
+          face.push_back({p.x, p.y, p.z});
+        }
+      }
+    }
+    for (unsigned c = 0; c < node.mNumChildren; ++c) walk(*node.mChildren[c], world);
+  };
+  walk(*scene->mRootNode, aiMatrix4x4());
+  std::vector<std::vector<Vector>> ours;
+  const Frame& wheel = model.root.children[0];
+  const FrameTransformMatrix world = MatrixMatrix(wheel.frameMatrix, model.root.frameMatrix);
+  for (const FaceP& face : wheel.faces) {
+    std::vector<Vector>& corners = ours.emplace_back();
+    for (auto k = face.indices.size(); k-- > 0;) {
+      const Vector p =
+          VectorMatrix(wheel.vertices[static_cast<std::size_t>(face.indices[k])], world);
+      corners.push_back({p.x, p.y, -p.z});
+    }
+  }
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (std::size_t f = 0; f < ours.size(); ++f) {
+    ASSERT_EQ(theirs[f].size(), ours[f].size()) << f;
+    for (std::size_t k = 0; k < ours[f].size(); ++k) {
+      EXPECT_TRUE(near(theirs[f][k], ours[f][k]))
+          << "face " << f << " corner " << k << ": " << theirs[f][k].x << " " << theirs[f][k].y
+          << " " << theirs[f][k].z;
+    }
+  }
+}
+
 // Texture faces of their own (a seam) give vertices of their own in formats that index every
 // attribute of a corner together; the faces stay the same.
 TEST(Export, SeamsSplitVerticesAndKeepTheFaces) {
@@ -339,6 +394,65 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
   EXPECT_EQ(ExportModelFile(sampleModel(), file, {folder.string()}).notes,
             ExportModelFile(sampleModel(), file).notes);
 }
+
+#ifndef _WIN32  // Windows has no permission bits, and symbolic links only for administrators
+// Every file an export writes is written as Save writes: a name that is a link is written where
+// it leads, the file keeps its permissions, a file named like our temporary files is left
+// alone, and when one file of a set cannot be written none of them is replaced.
+TEST(Export, EveryFileIsWrittenLikeASave) {
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // every file the export writes
+  } cases[] = {
+      {"model.xsi", {"model.xsi"}},
+      {"model.x", {"model.x"}},
+      {"model.obj", {"model.obj", "model.mtl"}},
+      {"model.gltf", {"model.gltf", "model.bin"}},
+      {"model.glb", {"model.glb"}},
+  };
+  const auto listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = test::FreshFolder("like_a_save");
+    fs::create_directory(dir / "real");
+    for (const std::string& file : c.files) {
+      test::WriteFile(dir / "real" / file, "old");
+      fs::permissions(dir / "real" / file,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      fs::create_symlink(fs::path("real") / file, dir / file);
+      test::WriteFile(dir / (file + ".tmp"), "keep");
+    }
+    const std::vector<std::string> before = listing(dir);
+    const ExportResult written = ExportModelFile(sampleModel(), (dir / c.name).string());
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_EQ(listing(dir), before);
+    for (const std::string& file : c.files) {
+      SCOPED_TRACE(file);
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / file)));
+      EXPECT_NE(readFile(dir / "real" / file), "old");
+      EXPECT_EQ(fs::status(dir / "real" / file).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      EXPECT_EQ(readFile(dir / (file + ".tmp")), "keep");
+    }
+    if (c.files.size() < 2) continue;
+    // The second file cannot be written (a folder has its name): the first stays as it was.
+    const fs::path failing = test::FreshFolder("like_a_save_failing");
+    test::WriteFile(failing / c.files[0], "old");
+    fs::create_directory(failing / c.files[1]);
+    EXPECT_FALSE(ExportModelFile(sampleModel(), (failing / c.name).string()).ok);
+    EXPECT_EQ(readFile(failing / c.files[0]), "old");
+    std::vector<std::string> expected = {c.files[0], c.files[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(failing), expected);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace cme
