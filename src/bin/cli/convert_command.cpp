@@ -13,7 +13,6 @@
 #include "bin/cli/model_loading.h"
 #include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
-#include "core/formats/xsi/xsi_writer.h"
 #include "core/interchange/model_export.h"
 
 namespace cme::cli {
@@ -41,20 +40,17 @@ bool convertOne(const std::string& in, const std::string& out, ImportOptions opt
   options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
   if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
   for (const std::string& note : RunMeshSteps(model, steps)) err << out << ": " << note << '\n';
-  if (WritesXsi(out)) {
-    if (SaveFileXSI(model, out)) return true;
-    err << kUnableToSave << ": " << out << '\n';
-    return false;
-  }
   // The textures the model names go beside the output, from beside the input.
   const std::filesystem::path inFolder = PathFromUtf8(in).parent_path();
   const ExportResult written =
       ExportModelFile(model, out, {inFolder.empty() ? "." : Utf8FromPath(inFolder)});
   if (!written.ok) {
-    err << kUnableToSave << ": " << out << " (" << written.error << ")\n";
+    err << kUnableToSave << ": " << out;
+    if (!written.error.empty()) err << " (" << written.error << ')';
+    err << '\n';
     return false;
   }
-  for (const std::string& note : written.notes) err << out << ": " << note << '\n';
+  for (const ImportNote& note : written.notes) err << out << ": " << FormatNote(note) << '\n';
   return true;
 }
 

@@ -191,7 +191,7 @@ void printJson(const std::string& file, Model& model, const ImportReport& report
     out << "{\"kind\":" << jsonString(NoteKindName(n.kind));
     if (n.at == NoteAt::Line) out << ",\"line\":" << n.position;
     if (n.at == NoteAt::Offset) out << ",\"offset\":" << n.position;
-    out << ",\"text\":" << jsonString(n.text) << '}';
+    out << ",\"text\":" << jsonString(NoteText(n)) << '}';
   }
   out << "]}";
 }

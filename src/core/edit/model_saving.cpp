@@ -1,15 +1,12 @@
 #include "core/edit/model_saving.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 
 #include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/write_losses.h"
 #include "core/formats/xsi/xsi_writer.h"
-#include "core/textures/texture_file.h"
+#include "core/textures/texture_placing.h"
 
 namespace cme {
 
@@ -21,68 +18,23 @@ std::string WithXsiExtension(const std::string& name) {
   return name.substr(0, dot) + ".xsi";
 }
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string barePart(const std::string& name) {
-  const auto slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-bool sameBytes(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
-}
-
-// `file` is already in `folder` under that name (in any letter case), or the same bytes are.
-bool alreadyThere(const fs::path& file, const fs::path& there) {
-  std::error_code ec;
-  return fs::equivalent(file, there, ec) || sameBytes(file, there);
-}
-
-}  // namespace
 
 std::vector<std::string> GatherTextures(DataHandler& data, const std::string& folder,
                                         std::vector<std::string>* previous) {
+  std::vector<std::string> names;
+  const std::vector<TextureCopy> placed =
+      CopyTexturesInto(data.materials, data.textureFolder, folder, CopyNames::Bare, names);
+  if (previous) {
+    previous->clear();
+    for (const MaterialData& m : data.materials) previous->push_back(m.textureFile);
+  }
+  for (std::size_t i = 0; i < data.materials.size(); ++i) data.materials[i].textureFile = names[i];
   std::vector<std::string> copies;
-  std::map<std::string, std::string> named;  // source path -> the bare name it goes by
-  if (previous) previous->clear();
-  for (MaterialData& m : data.materials) {
-    if (previous) previous->push_back(m.textureFile);
-    if (!m.hasTexture || m.textureFile.empty()) continue;
-    const auto found = FindTextureFile(ResolveTextureName(data.textureFolder, m.textureFile));
-    if (!found) continue;  // nothing to copy; the name stays as the user left it
-    const fs::path source = fs::absolute(found->path);
-    if (auto it = named.find(source.string()); it != named.end()) {
-      m.textureFile = it->second;
-      continue;
-    }
-    // The name the model gives (a name without extension keeps finding the file by its
-    // extension); the copy takes the found file's own name.
-    std::string name = barePart(m.textureFile);
-    fs::path target = fs::path(folder) / source.filename();
-    const auto existing = FindTextureFile((fs::path(folder) / name).string());
-    if (existing && !alreadyThere(source, existing->path)) {
-      // A different image of that name is there: the copy takes a free name of its own.
-      const std::string stem = source.stem().string(), ext = source.extension().string();
-      for (int n = 2;; ++n) {
-        name = stem + "-" + std::to_string(n) + ext;
-        target = fs::path(folder) / name;
-        const auto taken = FindTextureFile(target.string());
-        if (!taken || alreadyThere(source, taken->path)) break;
-      }
-    }
-    std::error_code ec;
-    if (!FindTextureFile(target.string()) && fs::copy_file(source, target, ec))
-      copies.push_back(name == barePart(m.textureFile) ? name
-                                                       : barePart(m.textureFile) + " as " + name);
-    if (ec) continue;  // not copied: the model keeps naming the image where it is
-    m.textureFile = name;
-    named[source.string()] = name;
+  for (const TextureCopy& c : placed) {
+    if (!c.placed.made) continue;
+    const std::string bare = Utf8FromPath(PathFromUtf8(c.named).filename());
+    copies.push_back(c.name == bare ? c.name : bare + " as " + c.name);
   }
   return copies;
 }
@@ -104,9 +56,16 @@ SaveOutcome WriteTo(DataHandler& data, const std::string& target, std::string& f
         return SaveOutcome::Cancelled;
     }
   }
+  // What the file cannot hold is said before anything is written.
+  const std::string losses = LossSummary("Saving as .xsi", WriteLosses(data, target));
+  if (!losses.empty() && !(ports.lossesAccepted && *ports.lossesAccepted == losses)) {
+    if (ports.messages.AskYesNoCancel(losses + kSaveAnyway, kSaveCaption) != Answer::Yes)
+      return SaveOutcome::Cancelled;
+    if (ports.lossesAccepted) *ports.lossesAccepted = losses;
+  }
   std::vector<std::string> previousNames;
   const std::string previousFolder = data.textureFolder;
-  const std::string folder = fs::absolute(fs::path(target)).parent_path().string();
+  const std::string folder = Utf8FromPath(fs::absolute(PathFromUtf8(target)).parent_path());
   const std::vector<std::string> copies = GatherTextures(data, folder, &previousNames);
   data.textureFolder = folder;
   std::optional<FileIdentity> written;

@@ -21,6 +21,10 @@ inline constexpr const char* kSaveFilter = "XSI file|*.xsi|MSH file|*.msh|X file
 inline constexpr const char* kSaveDefaultExt = ".xsi";
 // Caption of the message shown when a name other than .xsi is chosen; the text is the name.
 inline constexpr const char* kOnlyXsiWritten = "Only .xsi files are written";
+// The question before a save that leaves something of the model out: the text is what it
+// leaves out (LossSummary, write_losses.h) followed by kSaveAnyway; Yes saves.
+inline constexpr const char* kSaveCaption = "Save";
+inline constexpr const char* kSaveAnyway = "\n\nSave anyway?";
 
 // The question before a save replaces a file that changed since it was read or saved: the
 // caption, and what follows the file's name in the text. Yes overwrites the file, No saves under
@@ -33,7 +37,8 @@ inline constexpr const char* kChangedOnDiskText =
 
 enum class SaveOutcome {
   Saved,      // written; fileName is the written name, Untitled and Modified are clear
-  Cancelled,  // the dialog was cancelled; nothing changed
+  Cancelled,  // the dialog or the question about what the file leaves out was cancelled;
+              // nothing changed
   Refused,    // a name that is not .xsi was chosen; the user was told, nothing changed
   Failed,     // the file could not be written; the user was told, nothing changed
 };
@@ -53,6 +58,9 @@ struct SavePorts {
   // Runs the writing of `target` and returns its result; the editor writes on a worker thread
   // and shows that it is busy meanwhile. Without it the file is written at once.
   std::function<bool(const std::string& target, const std::function<bool()>& write)> writing = {};
+  // What the user last agreed a save may leave out: the same losses are not asked about again.
+  // Without it every save that leaves something out asks.
+  std::string* lossesAccepted = nullptr;
 };
 
 // Makes every texture the model names reachable from `folder` by a bare name: copies each image
@@ -66,7 +74,9 @@ std::vector<std::string> GatherTextures(DataHandler& data, const std::string& fo
 // Save: an untitled model goes to Save As; a name other than .xsi goes to Save As preset to the
 // same name with ".xsi"; otherwise the model is written to `fileName`. Before either replaces the
 // file the model was read from or last saved to, a file changed since then is asked about
-// (kChangedOnDisk); a completed save records the written file's identity.
+// (kChangedOnDisk); a completed save records the written file's identity. When the file cannot
+// hold all of the model (animation keys of frames without a mesh, ...), the user is told what
+// it leaves out and asked first.
 SaveOutcome SaveModel(DataHandler& data, std::string& fileName, const SavePorts& ports);
 
 // Save As: asks for a name preset to `initialName` and writes the model there.

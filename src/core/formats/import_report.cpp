@@ -1,6 +1,7 @@
 #include "core/formats/import_report.h"
 
 #include <cstdio>
+#include <string>
 
 namespace cme {
 
@@ -28,7 +29,25 @@ std::string FormatNote(const ImportNote& note) {
                   "offset 0x%llx: ", static_cast<unsigned long long>(note.position));
     where = buf;
   }
-  return where + NoteKindName(note.kind) + ": " + note.text;
+  return where + NoteKindName(note.kind) + ": " + NoteText(note);
+}
+
+std::string NoteText(const ImportNote& note) {
+  if (!note.count) return note.text;
+  std::string text = FormatCount(note.count);
+  text += ' ';
+  text += note.text;
+  return text;
+}
+
+std::string FormatCount(std::uint64_t count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) text += ' ';
+    text += digits[i];
+  }
+  return text;
 }
 
 }  // namespace cme

@@ -24,6 +24,9 @@ struct ImportNote {
   NoteAt at = NoteAt::File;
   std::uint64_t position = 0;  // 1-based line, or 0-based byte offset
   std::string text;
+  // How many things the note is about, written before the text ("1 050 animation keys ..."); 0
+  // for a note whose text says it all.
+  std::uint64_t count = 0;
   friend bool operator==(const ImportNote&, const ImportNote&) = default;
 };
 
@@ -43,5 +46,12 @@ const char* NoteKindName(NoteKind kind);
 // One line for people: "line 12: passed over: SkinWeights", "offset 0x1a4: ...", or the text
 // alone for a note about the whole file.
 std::string FormatNote(const ImportNote& note);
+
+// The count and the text of a note: "1 050 animation keys on 45 frames without a mesh", or the
+// text alone for a note without a count.
+std::string NoteText(const ImportNote& note);
+
+// A count with its thousands apart: "1 050", "2 000 000".
+std::string FormatCount(std::uint64_t count);
 
 }  // namespace cme

@@ -3,49 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/animation/frame_pose.h"
 #include "core/base/file_names.h"
 #include "core/formats/directx/x_writer.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/write_losses.h"
 #include "core/formats/xsi/xsi_writer.h"
 #include "core/interchange/gltf_writer.h"
 #include "core/interchange/obj_writer.h"
-#include "core/interchange/texture_copy.h"
+#include "core/textures/texture_placing.h"
 
 namespace cme {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-ExportResult exportGltf(const Model& model, const std::string& fileName, bool binary) {
-  ExportResult result;
-  const GltfWritten written = WriteGltf(model, fileName, binary);
-  if (!written.ok) {
-    result.error = written.error;
-    return result;
-  }
-  result.ok = true;
-  result.notes.push_back(
-      "glTF keeps specular colour and power in the KHR_materials_pbrSpecularGlossiness "
-      "extension, which not every tool reads; ambient colour and vertex order are not kept");
-  if (written.textured) {
-    result.notes.push_back(
-        "textures are named as the model names them (TGA, BMP, PIC); glTF "
-        "viewers read PNG and JPEG images only");
-  }
-  if (written.polygons) {
-    result.notes.push_back(std::to_string(written.polygons) +
-                           " faces of more than three corners were written as triangles");
-  }
-  if (written.dropped) {
-    result.notes.push_back(std::to_string(written.dropped) +
-                           " faces with fewer than three corners or a wrong index were left out");
-  }
-  return result;
-}
-
-}  // namespace
 
 bool IsExportFile(const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
@@ -54,25 +23,17 @@ bool IsExportFile(const std::string& fileName) {
 
 namespace {
 
-// The frames whose keys a format without animation leaves out, as a note; none without keys.
-void noteAnimationLeftOut(const Model& model, std::vector<std::string>& notes) {
-  const AnimationSummary animation = SummarizeAnimation(model.root);
-  if (!animation.hasKeys) return;
-  notes.push_back("the animation keys of " + std::to_string(animation.channels.size()) +
-                  " frame(s) are not written: this export has no animation");
-}
-
 ExportResult writeModel(const Model& model, const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
+  ExportResult result;
   if (ext == ".GLTF" || ext == ".GLB") {
-    ExportResult result = exportGltf(model, fileName, ext == ".GLB");
-    if (result.ok) noteAnimationLeftOut(model, result.notes);
+    const GltfWritten written = WriteGltf(model, fileName, ext == ".GLB");
+    result.ok = written.ok;
+    result.error = written.error;
     return result;
   }
-  ExportResult result;
   if (ext == ".OBJ") {
-    result.ok = WriteObj(model, fileName, result.notes);
-    if (result.ok) noteAnimationLeftOut(model, result.notes);
+    result.ok = WriteObj(model, fileName);
   } else if (ext == ".X") {
     result.ok = SaveFileX(model, fileName);
   } else if (ext == ".XSI") {
@@ -87,11 +48,55 @@ ExportResult writeModel(const Model& model, const std::string& fileName) {
 
 }  // namespace
 
+std::vector<ImportNote> ExportLosses(const Model& model, const std::string& fileName) {
+  return WriteLosses(model, fileName);
+}
+
 ExportResult ExportModelFile(const Model& model, const std::string& fileName,
                              const ExportOptions& options) {
-  ExportResult result = writeModel(model, fileName);
-  if (result.ok && !options.textureFolder.empty()) {
-    CopyTexturesBeside(model, options.textureFolder, fileName, result.notes);
+  if (options.textureFolder.empty()) {
+    ExportResult result = writeModel(model, fileName);
+    if (result.ok) result.notes = WriteLosses(model, fileName);
+    return result;
+  }
+  // The textures first: a copy that takes a free name is named so in the file.
+  std::vector<std::string> names;
+  fs::path folder = PathFromUtf8(fileName).parent_path();
+  if (folder.empty()) folder = ".";
+  const std::vector<TextureCopy> copies = CopyTexturesInto(
+      model.materials, options.textureFolder, Utf8FromPath(folder),
+      // The game's own formats name textures by their bare names.
+      UpperExtension(fileName) == ".X" || WritesXsi(fileName) ? CopyNames::Bare
+                                                              : CopyNames::Relative,
+      names);
+  bool renamed = false;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    renamed = renamed || names[i] != model.materials[i].textureFile;
+  Model copy;
+  if (renamed) {
+    copy = model;
+    for (std::size_t i = 0; i < names.size(); ++i) copy.materials[i].textureFile = names[i];
+  }
+  const Model& written = renamed ? copy : model;
+  ExportResult result = writeModel(written, fileName);
+  if (!result.ok) return result;
+  result.notes = WriteLosses(written, fileName);
+  for (const TextureCopy& c : copies) {
+    const std::string label = "texture " + c.named;
+    std::string text;
+    if (!c.refused.empty()) {
+      text = label + " not copied: " + c.refused;
+    } else if (c.placed.path.empty()) {
+      text = label + " not copied (" + c.placed.error + ")";
+    } else if (c.name != c.named) {
+      text = label + (c.placed.made ? " copied to " : " found as ") + c.placed.path +
+             ": a different file has its name there; the exported file names " + c.name;
+    } else if (c.placed.made) {
+      text = label + " copied to " + c.placed.path;
+    } else {
+      continue;  // already there
+    }
+    result.notes.push_back({NoteKind::Converted, NoteAt::File, 0, text});
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/import_report.h"
 #include "core/scene/model.h"
 
 namespace cme {
@@ -15,16 +16,23 @@ bool IsExportFile(const std::string& fileName);
 
 struct ExportResult {
   bool ok = false;
-  std::string error;               // why nothing was written
-  std::vector<std::string> notes;  // what the format could not hold, or held another way
+  std::string error;  // why nothing was written
+  // What the format could not hold, or held another way (ExportLosses), then the textures
+  // copied beside the file.
+  std::vector<ImportNote> notes;
 };
 
 struct ExportOptions {
   // The folder the model's textures are found in (the model's own folder). When given, the
-  // images the model names are copied beside the exported file (see CopyTexturesBeside) and the
-  // notes say which; when empty, the file only names them.
+  // images the model names are copied beside the exported file by the rule of texture_placing.h
+  // (never over a file: a copy whose name is taken by a different file takes a free one, which
+  // the exported file names), and the notes say which; when empty, the file only names them.
   std::string textureFolder;
 };
+
+// What writing `model` to `fileName` leaves out or writes another way (write_losses.h), known
+// before anything is written.
+std::vector<ImportNote> ExportLosses(const Model& model, const std::string& fileName);
 
 ExportResult ExportModelFile(const Model& model, const std::string& fileName,
                              const ExportOptions& options = {});

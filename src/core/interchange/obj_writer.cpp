@@ -25,8 +25,6 @@ class ObjText {
   }
 
   TextOut& obj;
-  std::size_t dropped = 0;
-  bool coloursLost = false;
 
  private:
   void real(float v) { obj.shortestReal(v); }
@@ -41,8 +39,6 @@ class ObjText {
 
   void mesh(const Frame& f, const FrameTransformMatrix& world) {
     const CornerMesh m = MakeCornerMesh(f, model_.materials.size());
-    dropped += m.droppedFaces;
-    coloursLost = coloursLost || !m.colours.empty();
     if (m.faces.empty()) return;
     obj += "o ";
     obj += f.name;
@@ -134,7 +130,7 @@ void mtlText(const Model& model, TextOut& text) {
 
 }  // namespace
 
-bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::string>& notes) {
+bool WriteObj(const Model& model, const std::string& objPath) {
   namespace fs = std::filesystem;
   const fs::path mtl = PathFromUtf8(objPath).replace_extension(".mtl");
   // Both files are written before either is put in place.
@@ -149,14 +145,6 @@ bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::s
   text.frame(model.root, FrameTransformMatrix{});
   TextOut library(mtlFile.file());
   mtlText(model, library);
-  notes.push_back(
-      "OBJ holds no frame tree or matrices: each frame with a mesh is an object with "
-      "its vertices in world space");
-  if (text.coloursLost) notes.push_back("OBJ holds no vertex colours: they were left out");
-  if (text.dropped) {
-    notes.push_back(std::to_string(text.dropped) +
-                    " faces with fewer than three corners or a wrong index were left out");
-  }
   return out.finish() && library.finish() && objFile.Finish() && mtlFile.Finish() &&
          mtlFile.Replace() && objFile.Replace();
 }

@@ -9,8 +9,8 @@
 
 namespace cme {
 
-// Writes `objPath` and the MTL of the same name; false when either cannot be written. `notes`
-// gets what OBJ cannot hold.
-bool WriteObj(const Model& model, const std::string& objPath, std::vector<std::string>& notes);
+// Writes `objPath` and the MTL of the same name; false when either cannot be written (neither
+// is then replaced). What OBJ cannot hold is said by WriteLosses (write_losses.h).
+bool WriteObj(const Model& model, const std::string& objPath);
 
 }  // namespace cme

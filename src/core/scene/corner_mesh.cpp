@@ -21,27 +21,52 @@ const FaceP* attributeFace(bool present, const std::vector<FaceP>& faces, std::s
   return &faces[f];
 }
 
+// An attribute is kept when every face has its face in it, of the same corner count.
+bool complete(const Frame& frame, bool present, const std::vector<FaceP>& faces, std::size_t size) {
+  const std::size_t nFaces = frame.faces.size();
+  if (!present || faces.size() < nFaces) return false;
+  for (std::size_t f = 0; f < nFaces; ++f) {
+    if (faces[f].indices.size() != frame.faces[f].indices.size()) return false;
+    if (!inside(faces[f], size)) return false;
+  }
+  return true;
+}
+
+bool keepsNormals(const Frame& f) {
+  return complete(f, f.hasNormals, f.normals.faceNormalIndices, f.normals.normals.size());
+}
+bool keepsUvs(const Frame& f) {
+  return complete(f, f.hasTextureCoords, f.textureCoords.textureFaces,
+                  f.textureCoords.textureCoords.size());
+}
+bool keepsColours(const Frame& f) {
+  return complete(f, f.hasVertexColors, f.vertexColors.colorFaces,
+                  f.vertexColors.vertexColors.size());
+}
+
+bool dropped(const FaceP& face, std::size_t vertices) {
+  return face.indices.size() < 3 || !inside(face, vertices);
+}
+
 }  // namespace
+
+CornerMeshLosses CornerMeshLossesOf(const Frame& frame) {
+  CornerMeshLosses losses;
+  if (!frame.hasMesh) return losses;
+  for (const FaceP& face : frame.faces) losses.droppedFaces += dropped(face, frame.vertices.size());
+  losses.normals = frame.hasNormals && !keepsNormals(frame);
+  losses.uvs = frame.hasTextureCoords && !keepsUvs(frame);
+  losses.colours = frame.hasVertexColors && !keepsColours(frame);
+  return losses;
+}
 
 CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
   CornerMesh out;
   if (!frame.hasMesh) return out;
   const std::size_t nFaces = frame.faces.size();
-  // An attribute is kept when every face has its face in it, of the same corner count.
-  const auto complete = [&](bool present, const std::vector<FaceP>& faces, std::size_t size) {
-    if (!present || faces.size() < nFaces) return false;
-    for (std::size_t f = 0; f < nFaces; ++f) {
-      if (faces[f].indices.size() != frame.faces[f].indices.size()) return false;
-      if (!inside(faces[f], size)) return false;
-    }
-    return true;
-  };
-  const bool normals =
-      complete(frame.hasNormals, frame.normals.faceNormalIndices, frame.normals.normals.size());
-  const bool uvs = complete(frame.hasTextureCoords, frame.textureCoords.textureFaces,
-                            frame.textureCoords.textureCoords.size());
-  const bool colours = complete(frame.hasVertexColors, frame.vertexColors.colorFaces,
-                                frame.vertexColors.vertexColors.size());
+  const bool normals = keepsNormals(frame);
+  const bool uvs = keepsUvs(frame);
+  const bool colours = keepsColours(frame);
   const std::size_t nVertices = frame.vertices.size();
   const auto same = [&](bool kept, const std::vector<FaceP>& faces, std::size_t size) {
     if (!kept) return true;
@@ -65,7 +90,7 @@ CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
   for (std::size_t f = 0; f < nFaces; ++f) {
     const FaceP& face = frame.faces[f];
     const std::size_t corners = face.indices.size();
-    if (corners < 3 || !inside(face, nVertices)) {
+    if (dropped(face, nVertices)) {
       ++out.droppedFaces;
       continue;
     }

@@ -24,4 +24,14 @@ struct CornerMesh {
 // three corners or an index outside its list are dropped.
 CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount);
 
+// What MakeCornerMesh leaves out of a frame's mesh, worked out without making it: the faces it
+// drops, and each attribute the frame has that does not cover every face.
+struct CornerMeshLosses {
+  std::size_t droppedFaces = 0;
+  bool normals = false;
+  bool uvs = false;
+  bool colours = false;
+};
+CornerMeshLosses CornerMeshLossesOf(const Frame& frame);
+
 }  // namespace cme

@@ -104,7 +104,7 @@ void ImportReportDialog::showReport(const std::string& fileName, const ImportRep
   notes_->clear();
   for (const ImportNote& note : report.notes) {
     auto* row = new QTreeWidgetItem(
-        {where(note), NoteKindName(note.kind), QString::fromStdString(note.text)});
+        {where(note), NoteKindName(note.kind), QString::fromStdString(NoteText(note))});
     notes_->addTopLevelItem(row);
   }
   notes_->resizeColumnToContents(0);

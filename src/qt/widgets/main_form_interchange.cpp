@@ -3,6 +3,7 @@
 
 #include "core/base/file_names.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/write_losses.h"
 #include "core/interchange/model_export.h"
 #include "core/interchange/model_import.h"
 #include "qt/widgets/interchange_dialogs.h"
@@ -41,13 +42,26 @@ void TMainForm::FileExportExecute() {
     ports_.messages.ShowMessage(*name, "Export writes .gltf, .glb, .obj and .x files");
     return;
   }
+  // What the file cannot hold is said before anything is written.
+  const std::vector<ImportNote> losses = ExportLosses(child->Data, *name);
+  std::string doing = "Exporting as ";
+  doing += Utf8FromPath(PathFromUtf8(*name).extension());
+  const std::string summary = LossSummary(doing, losses);
+  if (!summary.empty() &&
+      ports_.messages.AskYesNoCancel(summary + "\n\nExport anyway?", "Export") != Answer::Yes) {
+    return;
+  }
   const ExportResult result = ExportModelFile(child->Data, *name, {child->Data.textureFolder});
   if (!result.ok) {
     ports_.messages.ShowMessage(*name + "\n" + result.error, std::string(kUnableToSave));
     return;
   }
+  // The losses were said before; what is left is about the textures copied.
   std::string notes;
-  for (const std::string& note : result.notes) notes += "\n" + note;
+  for (std::size_t i = losses.size(); i < result.notes.size(); ++i) {
+    notes += '\n';
+    notes += NoteText(result.notes[i]);
+  }
   if (!notes.empty()) ports_.messages.ShowMessage(*name + notes, "Exported");
 }
 

@@ -476,7 +476,8 @@ SavePorts TMDIChild::savePorts() {
                                                              QString::fromStdString(target), write);
                      saving_ = false;
                      return written;
-                   }};
+                   },
+                   &lossesAccepted_};
 }
 
 bool TMDIChild::FileSaveExecute() {

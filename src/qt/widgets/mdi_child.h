@@ -212,8 +212,9 @@ class TMDIChild : public QWidget {
 
   AppServices& app_;
   bool closeApproved_ = false;
-  bool saving_ = false;   // a worker thread is writing the model
-  bool closing_ = false;  // the scene is gone: redraws and layout do nothing
+  bool saving_ = false;         // a worker thread is writing the model
+  std::string lossesAccepted_;  // what the user agreed a save of this model may leave out
+  bool closing_ = false;        // the scene is gone: redraws and layout do nothing
   bool planesPending_ = false;
   bool fitPending_ = false;  // a load asked for the views to be fitted to the model
   QString cursorText_;

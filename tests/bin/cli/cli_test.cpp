@@ -539,7 +539,14 @@ TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
   const ToolRun many = run(convert("5", "many"));
   EXPECT_EQ(one.code, 1);
   EXPECT_EQ(many.code, 1);
-  EXPECT_EQ(many.err, one.err);
+  // The same messages in the same order, each output named by its own folder.
+  std::string manyAsOne = many.err;
+  const std::string manyFolder = (dir_ / "many").string(), oneFolder = (dir_ / "one").string();
+  for (auto at = manyAsOne.find(manyFolder); at != std::string::npos;
+       at = manyAsOne.find(manyFolder, at + oneFolder.size())) {
+    manyAsOne.replace(at, manyFolder.size(), oneFolder);
+  }
+  EXPECT_EQ(manyAsOne, one.err);
   EXPECT_NE(one.err.find("0-bad_number.x"), std::string::npos) << one.err;
   EXPECT_LT(one.err.find("0-binary.x"), one.err.find("1-bad_number.x")) << one.err;
   EXPECT_EQ(one.err.find('\r'), std::string::npos) << "no progress line into a file";

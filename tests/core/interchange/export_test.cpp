@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "core/base/view_math.h"
 #include "core/formats/directx/x_reader.h"
@@ -311,7 +313,8 @@ TEST(Export, TexturesAreCopiedBesideTheExportedFile) {
         ExportModelFile(sampleModel(), (out / name).string(), {source.string()});
     ASSERT_TRUE(written.ok) << written.error;
     ASSERT_FALSE(written.notes.empty());
-    EXPECT_EQ(written.notes.back(), "texture wood.tga copied to " + (out / "wood.tga").string());
+    EXPECT_EQ(written.notes.back().text,
+              "texture wood.tga copied to " + (out / "wood.tga").string());
     EXPECT_EQ(readFile(out / "wood.tga"), readFile(source / "wood.tga"));
     Model back;
     ImportReport report;
@@ -323,8 +326,15 @@ TEST(Export, TexturesAreCopiedBesideTheExportedFile) {
   }
 }
 
-// A copy goes under the name the model gives, and never over a file that is already there; the
-// notes say what was copied and what was not.
+std::vector<std::string> texts(const std::vector<ImportNote>& notes) {
+  std::vector<std::string> out;
+  for (const ImportNote& n : notes) out.push_back(n.text);
+  return out;
+}
+
+// A copy goes under the name the model gives, and never over a file that is already there: a
+// different file of the name keeps it, the copy takes a free name and the exported file names
+// that. The notes say what was copied and what was not.
 TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
   const struct {
     const char* what;
@@ -334,9 +344,9 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
     const char* note;  // the note added, empty for none
   } cases[] = {
       {"copied", "wood.tga", 0, "wood.tga", "texture wood.tga copied to OUT/wood.tga"},
-      {"a different file of the name", "wood.tga", 5, nullptr,
-       "texture wood.tga not copied: OUT/wood.tga is a different file of that name and was left "
-       "as it is"},
+      {"a different file of the name", "wood.tga", 5, "wood-2.tga",
+       "texture wood.tga copied to OUT/wood-2.tga: a different file has its name there; the "
+       "exported file names wood-2.tga"},
       {"an equal file", "wood.tga", 3, nullptr, ""},
       {"an equal file in another letter case", "WOOD.TGA", 3, nullptr, ""},
       {"a folder and no extension", "maps/Wood", 0, "maps/Wood.tga",
@@ -361,7 +371,7 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
     const ExportResult named = ExportModelFile(model, file);
     const ExportResult copied = ExportModelFile(model, file, {source.string()});
     ASSERT_TRUE(copied.ok);
-    std::vector<std::string> expected = named.notes;
+    std::vector<std::string> expected = texts(named.notes);
     if (*c.note) {
       std::string note = c.note;
       if (const auto at = note.find("OUT"); at != std::string::npos) {
@@ -369,7 +379,7 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
       }
       expected.push_back(note);
     }
-    EXPECT_EQ(copied.notes, expected);
+    EXPECT_EQ(texts(copied.notes), expected);
     if (c.widthThere) {
       EXPECT_EQ(readFile(out / "wood.tga"), before);
     }
@@ -386,6 +396,17 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
     if (c.copy) {
       EXPECT_EQ(readFile(out / c.copy), readFile(source / "wood.tga"));
     }
+    // The exported file finds the model's own image (beside it: the importer looks for a name
+    // without extension only there).
+    Model back;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile(file, back, report).ok());
+    if ((c.copy && !std::strchr(c.copy, '/')) || c.widthThere == 3) {
+      const auto wood = std::find_if(back.materials.begin(), back.materials.end(),
+                                     [](const MaterialData& m) { return m.hasTexture; });
+      ASSERT_NE(wood, back.materials.end());
+      EXPECT_EQ(wood->texture->width, 3);
+    }
   }
   // Exported where its textures are, the model copies nothing and says nothing more.
   const fs::path folder = test::FreshFolder("rules_same");
@@ -393,6 +414,37 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
   const std::string file = (folder / "model.gltf").string();
   EXPECT_EQ(ExportModelFile(sampleModel(), file, {folder.string()}).notes,
             ExportModelFile(sampleModel(), file).notes);
+}
+
+// A model holding numbers that are not finite is written with 0 in their place, which the
+// notes count, so every file opens again.
+TEST(Export, NoFileHoldsANumberThatIsNotFinite) {
+  Model model = sampleModel();
+  model.root.children[0].vertices[5].x = std::numeric_limits<float>::infinity();
+  model.root.frameMatrix.m[12] = std::numeric_limits<float>::quiet_NaN();
+  model.materials[0].power = -std::numeric_limits<float>::infinity();
+  for (const char* name : {"model.xsi", "model.x", "model.obj", "model.gltf"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = test::FreshFolder("not_finite");
+    const ExportResult written = ExportModelFile(model, (dir / name).string());
+    ASSERT_TRUE(written.ok) << written.error;
+    const ImportNote expected{NoteKind::Repaired, NoteAt::File, 0,
+                              "numbers that are not finite written as 0", 3};
+    EXPECT_NE(std::find(written.notes.begin(), written.notes.end(), expected), written.notes.end());
+    std::string text = readFile(dir / name);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    Model back;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((dir / name).string(), back, report).ok());
+    const Frame* wheel = find(back.root, "wheel");
+    ASSERT_NE(wheel, nullptr);
+    for (const Vector& v : wheel->vertices) {
+      EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+  }
 }
 
 #ifndef _WIN32  // Windows has no permission bits, and symbolic links only for administrators

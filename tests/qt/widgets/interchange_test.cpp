@@ -46,9 +46,18 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   QVERIFY(crate != nullptr);
   QVERIFY(e.enabled("FileExport"));
   e.files.answers.push_back(gltf);
+  // What glTF holds another way is said before the file is written; No writes nothing.
+  e.messages.answers.push_back(Answer::No);
+  e.trigger("FileExport");
+  QCOMPARE(e.messages.asked.size(), std::size_t{1});
+  QCOMPARE(e.messages.asked[0].caption, std::string("Export"));
+  QVERIFY(QString::fromStdString(e.messages.asked[0].text).startsWith("Exporting as .gltf:"));
+  QVERIFY(!QFile::exists(QString::fromStdString(gltf)));
+  e.files.answers.push_back(gltf);
+  e.messages.answers.push_back(Answer::Yes);
   e.trigger("FileExport");
   QVERIFY(QFile::exists(QString::fromStdString(gltf)));
-  QCOMPARE(e.files.saves.at(0).defaultExt, std::string(".gltf"));
+  QCOMPARE(e.files.saves.at(1).defaultExt, std::string(".gltf"));
   QVERIFY(!e.messages.shown.empty());
   QCOMPARE(e.messages.shown.back().caption, std::string("Exported"));
   // The crate's texture goes beside the exported file, and the message says so.
@@ -81,7 +90,7 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
     return f.readAll();
   }();
   e.trigger("FileSave");
-  QCOMPARE(e.files.saves.size(), std::size_t{2});
+  QCOMPARE(e.files.saves.size(), std::size_t{3});
   QCOMPARE(e.files.saves.back().initialName, dir.filePath("crate.xsi").toStdString());
   QFile after(QString::fromStdString(gltf));
   QVERIFY(after.open(QIODevice::ReadOnly));
