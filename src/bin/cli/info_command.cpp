@@ -285,6 +285,8 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "Usage: corvanta-model info " << kUsage << '\n';
     return kExitUsage;
   }
+  // info only prints: --textures tga says what a conversion would write.
+  options.onlySayConversions = true;
   int status = kExitOk;
   // Several files give one JSON array of their objects, so that the output is one document.
   const bool array = json && files.size() > 1;

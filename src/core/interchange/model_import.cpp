@@ -19,6 +19,7 @@
 #include "core/interchange/texture_convert.h"
 #include "core/scene/derived.h"
 #include "core/scene/frame_cursor.h"
+#include "core/textures/decode_limits.h"
 #include "core/textures/file_lookup.h"
 #include "core/textures/texture_file.h"
 
@@ -442,37 +443,44 @@ class SceneImporter {
     } else {
       tga = Utf8FromPath(PathFromUtf8(base).stem()) + ".tga";
     }
-    const std::string out = Utf8FromPath(
-        PathFromUtf8(options_.textureFolder.empty() ? folder_ : options_.textureFolder) /
-        PathFromUtf8(tga));
-    std::string error;
-    bool ok = false;
-    if (embedded && embedded->mHeight == 0) {
-      ok = EncodedImageToTga(reinterpret_cast<const std::uint8_t*>(embedded->pcData),
-                             embedded->mWidth, out, error);
-    } else if (embedded) {
-      std::vector<std::uint8_t> rgba;
-      rgba.reserve(static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight * 4);
-      for (std::size_t i = 0; i < static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight;
-           ++i) {
-        const aiTexel& t = embedded->pcData[i];
-        rgba.insert(rgba.end(), {t.r, t.g, t.b, t.a});
-      }
-      ok = RgbaToTga(rgba, static_cast<int>(embedded->mWidth), static_cast<int>(embedded->mHeight),
-                     out);
-      if (!ok) error = "cannot write " + out;
-    } else {
-      const std::string source = findSource(relative, base);
-      ok = ImageFileToTga(source, out, error);
-    }
-    if (!ok) {
-      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
-                  label + ": not converted to TGA (" + error + ")");
+    const std::string folder = options_.textureFolder.empty() ? folder_ : options_.textureFolder;
+    const std::string out = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(tga));
+    if (options_.onlySayConversions) {
+      report_.add(
+          NoteKind::PassedOver, NoteAt::File, 0,
+          label + " would be converted to " + out +
+              (FindFileIgnoringCase(out) ? " (or a free name beside it: that file is there)" : ""));
       return embedded ? std::string() : base;
     }
-    converted_.insert(tga);
-    report_.add(NoteKind::Converted, NoteAt::File, 0, label + " converted to " + out);
-    return tga;
+    PlacedTexture placed;
+    if (embedded && embedded->mHeight == 0) {
+      placed = EncodedImageToTga(reinterpret_cast<const std::uint8_t*>(embedded->pcData),
+                                 embedded->mWidth, folder, tga);
+    } else if (embedded) {
+      std::vector<std::uint8_t> rgba;
+      if (DecodeLimits{}.accepts(embedded->mWidth, embedded->mHeight)) {
+        rgba.reserve(static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight * 4);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(embedded->mWidth) * embedded->mHeight;
+             ++i) {
+          const aiTexel& t = embedded->pcData[i];
+          rgba.insert(rgba.end(), {t.r, t.g, t.b, t.a});
+        }
+      }
+      placed = RgbaToTga(rgba, static_cast<int>(embedded->mWidth),
+                         static_cast<int>(embedded->mHeight), folder, tga);
+    } else {
+      placed = ImageFileToTga(findSource(relative, base), folder, tga);
+    }
+    if (placed.path.empty()) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  label + ": not converted to TGA (" + placed.error + ")");
+      return embedded ? std::string() : base;
+    }
+    converted_.insert(placed.name);
+    report_.add(NoteKind::Converted, NoteAt::File, 0,
+                label + " converted to " + placed.path +
+                    (placed.name != tga ? " (" + out + " is a different image)" : ""));
+    return placed.name;
   }
 
   // The image a texture path names: as given relative to the model, else beside the model.

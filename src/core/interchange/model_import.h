@@ -16,9 +16,12 @@ namespace cme {
 struct ImportOptions {
   OpenOptions open;                    // for .x and .xsi
   AxesChoice axes = AxesChoice::Auto;  // for the other formats
-  // Textures the game cannot read (PNG, JPEG, embedded images) are written as TGA files into
-  // `textureFolder` (the model's own folder when empty) and the materials name those instead.
+  // Textures the game cannot read (PNG, JPEG, embedded images) are written as new TGA files into
+  // `textureFolder` (the model's own folder when empty), never over a file (a free name when a
+  // different file has theirs, see texture_placing.h), and the materials name those instead.
   bool texturesToTga = false;
+  // With texturesToTga: nothing is written; the notes say what the conversion would write.
+  bool onlySayConversions = false;
   std::string textureFolder;
 };
 

@@ -1,12 +1,13 @@
 #include "core/interchange/texture_convert.h"
-#include "core/base/file_names.h"
 
-#include "core/formats/format_constants.h"
-
-#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
+
+#include "core/base/file_names.h"
+#include "core/formats/format_constants.h"
+#include "core/textures/decode_limits.h"
 
 // A copy of the stb codecs of its own, kept static, for the image kinds the game does not read.
 #define STB_IMAGE_STATIC
@@ -19,9 +20,15 @@ namespace cme {
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, int value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+void put16(std::uint8_t* out, int value) {
+  out[0] = static_cast<std::uint8_t>(value & 0xFF);
+  out[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+PlacedTexture refused(std::string why) {
+  PlacedTexture placed;
+  placed.error = std::move(why);
+  return placed;
 }
 
 }  // namespace
@@ -31,58 +38,66 @@ bool GameReadsTexture(const std::string& name) {
   return ext.empty() || ext == ".BMP" || ext == ".TGA" || ext == ".PIC";
 }
 
-bool RgbaToTga(const std::vector<std::uint8_t>& rgba, int width, int height,
-               const std::string& tgaPath) {
+PlacedTexture RgbaToTga(const std::vector<std::uint8_t>& rgba, int width, int height,
+                        const std::string& folder, const std::string& tgaName) {
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
-      rgba.size() < static_cast<std::size_t>(width) * height * 4) {
-    return false;
+      !DecodeLimits{}.accepts(width, height) ||
+      rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    return refused("image too large");
   }
-  // Type 2 (true colour, no compression), 32 bits, origin at the top left, 8 alpha bits.
-  std::vector<std::uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  put16(out, width);
-  put16(out, height);
-  out.push_back(32);
-  out.push_back(0x28);
-  out.reserve(out.size() + rgba.size());
-  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
-    out.insert(out.end(), {p[2], p[1], p[0], p[3]});
-  }
-  std::ofstream file(PathFromUtf8(tgaPath), std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return static_cast<bool>(file);
+  const auto write = [&](std::FILE* file) {
+    // Type 2 (true colour, no compression), 32 bits, origin at the top left, 8 alpha bits.
+    std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(header + 12, width);
+    put16(header + 14, height);
+    header[16] = 32;
+    header[17] = 0x28;
+    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* p = &rgba[static_cast<std::size_t>(y) * row.size()];
+      for (std::size_t i = 0; i < row.size(); i += 4) {
+        row[i] = p[i + 2];
+        row[i + 1] = p[i + 1];
+        row[i + 2] = p[i];
+        row[i + 3] = p[i + 3];
+      }
+      if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
+    }
+    return true;
+  };
+  return PlaceTexture(folder, tgaName, write);
 }
 
-bool EncodedImageToTga(const std::uint8_t* bytes, std::size_t size, const std::string& tgaPath,
-                       std::string& error) {
+PlacedTexture EncodedImageToTga(const std::uint8_t* bytes, std::size_t size,
+                                const std::string& folder, const std::string& tgaName) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    error = "image too large";
-    return false;
+    return refused("image too large");
   }
   int w = 0, h = 0, channels = 0;
+  // The size the header claims is checked before anything is decoded.
+  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
+    return refused(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image");
+  }
+  if (!DecodeLimits{}.accepts(w, h) || w > 0xFFFF || h > 0xFFFF) {
+    return refused("image too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+  }
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
   if (!pixels) {
-    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
-    return false;
+    return refused(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image");
   }
   const std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
   stbi_image_free(pixels);
-  if (!RgbaToTga(rgba, w, h, tgaPath)) {
-    error = "cannot write " + tgaPath;
-    return false;
-  }
-  return true;
+  return RgbaToTga(rgba, w, h, folder, tgaName);
 }
 
-bool ImageFileToTga(const std::string& imagePath, const std::string& tgaPath, std::string& error) {
+PlacedTexture ImageFileToTga(const std::string& imagePath, const std::string& folder,
+                             const std::string& tgaName) {
   std::ifstream file(PathFromUtf8(imagePath), std::ios::binary);
-  if (!file) {
-    error = "cannot open " + imagePath;
-    return false;
-  }
+  if (!file) return refused("cannot open " + imagePath);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                         std::istreambuf_iterator<char>());
-  return EncodedImageToTga(bytes.data(), bytes.size(), tgaPath, error);
+  return EncodedImageToTga(bytes.data(), bytes.size(), folder, tgaName);
 }
 
 }  // namespace cme

@@ -121,6 +121,40 @@ TEST_F(Tool, ForeignFormatsInAndOut) {
   EXPECT_NE(r.err.find("Unable to open file"), std::string::npos) << r.err;
 }
 
+// Images the game cannot read, converted on the way: `convert` writes them beside the output,
+// where the written model finds them; `info` only says what it would write.
+TEST_F(Tool, TexturesAreConvertedBesideTheOutputAndInfoWritesNothing) {
+  fs::create_directories(dir_ / "in");
+  std::ofstream(dir_ / "in" / "tri.obj")
+      << "mtllib tri.mtl\nv 0 0 2\nv 1 0 2\nv 0 1 2\nvt 0 0\nusemtl red\nf 1/1 2/1 3/1\n";
+  std::ofstream(dir_ / "in" / "tri.mtl") << "newmtl red\nKd 1 0 0\nmap_Kd wood.png\n";
+  cme::Image image(2, 1);
+  image.at(0, 0) = image.at(1, 0) = 0xFF00FF00u;
+  ASSERT_TRUE(cme::WritePng(image, (dir_ / "in" / "wood.png").string()));
+  const std::string in = (dir_ / "in" / "tri.obj").string();
+
+  ToolRun r = run("info --textures tga " + in);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(
+      r.err.find("texture wood.png would be converted to " + (dir_ / "in" / "wood.tga").string()),
+      std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "in" / "wood.tga"));
+
+  fs::create_directories(dir_ / "sub");
+  const fs::path out = dir_ / "sub" / "OUT.x";
+  r = run("convert --textures tga " + in + " " + out.string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "wood.tga"));
+  EXPECT_FALSE(fs::exists(dir_ / "in" / "wood.tga"));
+  cme::Model back;
+  ASSERT_TRUE(cme::ReadModelFile(out.string(), back).ok());
+  ASSERT_EQ(back.materials.size(), 1u);
+  EXPECT_EQ(back.materials[0].textureFile, "wood.tga");
+  EXPECT_EQ(back.materials[0].texture->width, 2);
+  EXPECT_EQ(back.materials[0].texture->at(0, 0), (cme::Texel{0, 255, 0, 255}));
+}
+
 // Just enough JSON to check the shape of `info --json`.
 struct Json {
   std::variant<std::nullptr_t, bool, double, std::string, std::vector<Json>,

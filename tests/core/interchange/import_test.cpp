@@ -349,6 +349,69 @@ TEST(Import, TexturesAreConvertedToTgaOnRequest) {
   EXPECT_EQ(m.texture->at(1, 0), (Texel{0, 0, 255, 255}));
 }
 
+// A converted texture is always a new file: a different file of its name stays as it is, a link
+// of the next name is neither followed nor replaced, two images of one name from two folders
+// get two files, and an image larger than the decoders take is not converted at all.
+TEST(Import, ConvertedTexturesAreNewFilesThatReplaceNothing) {
+  const fs::path dir = test::FreshFolder("tga_new");
+  const fs::path out = test::FreshFolder("tga_new_out");
+  test::WriteFile(dir / "two.obj",
+                  "mtllib two.mtl\nv 0 0 2\nv 1 0 2\nv 0 1 2\nv 2 0 2\nvt 0 0\n"
+                  "usemtl first\nf 1/1 2/1 3/1\nusemtl second\nf 2/1 4/1 3/1\n"
+                  "usemtl third\nf 1/1 4/1 3/1\n");
+  test::WriteFile(dir / "two.mtl",
+                  "newmtl first\nKd 1 0 0\nmap_Kd a/foo.png\n"
+                  "newmtl second\nKd 0 1 0\nmap_Kd b/foo.png\n"
+                  "newmtl third\nKd 0 0 1\nmap_Kd c/huge.png\n");
+  for (const char* sub : {"a", "b", "c"}) fs::create_directories(dir / sub);
+  Image red(1, 1), blue(2, 1);
+  red.at(0, 0) = 0xFFFF0000u;
+  blue.at(0, 0) = blue.at(1, 0) = 0xFF0000FFu;
+  ASSERT_TRUE(WritePng(red, (dir / "a" / "foo.png").string()));
+  ASSERT_TRUE(WritePng(blue, (dir / "b" / "foo.png").string()));
+  // A PNG whose header claims 16000 x 16000 pixels.
+  std::vector<std::uint8_t> huge = EncodePng(red);
+  for (int at : {16, 20}) {
+    huge[static_cast<std::size_t>(at) + 2] = 16000 >> 8;
+    huge[static_cast<std::size_t>(at) + 3] = 16000 & 0xFF;
+  }
+  test::WriteFile(dir / "c" / "huge.png", std::string(huge.begin(), huge.end()));
+  test::WriteFile(out / "foo.tga", "someone else's");
+#ifndef _WIN32
+  fs::create_symlink(dir / "elsewhere.tga", out / "foo-2.tga");
+#endif
+  Model model;
+  ImportReport report;
+  ImportOptions options;
+  options.texturesToTga = true;
+  options.textureFolder = out.string();
+  ASSERT_TRUE(ImportModelFile((dir / "two.obj").string(), model, report, options).ok());
+  ASSERT_EQ(model.materials.size(), 3u);
+#ifndef _WIN32
+  const std::string first = "foo-3.tga", second = "foo-4.tga";
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.tga"));
+#else
+  const std::string first = "foo-2.tga", second = "foo-3.tga";
+#endif
+  EXPECT_EQ(model.materials[0].textureFile, first);
+  EXPECT_EQ(model.materials[1].textureFile, second);
+  EXPECT_EQ(model.materials[0].texture->width, 1);
+  EXPECT_EQ(model.materials[1].texture->width, 2);
+  EXPECT_EQ(model.materials[1].texture->at(0, 0), (Texel{0, 0, 255, 255}));
+  std::ifstream old(out / "foo.tga");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "someone else's");
+  EXPECT_FALSE(fs::exists(out / "huge.tga"));
+  std::vector<std::string> notes;
+  for (const ImportNote& n : report.notes) notes.push_back(n.text);
+  const std::string clash = " (" + (out / "foo.tga").string() + " is a different image)";
+  for (const std::string& expected :
+       {"texture foo.png converted to " + (out / first).string() + clash,
+        "texture foo.png converted to " + (out / second).string() + clash,
+        std::string("texture huge.png: not converted to TGA (image too large (16000 x 16000))")}) {
+    EXPECT_NE(std::find(notes.begin(), notes.end(), expected), notes.end()) << expected;
+  }
+}
+
 // An image embedded in a glTF file becomes a TGA file named after the model, or, when not
 // converted, leaves the material without a texture and a note.
 TEST(Import, TexturesTheGameReadsAreLoadedFromTheFolderTheFileNames) {
