@@ -60,13 +60,11 @@ CornerMeshLosses CornerMeshLossesOf(const Frame& frame) {
   return losses;
 }
 
-CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
-  CornerMesh out;
-  if (!frame.hasMesh) return out;
+namespace {
+
+// Every attribute that is kept is indexed by the mesh's own faces, one element per vertex.
+bool aligned(const Frame& frame, bool normals, bool uvs, bool colours) {
   const std::size_t nFaces = frame.faces.size();
-  const bool normals = keepsNormals(frame);
-  const bool uvs = keepsUvs(frame);
-  const bool colours = keepsColours(frame);
   const std::size_t nVertices = frame.vertices.size();
   const auto same = [&](bool kept, const std::vector<FaceP>& faces, std::size_t size) {
     if (!kept) return true;
@@ -76,11 +74,45 @@ CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
     }
     return true;
   };
-  const bool aligned =
-      same(normals, frame.normals.faceNormalIndices, frame.normals.normals.size()) &&
-      same(uvs, frame.textureCoords.textureFaces, frame.textureCoords.textureCoords.size()) &&
-      same(colours, frame.vertexColors.colorFaces, frame.vertexColors.vertexColors.size());
-  if (aligned) {
+  return same(normals, frame.normals.faceNormalIndices, frame.normals.normals.size()) &&
+         same(uvs, frame.textureCoords.textureFaces, frame.textureCoords.textureCoords.size()) &&
+         same(colours, frame.vertexColors.colorFaces, frame.vertexColors.vertexColors.size());
+}
+
+}  // namespace
+
+CornerMeshView::CornerMeshView(const Frame& frame, std::size_t materialCount) {
+  if (!frame.hasMesh) return;
+  const bool n = keepsNormals(frame), t = keepsUvs(frame), c = keepsColours(frame);
+  bool own = aligned(frame, n, t, c);
+  for (std::size_t f = 0; own && f < frame.faces.size(); ++f)
+    own = !dropped(frame.faces[f], frame.vertices.size());
+  if (own) {
+    positions = frame.vertices;
+    if (n) normals = frame.normals.normals;
+    if (t) uvs = frame.textureCoords.textureCoords;
+    if (c) colours = frame.vertexColors.vertexColors;
+    faces = frame.faces;
+    return;
+  }
+  made_ = MakeCornerMesh(frame, materialCount);
+  positions = made_.positions;
+  normals = made_.normals;
+  uvs = made_.uvs;
+  colours = made_.colours;
+  faces = made_.faces;
+}
+
+CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
+  CornerMesh out;
+  if (!frame.hasMesh) return out;
+  const std::size_t nFaces = frame.faces.size();
+  const bool normals = keepsNormals(frame);
+  const bool uvs = keepsUvs(frame);
+  const bool colours = keepsColours(frame);
+  const std::size_t nVertices = frame.vertices.size();
+  const bool isAligned = aligned(frame, normals, uvs, colours);
+  if (isAligned) {
     out.positions = frame.vertices;
     if (normals) out.normals = frame.normals.normals;
     if (uvs) out.uvs = frame.textureCoords.textureCoords;
@@ -95,7 +127,7 @@ CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount) {
       continue;
     }
     FaceP made = face;
-    if (!aligned) {
+    if (!isAligned) {
       const FaceP* n = attributeFace(normals, frame.normals.faceNormalIndices, f, corners);
       const FaceP* t = attributeFace(uvs, frame.textureCoords.textureFaces, f, corners);
       const FaceP* c = attributeFace(colours, frame.vertexColors.colorFaces, f, corners);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/scene/frame.h"
@@ -23,6 +24,25 @@ struct CornerMesh {
 // distinct combination of a corner's indices becomes a vertex of its own. Faces with fewer than
 // three corners or an index outside its list are dropped.
 CornerMesh MakeCornerMesh(const Frame& frame, std::size_t materialCount);
+
+// The lists MakeCornerMesh gives, without copying the frame's own when they are already those:
+// every attribute it keeps indexed by the mesh's faces and no face dropped, the common case of
+// a large mesh. Otherwise the lists are made. Refers to the frame, which must outlive it.
+class CornerMeshView {
+ public:
+  CornerMeshView(const Frame& frame, std::size_t materialCount);
+  CornerMeshView(const CornerMeshView&) = delete;
+  CornerMeshView& operator=(const CornerMeshView&) = delete;
+
+  std::span<const Vector> positions;
+  std::span<const Vector> normals;
+  std::span<const TwoDVect> uvs;
+  std::span<const fRGBA> colours;
+  std::span<const FaceP> faces;
+
+ private:
+  CornerMesh made_;
+};
 
 // What MakeCornerMesh leaves out of a frame's mesh, worked out without making it: the faces it
 // drops, and each attribute the frame has that does not cover every face.

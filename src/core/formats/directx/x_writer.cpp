@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "core/formats/file_replace.h"
 #include "core/formats/format_constants.h"
@@ -66,7 +67,7 @@ class XText {
     out_ += "}\n";
   }
 
-  void faces(const std::vector<FaceP>& list, int depth) {
+  void faces(std::span<const FaceP> list, int depth) {
     indent(depth);
     integer(list.size());
     out_ += ";\n";
@@ -95,7 +96,7 @@ class XText {
   }
 
   void mesh(const Frame& f, int depth) {
-    const CornerMesh m = MakeCornerMesh(f, model_.materials.size());
+    const CornerMeshView m(f, model_.materials.size());
     indent(depth);
     // The mesh's name is not read back; a name holding "frame" would be taken for a frame.
     const std::string name = f.name + FlagSuffix(f);
@@ -159,7 +160,7 @@ class XText {
     out_ += ';';
   }
 
-  void materialList(const Frame& f, const CornerMesh& m, int depth) {
+  void materialList(const Frame& f, const CornerMeshView& m, int depth) {
     // Faces that were dropped take no entry; slots keep their order, a slot naming no material
     // of the model is written as the default material.
     std::vector<int> slotOfFace;
