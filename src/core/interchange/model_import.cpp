@@ -444,6 +444,16 @@ class SceneImporter {
       tga = Utf8FromPath(PathFromUtf8(base).stem()) + ".tga";
     }
     const std::string folder = options_.textureFolder.empty() ? folder_ : options_.textureFolder;
+    if (folder != folder_) {
+      // Written elsewhere (beside a converted model), the image takes a name that no file beside
+      // the model has: a copy of the model's textures from there would take that file for it.
+      const std::string wanted = tga;
+      for (int n = 2; n <= 1000 &&
+                      FindFileIgnoringCase(Utf8FromPath(PathFromUtf8(folder_) / PathFromUtf8(tga)));
+           ++n) {
+        tga = CandidateTextureName(wanted, n);
+      }
+    }
     const std::string out = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(tga));
     if (options_.onlySayConversions) {
       report_.add(

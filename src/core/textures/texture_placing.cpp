@@ -27,7 +27,8 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
 
 namespace {
 
-// "wood.tga", then "wood-2.tga", "wood-3.tga", ... in the same folder.
+constexpr int kMaxCandidates = 1000;
+
 fs::path candidate(const fs::path& name, int n) {
   if (n == 1) return name;
   fs::path other = name.parent_path() / name.stem();
@@ -37,9 +38,11 @@ fs::path candidate(const fs::path& name, int n) {
   return other;
 }
 
-constexpr int kMaxCandidates = 1000;
-
 }  // namespace
+
+std::string CandidateTextureName(const std::string& name, int n) {
+  return Utf8FromPath(candidate(PathFromUtf8(name), n));
+}
 
 PlacedTexture PlaceTexture(const std::string& folder, const std::string& name,
                            const std::function<bool(std::FILE*)>& write,

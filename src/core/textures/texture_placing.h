@@ -19,6 +19,9 @@ namespace cme {
 // Whether the two files hold the same bytes; false when either cannot be read.
 bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The names a texture file tries in turn: `name` for n = 1, then "wood-2.tga", "wood-3.tga", ...
+std::string CandidateTextureName(const std::string& name, int n);
+
 struct PlacedTexture {
   std::string name;   // relative to the folder: the name asked for, or the free one taken
   std::string path;   // the file that holds the image; empty when it could not be placed

@@ -153,6 +153,21 @@ TEST_F(Tool, TexturesAreConvertedBesideTheOutputAndInfoWritesNothing) {
   EXPECT_EQ(back.materials[0].textureFile, "wood.tga");
   EXPECT_EQ(back.materials[0].texture->width, 2);
   EXPECT_EQ(back.materials[0].texture->at(0, 0), (cme::Texel{0, 255, 0, 255}));
+
+  // A different wood.tga beside the input is not taken for the converted image.
+  std::ofstream(dir_ / "in" / "wood.tga", std::ios::binary)
+      << std::string{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20} +
+             std::string(9, '\x7F');
+  fs::create_directories(dir_ / "other");
+  const fs::path again = dir_ / "other" / "OUT.x";
+  r = run("convert --textures tga " + in + " " + again.string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  cme::Model other;
+  ASSERT_TRUE(cme::ReadModelFile(again.string(), other).ok());
+  ASSERT_EQ(other.materials.size(), 1u);
+  EXPECT_EQ(other.materials[0].texture->width, 2) << other.materials[0].textureFile << "\n"
+                                                  << r.err;
+  EXPECT_EQ(other.materials[0].texture->at(0, 0), (cme::Texel{0, 255, 0, 255}));
 }
 
 // Just enough JSON to check the shape of `info --json`.
