@@ -135,10 +135,9 @@ TEST_F(Tool, TexturesAreConvertedBesideTheOutputAndInfoWritesNothing) {
 
   ToolRun r = run("info --textures tga " + in);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(
-      r.err.find("texture wood.png would be converted to " + (dir_ / "in" / "wood.tga").string()),
-      std::string::npos)
-      << r.err;
+  std::string note = "texture wood.png would be converted to ";
+  note += (dir_ / "in" / "wood.tga").string();
+  EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "in" / "wood.tga"));
 
   fs::create_directories(dir_ / "sub");
@@ -155,9 +154,9 @@ TEST_F(Tool, TexturesAreConvertedBesideTheOutputAndInfoWritesNothing) {
   EXPECT_EQ(back.materials[0].texture->at(0, 0), (cme::Texel{0, 255, 0, 255}));
 
   // A different wood.tga beside the input is not taken for the converted image.
-  std::ofstream(dir_ / "in" / "wood.tga", std::ios::binary)
-      << std::string{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20} +
-             std::string(9, '\x7F');
+  std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20};
+  tga.append(9, '\x7F');
+  std::ofstream(dir_ / "in" / "wood.tga", std::ios::binary) << tga;
   fs::create_directories(dir_ / "other");
   const fs::path again = dir_ / "other" / "OUT.x";
   r = run("convert --textures tga " + in + " " + again.string());
@@ -624,10 +623,18 @@ TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
 // begun, which never happens one after another (the jobs then fail, saying so).
 TEST_F(Tool, ConvertWithNJobsRunsNFilesAtOnce) {
   std::string inputs;
+  // Names made by appending: GCC 12 warns falsely on "literal" + a string here.
+  const auto name = [](int i, const char* extension) {
+    std::string text = "m";
+    text += std::to_string(i);
+    text += extension;
+    return text;
+  };
   for (int i = 0; i < 6; ++i) {
-    const fs::path in = dir_ / ("m" + std::to_string(i) + ".x");
+    const fs::path in = dir_ / name(i, ".x");
     fs::copy_file(model("x_form.x"), in);
-    inputs += " " + in.string();
+    inputs += ' ';
+    inputs += in.string();
   }
 #ifdef _WIN32
   _putenv_s("CME_TEST_BATCH_MEETING", "4");
@@ -642,8 +649,7 @@ TEST_F(Tool, ConvertWithNJobsRunsNFilesAtOnce) {
 #endif
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(fs::exists(dir_ / "out" / ("m" + std::to_string(i) + ".xsi"))) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(fs::exists(dir_ / "out" / name(i, ".xsi"))) << i;
 }
 
 // A pyramid whose base is 4 by 2 and whose tip stands 3 high off its centre, so that each axis
