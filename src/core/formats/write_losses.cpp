@@ -153,9 +153,12 @@ std::vector<ImportNote> WriteLosses(const Model& model, const std::string& fileN
   };
   const bool tree = format == Format::Xsi || format == Format::DirectX;
   if (tree) {
-    note(NoteKind::PassedOver, c.keysWithoutMesh,
-         noun(c.keysWithoutMesh, "animation key") + " on " + frames(c.keyFramesWithoutMesh) +
-             " without a mesh");
+    // DirectX text keeps the keys of every frame; dotXSI only those of frames with a mesh.
+    if (format == Format::Xsi) {
+      note(NoteKind::PassedOver, c.keysWithoutMesh,
+           noun(c.keysWithoutMesh, "animation key") + " on " + frames(c.keyFramesWithoutMesh) +
+               " without a mesh");
+    }
     note(NoteKind::PassedOver, c.optionsWithoutMesh,
          noun(c.optionsWithoutMesh, "frame option") + " on " + frames(c.optionFramesWithoutMesh) +
              " without a mesh");

@@ -3,9 +3,9 @@
 // The rules follow what each writer writes:
 //   .xsi  keeps everything of the model but animation keys and options of frames without a mesh
 //         (the game's rule); reals are written to 6 significant digits.
-//   .x    as .xsi, and no base poses, ambient colours or shading models; faces with fewer than
-//         three corners or a wrong index, and normals, texture coordinates or colours that do
-//         not cover every face, are left out.
+//   .x    as .xsi but with the keys of every frame, and no base poses, ambient colours or
+//         shading models; faces with fewer than three corners or a wrong index, and normals,
+//         texture coordinates or colours that do not cover every face, are left out.
 //   .obj  no frame tree (meshes in world space), animation, options, base poses or vertex
 //         colours.
 //   .gltf, .glb  no animation, options, base poses or ambient colours; polygons as triangles.

@@ -178,8 +178,8 @@ TEST(Export, ModelsComeBackFromGltfAndObjWithTheSameFaces) {
 // Formats written without animation say so when the model has keys, and only then.
 TEST(Export, KeysLeftOutAreNamedInTheNotes) {
   const auto said = [](const ExportResult& r) {
-    return std::any_of(r.notes.begin(), r.notes.end(), [](const std::string& n) {
-      return n == "the animation keys of 1 frame(s) are not written: this export has no animation";
+    return std::any_of(r.notes.begin(), r.notes.end(), [](const ImportNote& n) {
+      return NoteText(n) == "1 animation key on 1 frame" && n.kind == NoteKind::PassedOver;
     });
   };
   for (const char* name : {"model.gltf", "model.obj"}) {
