@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bin/cli/command.h"
+#include "bin/cli/model_loading.h"
 #include "core/base/command_line.h"
 #include "core/formats/file_replace.h"
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
   if (args[0] == "--version") {
     std::cout << "corvanta-model " << kVersion << '\n';
     return checkedOutput(cme::cli::kExitOk);
+  }
+  if (args[0] == cme::kImportForParentCommand) {
+    args.erase(args.begin());
+    return cme::cli::RunImportForParent(args, std::cout);
   }
   for (const Command& c : kCommands) {
     if (args[0] != c.name) continue;

@@ -1,8 +1,19 @@
 #include "bin/cli/model_loading.h"
 
+#include <cstdlib>
+#include <new>
+
+#include "bin/cli/command.h"
 #include "core/formats/format_constants.h"
 
 namespace cme::cli {
+
+namespace {
+
+// A child that cannot have the memory it asks for says so by its exit code.
+void outOfMemory() { std::_Exit(kImporterOutOfMemory); }
+
+}  // namespace
 
 LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostream& err,
                           const ImportOptions& options, ImportReport* kept) {
@@ -13,7 +24,11 @@ LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostrea
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
   } else {
-    result = ImportModelFile(fileName, model, report, options);
+    ImportOptions isolated = options;
+    // Foreign files are read by this same program in a child process, so that a file that
+    // crashes or hangs the library does not end the command.
+    if (isolated.importer.empty()) isolated.importer = OwnExecutablePath();
+    result = ImportModelFile(fileName, model, report, isolated);
     for (const ImportNote& note : report.notes) {
       // Where a read stopped is said by its message below.
       if (note.kind == NoteKind::Damaged && !result.caption.empty()) continue;
@@ -33,6 +48,26 @@ LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostrea
   }
   if (kept) *kept = std::move(report);
   return result;
+}
+
+int RunImportForParent(const std::vector<std::string>& args, std::ostream& out) {
+  ImportOptions options;
+  std::size_t i = 0;
+  for (; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == "--axes" && i + 1 < args.size() && ParseAxesChoice(args[i + 1])) {
+      options.axes = *ParseAxesChoice(args[++i]);
+    } else if (args[i] == "--textures-to" && i + 1 < args.size()) {
+      options.texturesToTga = true;
+      options.textureFolder = args[++i];
+    } else {
+      return kExitUsage;
+    }
+  }
+  if (i + 2 != args.size()) return kExitUsage;
+  std::set_new_handler(outOfMemory);
+  out << ImportForParent(args[i + 1], options);
+  out.flush();
+  return out ? kExitOk : kExitFailed;
 }
 
 int TakeImportOption(const std::vector<std::string>& args, std::size_t& i, ImportOptions& options,

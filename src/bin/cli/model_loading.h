@@ -25,6 +25,10 @@ LoadResult LoadForCommand(const std::string& fileName, Model& model, std::ostrea
 // with the reason on `err`, when its value is missing or wrong.
 int TakeImportOption(const std::vector<std::string>& args, std::size_t& i, ImportOptions& options,
                      std::ostream& err);
+// The internal command by which a parent has a foreign file read here (kImportForParentCommand):
+// writes the answer to `out` and returns 0, or 2 for a wrong command line.
+int RunImportForParent(const std::vector<std::string>& args, std::ostream& out);
+
 inline constexpr const char* kImportOptionsUsage =
     "[--strict] [--axes auto|y-up|z-up|none] [--textures tga]";
 

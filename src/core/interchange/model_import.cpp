@@ -16,6 +16,7 @@
 #include "core/formats/format_constants.h"
 #include "core/formats/real_format.h"
 #include "core/interchange/frame_names.h"
+#include "core/interchange/model_transfer.h"
 #include "core/interchange/texture_convert.h"
 #include "core/scene/derived.h"
 #include "core/scene/frame_cursor.h"
@@ -108,6 +109,9 @@ class SceneImporter {
         folder_(Utf8FromPath(PathFromUtf8(fileName).parent_path())),
         stem_(Utf8FromPath(PathFromUtf8(fileName).stem())) {}
 
+  // Per model material: the file its texture is to be read from ("" for none).
+  std::vector<std::string>& texturePaths() { return texturePaths_; }
+
   void run() {
     struct Pending {
       const aiNode* node;
@@ -159,7 +163,6 @@ class SceneImporter {
     // A uniform scale of the whole tree scales the offsets of the frames and their vertices.
     for (int i = 12; i < 15; ++i) frame.frameMatrix.m[i] *= scale_;
     if (node.mNumMeshes) fillMesh(node, frame);
-    Nonfiledata(frame);
   }
 
   // A key's value as the game's part of a frame transform: the key made a matrix in the file's
@@ -353,15 +356,16 @@ class SceneImporter {
       if (model_.materials[k] == m) at = static_cast<int>(k);
     }
     if (at < 0) {
+      std::string path;
       if (m.hasTexture) {
         // A texture the file names in a folder of its own is read from there.
         const auto inFolder = readableAt_.find(m.textureFile);
-        LoadTexture(*m.texture,
-                    inFolder != readableAt_.end()
-                        ? inFolder->second
-                        : ResolveTextureName(textureFolder(m.textureFile), m.textureFile));
+        path = inFolder != readableAt_.end()
+                   ? inFolder->second
+                   : ResolveTextureName(textureFolder(m.textureFile), m.textureFile);
       }
       model_.materials.push_back(m);
+      texturePaths_.push_back(std::move(path));
       at = static_cast<int>(model_.materials.size() - 1);
     }
     materialOf_[index] = at;
@@ -515,14 +519,53 @@ class SceneImporter {
   std::map<std::string, std::string> textureNames_;
   std::set<std::string> converted_;
   std::map<std::string, std::string> readableAt_;  // textures found below the model's folder
+  std::vector<std::string> texturePaths_;
   std::vector<int> corners_;
   std::size_t droppedFaces_ = 0;
   unsigned bones_ = 0;
   std::map<std::string, Frame*> frameOfNode_;  // the first frame of each node name
 };
 
-LoadResult importForeign(const std::string& fileName, Model& model, ImportReport& report,
-                         const ImportOptions& options) {
+// Whether `path` lies in `folder` or below it, links resolved.
+bool insideFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(PathFromUtf8(path), ec), ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(fs::absolute(PathFromUtf8(folder), ec), ec);
+  if (ec) return false;
+  const fs::path relative = p.lexically_relative(f);
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// What every foreign import ends with in the process that keeps the model: derived data, the
+// textures (read only from the model's folder or the folder converted ones went to), fresh
+// addresses and the selection marks.
+void finishForeign(Model& model, const std::vector<std::string>& texturePaths,
+                   const std::string& fileName, const ImportOptions& options) {
+  const std::string folder = Utf8FromPath(PathFromUtf8(fileName).parent_path());
+  const std::string modelFolder = folder.empty() ? "." : folder;
+  FrameCursor cursor(model.root);
+  cursor.ResetRenderList();
+  do {
+    Nonfiledata(cursor.GetFramePtr());
+  } while (cursor.IncRenderList());
+  for (std::size_t i = 0; i < model.materials.size() && i < texturePaths.size(); ++i) {
+    MaterialData& m = model.materials[i];
+    const std::string& path = texturePaths[i];
+    if (!m.hasTexture || path.empty()) continue;
+    if (insideFolder(path, modelFolder) ||
+        (!options.textureFolder.empty() && insideFolder(path, options.textureFolder))) {
+      LoadTexture(*m.texture, path);
+    }
+  }
+  MarkLoaded(model.root);
+}
+
+// Reads the foreign file with Assimp in this process, up to the model without derived data and
+// textures.
+LoadResult readForeign(const std::string& fileName, Model& model, ImportReport& report,
+                       const ImportOptions& options, std::vector<std::string>& texturePaths) {
   report = {};
   report.reader = "assimp";
   LoadResult result;
@@ -530,9 +573,7 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   // Only a regular file is opened: opening a FIFO would wait for a writer.
   const auto status = fs::status(PathFromUtf8(fileName), ec);
   if (!fs::is_regular_file(status) || !std::ifstream(PathFromUtf8(fileName), std::ios::binary)) {
-    result = UnreadableModelFile(fileName);
-    MarkLoaded(model.root);
-    return result;
+    return UnreadableModelFile(fileName);
   }
   Assimp::Importer importer;
   // Points and lines are passed over, so they need not be kept apart; vertices that are
@@ -544,7 +585,6 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
     result.reason = importer.GetErrorString();
-    MarkLoaded(model.root);
     return result;
   }
   ChosenAxes axes = chooseAxes(*scene, fileName, options.axes);
@@ -566,6 +606,79 @@ LoadResult importForeign(const std::string& fileName, Model& model, ImportReport
   SceneImporter sceneImporter(*scene, fileName, model, report, options, axes.change, scale);
   sceneImporter.run();
   if (folded) model.root.frameMatrix = FrameTransformMatrix{};
+  texturePaths = std::move(sceneImporter.texturePaths());
+  return result;
+}
+
+// The words of the child's command line for `options`.
+std::vector<std::string> childArguments(const std::string& fileName, const ImportOptions& options) {
+  std::vector<std::string> args{kImportForParentCommand, "--axes", AxesChoiceName(options.axes)};
+  if (options.texturesToTga) {
+    args.push_back("--textures-to");
+    args.push_back(options.textureFolder);
+  }
+  args.push_back("--");
+  args.push_back(fileName);
+  return args;
+}
+
+// Reads the foreign file in a child process: the program `options.importer` run with
+// kImportForParentCommand. Its failures become the load's message.
+LoadResult importInChild(const std::string& fileName, Model& model, ImportReport& report,
+                         const ImportOptions& options) {
+  report = {};
+  report.reader = "assimp";
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(PathFromUtf8(fileName), ec);
+  const ChildLimits limits =
+      options.importLimits ? *options.importLimits : DefaultImportLimits(ec ? 0 : size);
+  const ChildOutcome outcome =
+      RunChild(options.importer, childArguments(fileName, options), limits);
+  std::optional<ImportTransfer> answer;
+  if (outcome.ending == ChildEnding::Exited && outcome.code == 0) {
+    answer = DecodeImportTransfer(outcome.output);
+  }
+  if (answer) {
+    model = std::move(answer->model);
+    report = std::move(answer->report);
+    finishForeign(model, answer->texturePaths, fileName, options);
+    return answer->result;
+  }
+  LoadResult result;
+  result.status = LoadStatus::NotValid;
+  result.text = fileName;
+  result.caption = kUnableToImport;
+  std::string why;
+  switch (outcome.ending) {
+    case ChildEnding::Signalled:
+      result.importerFailure = "crashed";
+      why = "it crashed (" + DescribeSignal(outcome.code) + ")";
+      break;
+    case ChildEnding::TimedOut:
+      result.importerFailure = "timed out";
+      why = "it did not finish within " + std::to_string(limits.seconds) + " seconds";
+      break;
+    case ChildEnding::TooMuchOutput:
+      result.importerFailure = "ran out of memory";
+      why = "its model is larger than " + std::to_string(limits.outputBytes >> 20) + " MB";
+      break;
+    case ChildEnding::NotStarted:
+      result.importerFailure = "failed";
+      why = "the importer " + options.importer + " could not be run (" +
+            std::generic_category().message(outcome.code) + ")";
+      break;
+    case ChildEnding::Exited:
+      if (outcome.code == kImporterOutOfMemory) {
+        result.importerFailure = "ran out of memory";
+        why = "it needed more than " + std::to_string(limits.memoryBytes >> 20) + " MB of memory";
+      } else {
+        result.importerFailure = "failed";
+        why = outcome.code == 0 ? "its answer was damaged"
+                                : "it ended with exit code " + std::to_string(outcome.code);
+      }
+      break;
+  }
+  result.reason = "This file made the importer fail: " + why;
   MarkLoaded(model.root);
   return result;
 }
@@ -580,10 +693,36 @@ bool IsForeignModelFile(const std::string& fileName) {
                      [&](const char* e) { return ext == e; });
 }
 
+ChildLimits DefaultImportLimits(std::uint64_t fileBytes) {
+  ChildLimits limits;
+  const std::uint64_t megabytes = fileBytes >> 20;
+  limits.seconds = 60 + static_cast<int>(std::min<std::uint64_t>(megabytes, 3600));
+  limits.memoryBytes = std::max<std::uint64_t>(std::uint64_t{2} << 30, 48 * fileBytes);
+  limits.outputBytes = limits.memoryBytes;
+  return limits;
+}
+
 LoadResult ImportModelFile(const std::string& fileName, Model& model, ImportReport& report,
                            const ImportOptions& options) {
   if (!IsForeignModelFile(fileName)) return OpenModelFile(fileName, model, report, options.open);
-  return importForeign(fileName, model, report, options);
+  if (!options.importer.empty()) {
+    // A file that cannot be opened is said as for any file, without a child.
+    std::error_code ec;
+    if (fs::is_regular_file(fs::status(PathFromUtf8(fileName), ec))) {
+      return importInChild(fileName, model, report, options);
+    }
+  }
+  std::vector<std::string> texturePaths;
+  const LoadResult result = readForeign(fileName, model, report, options, texturePaths);
+  finishForeign(model, texturePaths, fileName, options);
+  return result;
+}
+
+std::string ImportForParent(const std::string& fileName, const ImportOptions& options) {
+  ImportTransfer transfer;
+  transfer.result =
+      readForeign(fileName, transfer.model, transfer.report, options, transfer.texturePaths);
+  return EncodeImportTransfer(transfer);
 }
 
 }  // namespace cme

@@ -34,6 +34,10 @@ Autosave::Autosave(TMainForm& form, MessagePort& messages, const std::string& re
                    int intervalSeconds)
     : form_(form), messages_(messages), session_(recoveryRoot) {
   connect(&timer_, &QTimer::timeout, this, &Autosave::SaveNow);
+  connect(&form, &TMainForm::beforeImport, this, [this] {
+    SaveNow();
+    Flush();
+  });
   if (intervalSeconds > 0) timer_.start(std::chrono::seconds(intervalSeconds));
 }
 

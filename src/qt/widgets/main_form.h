@@ -105,6 +105,10 @@ class TMainForm : public QMainWindow {
   // The saved geometry, if any; false when there is none to restore.
   bool restoreSavedGeometry();
 
+ signals:
+  // A foreign file is about to be imported: the modified windows are to be copied for recovery.
+  void beforeImport();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -150,5 +154,9 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<AppServices> services_;
   QMetaObject::Connection idleConnection_;
 };
+
+// The tool that imports foreign files for the editor: corvanta-model beside the editor's own
+// program, where both the build and an installation put it.
+std::string ImporterTool();
 
 }  // namespace cme

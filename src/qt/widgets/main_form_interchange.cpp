@@ -1,4 +1,6 @@
 // File > Import... and File > Export...: models of other 3D tools in and out.
+#include <QCoreApplication>
+#include <QDir>
 #include <filesystem>
 
 #include "core/base/file_names.h"
@@ -9,6 +11,7 @@
 #include "qt/widgets/interchange_dialogs.h"
 #include "qt/widgets/main_form.h"
 #include "qt/widgets/mdi_child.h"
+#include "qt/widgets/model_loading.h"
 
 namespace cme {
 
@@ -26,8 +29,39 @@ void TMainForm::FileImportExecute() {
     return;
   }
   if (importDialog().exec() != QDialog::Accepted) return;
+  // Work not saved yet is kept in a recovery copy first, whatever the import does.
+  emit beforeImport();
+  ImportOptions options = importDialog().options();
+  options.importer = ImporterTool();
+  Model model;
+  ImportReport report;
+  LoadResult result;
+  RunShowingProgress(
+      this, QString::fromStdString(*name),
+      [&] {
+        result = ImportModelFile(*name, model, report, options);
+        return true;
+      },
+      "Importing %1");
+  if (result.status != LoadStatus::Loaded && result.status != LoadStatus::EndedEarly) {
+    // Nothing was read: the windows stay as they were, and the message says why.
+    const std::string why = result.reason.empty() ? std::string() : "\n" + result.reason;
+    ports_.messages.ShowMessage(
+        result.text.empty() ? *name + why : result.text + why,
+        result.caption.empty() ? std::string(kUnableToOpen) : result.caption);
+    return;
+  }
   TMDIChild* child = AddModelWindow(QString::fromStdString(*name));
-  child->ImportModel(*name, importDialog().options());
+  child->ShowImportedModel(*name, options, std::move(model), result, report);
+}
+
+std::string ImporterTool() {
+#ifdef Q_OS_WIN
+  const QString tool = "corvanta-model.exe";
+#else
+  const QString tool = "corvanta-model";
+#endif
+  return QDir(QCoreApplication::applicationDirPath()).filePath(tool).toStdString();
 }
 
 void TMainForm::FileExportExecute() {

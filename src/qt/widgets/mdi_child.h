@@ -69,9 +69,11 @@ class TMDIChild : public QWidget {
   // reader's messages and report. `identity` is the file's as it was read (IdentifyFile).
   void ShowOpenedFile(const std::string& name, Model&& loaded, const LoadResult& result,
                       const ImportReport& report, std::optional<FileIdentity> identity);
-  // Reads a model of another tool (or any file ImportModelFile takes). The model opens as a new
-  // one: Save asks for an .xsi name, and the file read is never written.
-  void ImportModel(const std::string& name, const ImportOptions& options);
+  // Takes over a model of another tool that ImportModelFile read from `name` (on any thread) and
+  // shows it with the importer's messages and report. The model opens as a new one: Save asks
+  // for an .xsi name, and the file read is never written.
+  void ShowImportedModel(const std::string& name, const ImportOptions& options, Model&& imported,
+                         const LoadResult& result, const ImportReport& report);
   // The report of the last load that had notes, or nullptr.
   ImportReportDialog* importReport() const { return report_; }
   // After the document was filled from a file: the tree, the fit to the model and the request

@@ -11,23 +11,20 @@
 
 namespace cme {
 
-void TMDIChild::ImportModel(const std::string& name, const ImportOptions& options) {
-  ImportReport report;
+void TMDIChild::ShowImportedModel(const std::string& name, const ImportOptions& options,
+                                  Model&& imported, const LoadResult& result,
+                                  const ImportReport& report) {
+  Data.root = std::move(imported.root);
+  Data.materials = std::move(imported.materials);
   const std::string folder = Utf8FromPath(PathFromUtf8(name).parent_path());
-  LoadResult result = ImportModelFile(name, Data, report, options);
   Data.textureFolder = options.textureFolder.empty() ? folder : options.textureFolder;
   if (!result.caption.empty() || !result.text.empty()) {
-    const std::string why = result.status == LoadStatus::NotValid && !result.reason.empty()
-                                ? "\n" + result.reason
-                                : std::string();
-    app_.ports.messages.ShowMessage(result.text + why, result.caption);
+    app_.ports.messages.ShowMessage(result.text, result.caption);
   }
-  if (!markNothingRead(result.status)) {
-    // A new model made from the file: Save asks for an .xsi name beside it.
-    FileName = WithXsiExtension(name);
-    Data.Untitled = true;
-    Data.Modified = true;
-  }
+  // A new model made from the file: Save asks for an .xsi name beside it.
+  FileName = WithXsiExtension(name);
+  Data.Untitled = true;
+  Data.Modified = true;
   ShowLoadedModel();
   showReport(name, report);
 }

@@ -30,15 +30,15 @@ QProgressBar* NewStatusProgressBar(QMainWindow& window, const char* name) {
 
 }  // namespace
 
-bool RunShowingProgress(QMainWindow* window, const QString& what,
-                        const std::function<bool()>& job) {
+bool RunShowingProgress(QMainWindow* window, const QString& what, const std::function<bool()>& job,
+                        const char* doing) {
   if (window == nullptr) return job();
   QStatusBar* status = window->statusBar();
   QProgressBar* bar = NewStatusProgressBar(*window, "SaveProgress");
   bar->setRange(0, 0);  // busy: the writer does not say how far it has got
   status->addPermanentWidget(bar);
   bar->show();
-  status->showMessage(QObject::tr("Writing %1").arg(what));
+  status->showMessage(QObject::tr(doing).arg(what));
   QEventLoop loop;
   std::atomic<bool> done{false};
   bool result = false;

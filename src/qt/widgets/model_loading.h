@@ -19,9 +19,11 @@ class QShortcut;
 namespace cme {
 
 // Runs `job` on a worker thread while the window's status bar shows a busy bar and `what` is
-// being written; the windows keep repainting, but input waits until the job is done (the model
-// must not change under it). Without a window the job runs at once. Returns the job's result.
-bool RunShowingProgress(QMainWindow* window, const QString& what, const std::function<bool()>& job);
+// being written (or what `doing` says, with `what` for its %1); the windows keep repainting, but
+// input waits until the job is done (the model must not change under it). Without a window the
+// job runs at once. Returns the job's result.
+bool RunShowingProgress(QMainWindow* window, const QString& what, const std::function<bool()>& job,
+                        const char* doing = "Writing %1");
 
 class TMainForm;
 

@@ -11,6 +11,7 @@
 
 #include "core/interchange/axes.h"
 #include "gui_support.h"
+#include "qt/widgets/autosave.h"
 #include "qt/widgets/interchange_dialogs.h"
 
 using namespace cme;
@@ -23,6 +24,7 @@ class InterchangeTest : public QObject {
   void theAxesChoiceOfTheDialogIsUsed();
   void cancelledImportOpensNothing();
   void unreadableImportsAreReported();
+  void aFileThatCrashesTheImporterLeavesEveryWindowAsItWas();
   void theCompleteReaderSaysSoInTheStatusBarAndTheReport();
 };
 
@@ -160,10 +162,48 @@ void InterchangeTest::unreadableImportsAreReported() {
   e.trigger("FileImport");
   QCOMPARE(e.messages.shown.size(), std::size_t{1});
   QCOMPARE(e.messages.shown[0].caption, std::string("Not a valid .GLB file"));
-  TMDIChild* child = e.form->activeChild();
-  QVERIFY(child != nullptr);
-  QVERIFY(child->Data.Untitled);
-  QVERIFY(child->Data.root.children.empty() && !child->Data.root.hasMesh);
+  // Nothing was read, so no window opens for it.
+  QVERIFY(e.form->children().isEmpty());
+}
+
+// A glTF file nested deeper than the library's stack reaches ends the importer with a crash:
+// the editor says so, the window with unsaved work is as it was and has a recovery copy, and no
+// window opens for the file.
+void InterchangeTest::aFileThatCrashesTheImporterLeavesEveryWindowAsItWas() {
+  QTemporaryDir dir;
+  const QString deep = dir.filePath("deep.gltf");
+  {
+    QFile f(deep);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray nodes;
+    const int depth = 100001;
+    for (int i = 0; i + 1 < depth; ++i)
+      nodes += "{\"children\":[" + QByteArray::number(i + 1) + "]},";
+    f.write(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" + nodes +
+            "{}]}");
+  }
+  Editor e;
+  Autosave autosave(*e.form, e.messages, dir.filePath("recovery").toStdString(), 0);
+  TMDIChild* crate = e.open(kCrate);
+  QVERIFY(crate != nullptr);
+  crate->Data.root.children[0].name = "changed";
+  crate->Data.Modified = true;
+  const std::size_t frames = crate->Data.root.children.size();
+  e.files.answers.push_back(deep.toStdString());
+  WhenModal<ImportDialog>([](ImportDialog& d) { d.accept(); });
+  e.trigger("FileImport");
+  QCOMPARE(e.messages.shown.size(), std::size_t{1});
+  QCOMPARE(e.messages.shown[0].caption, std::string("Unable to import"));
+  QVERIFY2(QString::fromStdString(e.messages.shown[0].text)
+               .contains("This file made the importer fail: it crashed"),
+           e.messages.shown[0].text.c_str());
+  QCOMPARE(e.form->children().size(), 1);
+  QCOMPARE(e.form->activeChild(), crate);
+  QVERIFY(crate->Data.Modified);
+  QCOMPARE(crate->Data.root.children.size(), frames);
+  QCOMPARE(crate->Data.root.children[0].name, std::string("changed"));
+  const QDir copies(QString::fromStdString(autosave.session().folder()));
+  QCOMPARE(copies.entryList({"*.xsi"}, QDir::Files).size(), 1);
 }
 
 // A file the strict reader refuses opens through the complete one, which the window says; a file
