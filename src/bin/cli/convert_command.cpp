@@ -32,13 +32,31 @@ int usage(std::ostream& err, const std::string& why) {
   return kExitUsage;
 }
 
-bool convertOne(const std::string& in, const std::string& out, ImportOptions options,
-                const std::vector<MeshTool>& steps, std::ostream& err) {
+// Why a file of a batch was not converted, in a word or two.
+std::string failureCause(const LoadResult& result) {
+  switch (result.status) {
+    case LoadStatus::Loaded:
+      return {};
+    case LoadStatus::Missing:
+    case LoadStatus::CannotOpen:
+      return "cannot be opened";
+    case LoadStatus::NotValid:
+      return result.importerFailure.empty() ? "refused" : result.importerFailure;
+    case LoadStatus::EndedEarly:
+      return "ended early";
+  }
+  return "refused";
+}
+
+// Converts one file; returns why it was not converted, or nothing when it was.
+std::string convertOne(const std::string& in, const std::string& out, ImportOptions options,
+                       const std::vector<MeshTool>& steps, std::ostream& err) {
   Model model;
   // Converted textures go beside the output.
   const std::filesystem::path folder = PathFromUtf8(out).parent_path();
   options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
-  if (LoadForCommand(in, model, err, options).status != LoadStatus::Loaded) return false;
+  const std::string cause = failureCause(LoadForCommand(in, model, err, options));
+  if (!cause.empty()) return cause;
   for (const std::string& note : RunMeshSteps(model, steps)) err << out << ": " << note << '\n';
   // The textures the model names go beside the output, from beside the input.
   const std::filesystem::path inFolder = PathFromUtf8(in).parent_path();
@@ -48,10 +66,10 @@ bool convertOne(const std::string& in, const std::string& out, ImportOptions opt
     err << kUnableToSave << ": " << out;
     if (!written.error.empty()) err << " (" << written.error << ')';
     err << '\n';
-    return false;
+    return "not written";
   }
   for (const ImportNote& note : written.notes) err << out << ": " << FormatNote(note) << '\n';
-  return true;
+  return {};
 }
 
 int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -88,7 +106,7 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
     if (!IsExportFile(files[1])) {
       return usage(err, "the output must be an .xsi, .x, .gltf, .glb or .obj file");
     }
-    return convertOne(files[0], files[1], options, steps, err) ? kExitOk : kExitFailed;
+    return convertOne(files[0], files[1], options, steps, err).empty() ? kExitOk : kExitFailed;
   }
   if (files.empty()) return usage(err, "no input files");
   namespace fs = std::filesystem;
@@ -107,11 +125,18 @@ int runConvert(const std::vector<std::string>& args, std::ostream&, std::ostream
   }
   std::error_code ec;
   fs::create_directories(PathFromUtf8(folder), ec);
+  std::vector<std::string> causes(files.size());
   const BatchJob job = [&](std::size_t i, std::ostream& messages) {
-    return convertOne(files[i], outputs[i], options, steps, messages);
+    causes[i] = convertOne(files[i], outputs[i], options, steps, messages);
+    return causes[i].empty();
   };
   const bool progress = &err == &std::cerr && StandardErrorIsTerminal();
-  return RunBatch(files.size(), jobs, job, err, progress) == 0 ? kExitOk : kExitFailed;
+  if (RunBatch(files.size(), jobs, job, err, progress) == 0) return kExitOk;
+  // After the messages of every file, the files that were not converted, one line each.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!causes[i].empty()) err << files[i] << ": not converted: " << causes[i] << '\n';
+  }
+  return kExitFailed;
 }
 
 }  // namespace

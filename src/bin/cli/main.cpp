@@ -33,7 +33,10 @@ void printHelp(std::ostream& out) {
     out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
   }
   out << "\nOptions:\n  --help     show this help\n  --version  show the version\n"
-         "\nExit status:\n  0  done\n  1  a file was refused, ended early or could not be written\n"
+         "\nExit status:\n  0  done: every file was read (and written)\n"
+         "  1  a file was refused, ended early, made its importer fail (crashed, timed out, ran\n"
+         "     out of memory) or could not be written; a batch still does every other file and\n"
+         "     ends with one line per file not converted and why\n"
          "  2  the command line was wrong\n";
 }
 

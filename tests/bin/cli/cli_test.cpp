@@ -564,6 +564,31 @@ TEST_F(Tool, ConvertRunsTheMeshOptionsInOrderWithANoteEach) {
   }
 }
 
+// Files that crash or hang the importer fail alone: the batch converts every other file, then
+// names each file it did not convert with the cause, and exits 1.
+TEST_F(Tool, ABatchConvertsEveryFileItCanAndSaysWhichFailed) {
+  const fs::path in = dir_ / "in";
+  fs::create_directories(in);
+  std::ofstream(in / "brackets.gltf") << std::string(200000, '[');
+  std::ofstream(in / "plain.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  std::ofstream(in / "refused.ply") << "not a model";
+  const std::string inputs = (in / "brackets.gltf").string() + " " + model("x_form.x") + " " +
+                             (in / "refused.ply").string() + " " + (in / "plain.obj").string() +
+                             " " + model("bad_number.x");
+  const fs::path out = dir_ / "out";
+  const ToolRun r = run("convert -j 2 " + inputs + " -o " + out.string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
+  EXPECT_TRUE(fs::exists(out / "plain.xsi"));
+  EXPECT_FALSE(fs::exists(out / "brackets.xsi"));
+  const std::string summary = (in / "brackets.gltf").string() + ": not converted: crashed\n" +
+                              (in / "refused.ply").string() + ": not converted: refused\n" +
+                              model("bad_number.x") + ": not converted: ended early\n";
+  ASSERT_GE(r.err.size(), summary.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary) << r.err;
+  EXPECT_NE(r.err.find("This file made the importer fail: it crashed"), std::string::npos) << r.err;
+}
+
 // A batch on several threads writes the same files and prints the same messages, in the order of
 // the inputs, as on one; a progress line appears only on a terminal.
 TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
@@ -616,7 +641,12 @@ TEST_F(Tool, ConvertsABatchOnSeveralThreads) {
   ASSERT_NE(std::system(command.c_str()), 0) << "one input fails";
   const std::string screen = slurp(tty);
   EXPECT_NE(screen.find("\r\x1b[K16 of 16 files done"), std::string::npos) << screen;
-  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
+  // The count is cleared before the closing list of the files not converted.
+  const std::size_t cleared = screen.rfind("\r\x1b[K");
+  ASSERT_NE(cleared, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("files done", cleared), std::string::npos) << screen;
+  EXPECT_NE(screen.find("0-bad_number.x: not converted: ended early", cleared), std::string::npos)
+      << screen;
 }
 
 // -j N runs N files at once: the tool's test meeting holds each of the first N jobs until N have
