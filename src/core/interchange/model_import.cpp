@@ -3,6 +3,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <assimp/DefaultIOSystem.h>
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
@@ -29,6 +30,69 @@ namespace cme {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether `path` lies in `folder` or below it, links resolved.
+bool insideFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(PathFromUtf8(path), ec), ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(fs::absolute(PathFromUtf8(folder), ec), ec);
+  if (ec) return false;
+  const fs::path relative = p.lexically_relative(f);
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// Assimp reads the model file and the files it names (materials, buffers, images) through this,
+// only from the model's folder and below, and for reading only. The others are refused and
+// named in the report.
+class FolderIOSystem : public Assimp::DefaultIOSystem {
+ public:
+  FolderIOSystem(std::string folder, const std::string& model)
+      : folder_(std::move(folder)), model_(PathFromUtf8(model).lexically_normal()) {}
+
+  // Importers look for files under several names; only the ones they open are named.
+  bool Exists(const char* file) const override {
+    return allowed(file) && Assimp::DefaultIOSystem::Exists(file);
+  }
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (!allowed(file)) {
+      refused_.insert(Utf8FromPath(PathFromUtf8(file).lexically_normal()));
+      return nullptr;
+    }
+    if (std::string_view(mode).find_first_of("wa+") != std::string_view::npos) return nullptr;
+    return Assimp::DefaultIOSystem::Open(file, mode);
+  }
+  const std::set<std::string>& refused() const { return refused_; }
+
+ private:
+  // The model itself may be a link to a file elsewhere.
+  bool allowed(const char* file) const {
+    return PathFromUtf8(file).lexically_normal() == model_ || insideFolder(file, folder_);
+  }
+  std::string folder_;
+  fs::path model_;
+  std::set<std::string> refused_;
+};
+
+// A message of the library without what it quotes of the file: every quoted part is left out,
+// and only its first line is kept, within a line's length.
+std::string libraryMessage(std::string_view raw) {
+  std::string out;
+  char quote = 0;
+  for (char c : raw.substr(0, raw.find('\n'))) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'' || c == '`') {
+      quote = c;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    } else if (static_cast<unsigned char>(c) >= 0x20 && out.size() < 200) {
+      out += c;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ':')) out.pop_back();
+  return out.empty() ? std::string("the file was refused") : out;
+}
 
 // The change of axes for the file, and the convention it was taken from, for the report.
 struct ChosenAxes {
@@ -419,15 +483,19 @@ class SceneImporter {
     const aiTexture* embedded = scene_.GetEmbeddedTexture(path.c_str());
     std::string base = path;
     std::replace(base.begin(), base.end(), '\\', '/');
-    const std::string relative = base;
+    std::string relative = base;
     if (const std::size_t slash = base.find_last_of('/'); slash != std::string::npos) {
       base.erase(0, slash + 1);
     }
+    if (!embedded && relative != base && !insideFolder(inFolder(relative), folderOrHere())) {
+      // Named outside the model's folder: only a file of its name beside the model is read.
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  "texture " + path + ": not read from there, it lies outside the model's folder");
+      relative = base;
+    }
     if (!embedded && GameReadsTexture(base)) {
       if (relative != base) {
-        if (auto found = FindFileIgnoringCase((fs::path(folder_) / relative).string())) {
-          readableAt_[base] = *found;
-        }
+        if (auto found = FindFileIgnoringCase(inFolder(relative))) readableAt_[base] = *found;
       }
       return base;
     }
@@ -497,6 +565,12 @@ class SceneImporter {
     return placed.name;
   }
 
+  std::string folderOrHere() const { return folder_.empty() ? "." : folder_; }
+  // A path the file names, relative to the model's folder.
+  std::string inFolder(const std::string& relative) const {
+    return Utf8FromPath(PathFromUtf8(folderOrHere()) / PathFromUtf8(relative));
+  }
+
   // The image a texture path names: as given relative to the model, else beside the model.
   std::string findSource(const std::string& relative, const std::string& base) const {
     for (const std::string& candidate :
@@ -525,18 +599,6 @@ class SceneImporter {
   unsigned bones_ = 0;
   std::map<std::string, Frame*> frameOfNode_;  // the first frame of each node name
 };
-
-// Whether `path` lies in `folder` or below it, links resolved.
-bool insideFolder(const std::string& path, const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(PathFromUtf8(path), ec), ec);
-  if (ec) return false;
-  const fs::path f = fs::weakly_canonical(fs::absolute(PathFromUtf8(folder), ec), ec);
-  if (ec) return false;
-  const fs::path relative = p.lexically_relative(f);
-  return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
 
 // What every foreign import ends with in the process that keeps the model: derived data, the
 // textures (read only from the model's folder or the folder converted ones went to), fresh
@@ -576,15 +638,22 @@ LoadResult readForeign(const std::string& fileName, Model& model, ImportReport& 
     return UnreadableModelFile(fileName);
   }
   Assimp::Importer importer;
+  const std::string folder = Utf8FromPath(PathFromUtf8(fileName).parent_path());
+  auto* files = new FolderIOSystem(folder.empty() ? "." : folder, fileName);
+  importer.SetIOHandler(files);  // the importer owns it
   // Points and lines are passed over, so they need not be kept apart; vertices that are
   // identical in every attribute are shared, as a model of the game shares them.
   const aiScene* scene = importer.ReadFile(
       fileName, aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure);
+  for (const std::string& refused : files->refused()) {
+    report.add(NoteKind::PassedOver, NoteAt::File, 0,
+               "file " + refused + ": not read, it lies outside the model's folder");
+  }
   if (!scene || !scene->mRootNode) {
     result.status = LoadStatus::NotValid;
     result.text = fileName;
     result.caption = NotValidCaption(fileName);
-    result.reason = importer.GetErrorString();
+    result.reason = libraryMessage(importer.GetErrorString());
     return result;
   }
   ChosenAxes axes = chooseAxes(*scene, fileName, options.axes);

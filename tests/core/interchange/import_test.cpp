@@ -483,6 +483,82 @@ TEST(Import, FilesThatCannotBeReadSayWhy) {
 #endif
 }
 
+// Files a foreign model names outside its own folder (by ../ or an absolute path) are never
+// read, and a note names them; what the library says of a file never quotes its contents.
+TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
+  const fs::path dir = test::FreshFolder("confined");
+  const fs::path model = dir / "model", secret = dir / "private";
+  fs::create_directories(model / "maps");
+  fs::create_directories(secret);
+  test::WriteFile(secret / "app.env", "newmtl red\nKd 0 1 0\nSECRET_KEY=hunter2\n");
+  test::WriteTga(secret / "wood.tga", 5);
+  test::WriteTga(model / "wood.tga", 2);
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl red\nf 1/1 2/1 3/1\n";
+  const struct {
+    const char* name;
+    std::string mtl;  // the model's tri.mtl, or "" for none
+    std::string obj;
+    const char* note;
+    float green;       // of the material
+    int textureWidth;  // 0: no texture
+  } cases[] = {
+      {"a material file above the folder", "", "mtllib ../private/app.env\n" + triangle,
+       "private/app.env: not read, it lies outside the model's folder", 0.6f, 0},
+      // The library looks for it below the model's folder only, where it is not.
+      {"an absolute material file", "", "mtllib " + (secret / "app.env").string() + "\n" + triangle,
+       nullptr, 0.6f, 0},
+      {"a texture above the folder", "newmtl red\nKd 1 0 0\nmap_Kd ../private/wood.tga\n",
+       "mtllib tri.mtl\n" + triangle,
+       "texture ../private/wood.tga: not read from there, it lies outside the model's folder", 0,
+       2},
+      {"an absolute texture",
+       "newmtl red\nKd 1 0 0\nmap_Kd " + (secret / "wood.tga").string() + "\n",
+       "mtllib tri.mtl\n" + triangle, "/private/wood.tga: not read from there", 0, 2},
+      {"a texture in a folder below", "newmtl red\nKd 1 0 0\nmap_Kd maps/../wood.tga\n",
+       "mtllib tri.mtl\n" + triangle, nullptr, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(model / "tri.mtl");
+    if (!c.mtl.empty()) test::WriteFile(model / "tri.mtl", c.mtl);
+    test::WriteFile(model / "tri.obj", c.obj);
+    Model m;
+    ImportReport report;
+    const LoadResult r = ImportModelFile((model / "tri.obj").string(), m, report);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    int refused = 0;
+    bool noted = false;
+    for (const ImportNote& n : report.notes) {
+      refused += n.text.find("outside the model's folder") != std::string::npos;
+      noted = noted || (c.note && n.text.find(c.note) != std::string::npos);
+    }
+    EXPECT_EQ(refused, c.note ? 1 : 0);
+    EXPECT_EQ(noted, c.note != nullptr);
+    ASSERT_FALSE(m.materials.empty());
+    EXPECT_NE(m.materials[0].diffuse.y, 1.0f) << "the material outside was read";
+    EXPECT_EQ(m.materials[0].hasTexture, c.textureWidth != 0);
+    if (c.textureWidth) {
+      EXPECT_EQ(m.materials[0].texture->width, c.textureWidth);
+    }
+  }
+  // A buffer above the folder: refused, and the library's message, which would quote what the
+  // file says, is told without it.
+  test::WriteFile(
+      model / "tri.gltf",
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{"bufferView":0,)"
+      R"("componentType":5126,"count":1,"type":"VEC3"}],"bufferViews":[{"buffer":0,)"
+      R"("byteLength":12}],"buffers":[{"byteLength":12,"uri":"../private/SECRET_KEY.bin"}]})");
+  test::WriteFile(secret / "SECRET_KEY.bin", std::string(12, '\0'));
+  Model m;
+  ImportReport report;
+  const LoadResult r = ImportModelFile((model / "tri.gltf").string(), m, report);
+  EXPECT_EQ(r.status, LoadStatus::NotValid);
+  EXPECT_EQ(r.reason, "GLTF: could not open referenced file");
+  ASSERT_FALSE(report.notes.empty());
+  EXPECT_NE(report.notes[0].text.find("private/SECRET_KEY.bin: not read"), std::string::npos);
+}
+
 TEST(Import, DirectXFilesGoToTheirOwnReader) {
   Model model;
   ImportReport report;
