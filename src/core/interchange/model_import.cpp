@@ -14,6 +14,7 @@
 
 #include "core/animation/key_channel.h"
 #include "core/base/file_names.h"
+#include "core/formats/finite_values.h"
 #include "core/formats/format_constants.h"
 #include "core/formats/real_format.h"
 #include "core/interchange/frame_names.h"
@@ -603,10 +604,12 @@ class SceneImporter {
 // What every foreign import ends with in the process that keeps the model: derived data, the
 // textures (read only from the model's folder or the folder converted ones went to), fresh
 // addresses and the selection marks.
-void finishForeign(Model& model, const std::vector<std::string>& texturePaths,
+void finishForeign(Model& model, ImportReport& report, const std::vector<std::string>& texturePaths,
                    const std::string& fileName, const ImportOptions& options) {
   const std::string folder = Utf8FromPath(PathFromUtf8(fileName).parent_path());
   const std::string modelFolder = folder.empty() ? "." : folder;
+  if (const std::size_t repaired = RepairNonFinite(model))
+    report.add(NoteKind::Repaired, NoteAt::File, 0, NonFiniteNote(repaired));
   FrameCursor cursor(model.root);
   cursor.ResetRenderList();
   do {
@@ -710,7 +713,7 @@ LoadResult importInChild(const std::string& fileName, Model& model, ImportReport
   if (answer) {
     model = std::move(answer->model);
     report = std::move(answer->report);
-    finishForeign(model, answer->texturePaths, fileName, options);
+    finishForeign(model, report, answer->texturePaths, fileName, options);
     return answer->result;
   }
   LoadResult result;
@@ -783,7 +786,7 @@ LoadResult ImportModelFile(const std::string& fileName, Model& model, ImportRepo
   }
   std::vector<std::string> texturePaths;
   const LoadResult result = readForeign(fileName, model, report, options, texturePaths);
-  finishForeign(model, texturePaths, fileName, options);
+  finishForeign(model, report, texturePaths, fileName, options);
   return result;
 }
 

@@ -263,6 +263,29 @@ TEST(ModelReader, RefusalsAndLoadsThatEndEarly) {
   EXPECT_TRUE(referenced.root.children.empty()) << "nothing is read after the failure";
 }
 
+// No spelling of a number that is not finite is read as one, in a vertex, a matrix or a
+// material: the load ends there.
+TEST(ModelReader, NumbersThatAreNotFiniteEndTheLoad) {
+  for (const char* number : {"inf", "-INF", "nan", "infinity", "1e39", "-3.5e38"}) {
+    for (const char* where : {"vertex", "matrix", "power"}) {
+      SCOPED_TRACE(std::string(number) + " in the " + where);
+      const std::string n = number;
+      const std::string w = where;
+      const std::string text =
+          "xof 0302txt 0032\nFrame f {\nFrameTransformMatrix {\n" +
+          std::string(w == "matrix" ? n : "1") +
+          ",0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\nMesh m {\n3;\n" + (w == "vertex" ? n : "0") +
+          ";0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\nMeshMaterialList {\n1;\n1;\n0;;\n"
+          "Material {\n1;1;1;1;;\n" +
+          (w == "power" ? n : "5") + ";\n0;0;0;;\n0;0;0;;\n}\n}\n}\n}\n";
+      Model model;
+      const LoadResult r = ReadModelText(text, "test.x", model, "", false);
+      EXPECT_EQ(r.status, LoadStatus::EndedEarly);
+      EXPECT_NE(r.reason.find("a number was expected"), std::string::npos) << r.reason;
+    }
+  }
+}
+
 TEST(ModelReader, AFileThatStopsInsideABlockLoadsAndSaysSo) {
   const std::string head = "xof 0302txt 0032\nFrame a {\n Frame b {\n";
   const std::string mesh = "  Mesh m {\n   3;\n   0;0;0;,\n   1;0;0;,\n   0;1;0;;\n";

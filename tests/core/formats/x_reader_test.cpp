@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -140,6 +142,38 @@ TEST(XReader, EveryEncodingGivesTheSameModel) {
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_TRUE(SameMaterialData(r.model.materials[i], reference.model.materials[i])) << c.what;
     }
+  }
+}
+
+// Binary reals hold any bit pattern, and 64-bit ones values beyond a float: whatever is not a
+// finite float is repaired, and the report says how many.
+TEST(XReader, RealsThatAreNotFiniteAreRepairedWithANote) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int bits : {32, 64}) {
+    SCOPED_TRACE(bits);
+    BinaryX b(bits);
+    b.object("Frame", "Box").object("FrameTransformMatrix");
+    b.reals({nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, inf, 4, 1}).close();
+    b.object("Mesh").ints({3}).reals({0, 0, 0, bits == 64 ? 1e300 : inf, 0, 0, 0, -inf, nan});
+    b.ints({1, 3, 0, 1, 2});
+    b.object("MeshMaterialList").ints({1, 1, 0});
+    b.object("Material").reals({1, nan, 0, 1, inf, 0.5, 0.5, 0.5, 0, 0, 0}).close().close();
+    b.close().close();
+    const Read r = read(b.bytes);
+    ASSERT_TRUE(r.result.ok()) << r.result.text;
+    const Frame& box = r.model.root;
+    EXPECT_EQ(box.frameMatrix.m[0], 1.0f) << "the identity's element";
+    EXPECT_EQ(box.frameMatrix.m[13], 0.0f);
+    EXPECT_EQ(box.vertices.at(1), (Vector{0, 0, 0}));
+    EXPECT_EQ(box.vertices.at(2), (Vector{0, 0, 0}));
+    EXPECT_EQ(box.boundsMax, (Vector{0, 0, 0}));
+    ASSERT_EQ(r.model.materials.size(), 1u);
+    EXPECT_EQ(r.model.materials[0].diffuse.y, 0.0f);
+    EXPECT_EQ(r.model.materials[0].power, 0.0f);
+    EXPECT_TRUE(hasNote(r.report, NoteKind::Repaired,
+                        "7 numbers that were not finite (infinite or NaN) set to 0"))
+        << notes(r.report);
   }
 }
 

@@ -3,6 +3,7 @@
 // read in this process; and a damaged answer from the child is refused whole.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -160,6 +161,33 @@ TEST(IsolatedImport, TheChildsModelIsTheModelReadHere) {
     }
     EXPECT_EQ(hereReport.reader, thereReport.reader);
     EXPECT_EQ(hereReport.notes, thereReport.notes);
+  }
+}
+
+// Coordinates that are not finite are repaired, in this process and through the child alike,
+// with a note.
+TEST(IsolatedImport, NumbersThatAreNotFiniteAreRepairedWithANote) {
+  const fs::path dir = test::FreshFolder("nonfinite");
+  test::WriteFile(dir / "tri.obj",
+                  "v 0 0 2\nv inf 0 2\nv 0 nan -inf\nvn 0 0 inf\nf 1//1 2//1 3//1\n");
+  for (bool child : {false, true}) {
+    SCOPED_TRACE(child ? "in a child" : "here");
+    Model model;
+    ImportReport report;
+    const LoadResult r = ImportModelFile((dir / "tri.obj").string(), model, report,
+                                         child ? inChild() : ImportOptions{});
+    ASSERT_TRUE(r.ok()) << r.reason;
+    const Frame* mesh = model.root.hasMesh ? &model.root : &model.root.children.at(0);
+    for (const Vector& v : mesh->vertices) {
+      EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+    EXPECT_TRUE(std::isfinite(mesh->boundsMax.x) && std::isfinite(mesh->boundsMin.z));
+    bool noted = false;
+    for (const ImportNote& n : report.notes) {
+      noted = noted || (n.kind == NoteKind::Repaired &&
+                        n.text.find("not finite (infinite or NaN) set to 0") != std::string::npos);
+    }
+    EXPECT_TRUE(noted);
   }
 }
 

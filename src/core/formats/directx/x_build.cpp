@@ -7,6 +7,7 @@
 
 #include "core/animation/key_channel.h"
 #include "core/formats/directx/x_parser.h"
+#include "core/formats/finite_values.h"
 #include "core/formats/format_constants.h"
 #include "core/scene/derived.h"
 #include "core/scene/frame_cursor.h"
@@ -150,6 +151,9 @@ class Builder {
     // Textures left white, noted as OpenModelFile notes them for the strict reader.
     for (const std::string& note : textures_.notes())
       f_.notes.add(NoteKind::Repaired, NoteAt::File, 0, note);
+    // Binary files hold any bit pattern, text ones no infinity or NaN.
+    if (const std::size_t repaired = RepairNonFinite(model_))
+      f_.notes.add(NoteKind::Repaired, NoteAt::File, 0, NonFiniteNote(repaired));
     derive(model_.root);
     MarkLoaded(model_.root);
   }
