@@ -217,13 +217,28 @@ class SceneImporter {
     if (scene_.mNumCameras || scene_.mNumLights) {
       report_.add(NoteKind::PassedOver, NoteAt::File, 0,
                   std::to_string(scene_.mNumCameras) + " camera(s) and " +
-                      std::to_string(scene_.mNumLights) + " light(s)");
+                      std::to_string(scene_.mNumLights) + " light(s)" +
+                      (placeNodes_ ? "; their " + std::to_string(placeNodes_) +
+                                         " node(s) are kept as empty frames"
+                                   : std::string()));
+    }
+    if (transformed_) {
+      report_.add(NoteKind::PassedOver, NoteAt::File, 0,
+                  "texture transforms of " + std::to_string(transformed_) +
+                      " material(s): the texture coordinates are kept as the file gives them, "
+                      "without the transform, and materials that differ only in it are merged");
+    }
+    if (zeroPower_) {
+      report_.add(NoteKind::Converted, NoteAt::File, 0,
+                  std::to_string(zeroPower_) +
+                      " material(s) of specular power 0 take the game's default power of 200");
     }
   }
 
  private:
   void fillFrame(const aiNode& node, Frame& frame) {
     frame.name = GameFrameName(node.mName.C_Str());
+    if (!node.mNumMeshes && placesCameraOrLight(node.mName)) ++placeNodes_;
     frame.frameMatrix = change_.toGame(&node.mTransformation.a1);
     // A uniform scale of the whole tree scales the offsets of the frames and their vertices.
     for (int i = 12; i < 15; ++i) frame.frameMatrix.m[i] *= scale_;
@@ -333,6 +348,16 @@ class SceneImporter {
           NoteKind::PassedOver, NoteAt::File, 0,
           std::to_string(scene_.mNumAnimations - 1) + " animation(s) after the first: " + others);
     }
+  }
+
+  bool placesCameraOrLight(const aiString& name) const {
+    for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
+      if (scene_.mCameras[i]->mName == name) return true;
+    }
+    for (unsigned i = 0; i < scene_.mNumLights; ++i) {
+      if (scene_.mLights[i]->mName == name) return true;
+    }
+    return false;
   }
 
   // The node's meshes (Assimp gives one per material) become one frame mesh with a material
@@ -455,8 +480,23 @@ class SceneImporter {
     float f = 0;
     if (source.Get(AI_MATKEY_OPACITY, f) == AI_SUCCESS) m.alpha = f;
     if (source.Get(AI_MATKEY_COLOR_SPECULAR, c) == AI_SUCCESS) m.specular = {c.r, c.g, c.b};
-    if (source.Get(AI_MATKEY_SHININESS, f) == AI_SUCCESS && f > 0) m.power = f;
+    if (source.Get(AI_MATKEY_SHININESS, f) == AI_SUCCESS) {
+      if (f > 0) {
+        m.power = f;
+      } else if (f == 0) {
+        ++zeroPower_;
+      }
+    }
     if (source.Get(AI_MATKEY_COLOR_EMISSIVE, c) == AI_SUCCESS) m.emissive = {c.r, c.g, c.b};
+    aiUVTransform uv;
+    for (aiTextureType type : {aiTextureType_DIFFUSE, aiTextureType_BASE_COLOR}) {
+      if (source.Get(AI_MATKEY_UVTRANSFORM(type, 0), uv) == AI_SUCCESS &&
+          (uv.mTranslation != aiVector2D(0, 0) || uv.mScaling != aiVector2D(1, 1) ||
+           uv.mRotation != 0)) {
+        ++transformed_;
+        break;
+      }
+    }
     aiString path;
     if (source.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS ||
         source.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS) {
@@ -599,6 +639,9 @@ class SceneImporter {
   std::size_t droppedFaces_ = 0;
   unsigned bones_ = 0;
   std::map<std::string, Frame*> frameOfNode_;  // the first frame of each node name
+  unsigned placeNodes_ = 0;                    // nodes of cameras and lights
+  unsigned transformed_ = 0;                   // materials whose texture transform is left out
+  unsigned zeroPower_ = 0;                     // materials of specular power 0
 };
 
 // What every foreign import ends with in the process that keeps the model: derived data, the

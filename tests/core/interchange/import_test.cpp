@@ -483,6 +483,46 @@ TEST(Import, FilesThatCannotBeReadSayWhy) {
 #endif
 }
 
+// What the game's model has no place for is said: texture transforms, a specular power of 0,
+// the nodes of cameras and lights.
+TEST(Import, EachLossIsANote) {
+  const fs::path dir = test::FreshFolder("losses");
+  std::vector<std::uint8_t> buffer;
+  for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f})
+    test::AppendBytes(buffer, v);
+  test::WriteTga(dir / "wood.tga", 1);
+  test::WriteFile(
+      dir / "losses.gltf",
+      R"({"asset":{"version":"2.0"},"extensionsUsed":["KHR_texture_transform"],"scene":0,)"
+      R"("scenes":[{"nodes":[0,1,2]}],"nodes":[{"mesh":0},{"mesh":1},{"name":"eye","camera":0}],)"
+      R"("cameras":[{"type":"perspective","perspective":{"yfov":1,"znear":0.1}}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":0}]},)"
+      R"({"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":1}]}],)"
+      R"("images":[{"uri":"wood.tga"}],"textures":[{"source":0}],)"
+      R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},)"
+      R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":0,"extensions":)"
+      R"({"KHR_texture_transform":{"offset":[0.5,0],"scale":[2,2]}}}}}],)"
+      R"("buffers":[{"byteLength":60,"uri":"data:application/octet-stream;base64,)" +
+          test::Base64(buffer) +
+          R"("}],)"
+          R"("bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":24}],)"
+          R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+          R"("min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"}]})");
+  Model model;
+  ImportReport report;
+  const LoadResult r = ImportModelFile((dir / "losses.gltf").string(), model, report);
+  ASSERT_TRUE(r.ok()) << r.reason;
+  std::string all;
+  for (const ImportNote& n : report.notes) all += FormatNote(n) + "\n";
+  for (const char* note : {
+           "passed over: texture transforms of 1 material(s): the texture coordinates are kept",
+           "converted: 2 material(s) of specular power 0 take the game's default power of 200",
+           "passed over: 1 camera(s) and 0 light(s); their 1 node(s) are kept as empty frames",
+       }) {
+    EXPECT_NE(all.find(note), std::string::npos) << note << "\n" << all;
+  }
+}
+
 // Files a foreign model names outside its own folder (by ../ or an absolute path) are never
 // read, and a note names them; what the library says of a file never quotes its contents.
 TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {

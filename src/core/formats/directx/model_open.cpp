@@ -25,7 +25,10 @@ std::size_t vertexCount(const Frame& f) {
 LoadResult KeepStrict(LoadResult strict, ImportReport& report) {
   for (std::string& note : strict.notes)
     report.add(NoteKind::Repaired, NoteAt::File, 0, std::move(note));
+  for (std::string& note : strict.passedOver)
+    report.add(NoteKind::PassedOver, NoteAt::File, 0, std::move(note));
   strict.notes.clear();
+  strict.passedOver.clear();
   return strict;
 }
 

@@ -157,6 +157,7 @@ class ModelReader {
   }
   bool colourSwapMatters() const { return colourSwapMatters_; }
   const std::vector<std::string>& notes() const { return textures_.notes(); }
+  std::size_t passedOverColours() const { return passedOverColours_; }
   // The text ended while a frame or an animation set was still open.
   bool endedInsideBlock() const { return endedInsideBlock_; }
   bool animationNotPlaced() const { return animationNotPlaced_; }
@@ -227,6 +228,7 @@ class ModelReader {
   std::string folder_;
   bool loadTextures_;
   TextureSet textures_;
+  std::size_t passedOverColours_ = 0;
   // The materials of the model by their merge hash, so that merging costs no scan.
   std::unordered_multimap<std::size_t, int> materialIndex_;
   // Frame names to the address of the first frame of that name in traversal order; built when an
@@ -443,6 +445,8 @@ void ModelReader::readMesh(Frame& frame) {
     } else if (opens("si_meshvertexcolors")) {
       readVertexColors(frame);
     } else {
+      // DirectX vertex colours have no place in this reader's model: the block is passed over.
+      if (opens("meshvertexcolors")) ++passedOverColours_;
       countBraces(depth);
       if (depth == 0) return;
     }
@@ -993,6 +997,12 @@ LoadResult finish(ModelReader* reader, TextSource* in, const std::string& name,
     result.animationNotPlaced = reader->animationNotPlaced();
   }
   if (reader) result.notes = reader->notes();
+  if (reader && reader->passedOverColours()) {
+    const std::size_t n = reader->passedOverColours();
+    result.passedOver.push_back("vertex colours of " + std::to_string(n) +
+                                (n == 1 ? " mesh" : " meshes") +
+                                " (MeshVertexColors; this reader keeps those of dotXSI files)");
+  }
   return result;
 }
 

@@ -41,6 +41,8 @@ struct LoadResult {
   // What the user should know that did not stop the load, such as a texture left white
   // because the model's textures would take more than their budget.
   std::vector<std::string> notes;
+  // What the reader read past without keeping it (the vertex colours of DirectX meshes).
+  std::vector<std::string> passedOver;
   // NotValid because the program that read a foreign file for us ended without an answer:
   // "crashed", "timed out", "ran out of memory" or "failed" (the reason says more).
   std::string importerFailure;
