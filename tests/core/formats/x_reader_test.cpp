@@ -609,6 +609,31 @@ std::vector<TextureUse> textureUses(const Model& model) {
 // Both readers load textures alike: a file named in another letter case is read once and
 // shared, a missing one is white, and images beyond the model's budget of texels are left white
 // with the same note.
+// A texture named with a Windows folder ("tex\wood.tga") in a binary or compressed file names
+// the file alone and finds it beside the model.
+TEST(XReader, BackslashTextureFoldersFindTheFileBesideTheModel) {
+  const test::ScratchFolder scratch;
+  std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 24, 0x20};
+  tga.append(9, '\x7F');
+  scratch.write("wood.tga", tga);
+  BinaryX b;
+  b.object("Mesh", "Tri").ints({3}).reals({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
+  b.object("MeshMaterialList").ints({1, 1, 0});
+  b.object("Material").reals({1, 1, 1, 1, 10, 0, 0, 0, 0, 0, 0});
+  b.object("TextureFilename").string("tex\\wood.tga").close().close().close().close();
+  for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"binary", b.bytes},
+                                    {"compressed", Compress(b.bytes)}}) {
+    SCOPED_TRACE(what);
+    const std::string path = scratch.write(std::string(what) + ".x", bytes);
+    Model model;
+    ImportReport report;
+    ASSERT_TRUE(ReadXFile(path, model, report).ok());
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].textureFile, "wood.tga");
+    EXPECT_EQ(model.materials[0].texture->width, 3);
+  }
+}
+
 TEST(XReader, TexturesAreLoadedAsTheStrictReaderLoadsThem) {
   const test::ScratchFolder scratch;
   // 8192 x 8192 images, half the budget each, that decode from a few kilobytes.

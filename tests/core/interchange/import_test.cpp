@@ -9,9 +9,12 @@
 #endif
 #include <functional>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 #include "core/base/view_math.h"
 #include "core/image/png_io.h"
+#include "core/interchange/model_export.h"
 #include "core/interchange/model_import.h"
 
 #include "core/animation/frame_pose.h"
@@ -164,8 +167,17 @@ TEST(Import, FbxFilesComeInInMetres) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.centimetres);
     const fs::path dir = test::FreshFolder("fbx_units");
-    fbxFrom([](const fs::path& p) { test::WriteGltfTriangle(p); }, "source.gltf",
-            c.centimetres)(dir / "tri.fbx");
+    // The copy moved along every axis, so that each axis of its offset shows the scale.
+    const auto source = [](const fs::path& p) {
+      test::WriteGltfTriangle(p);
+      std::ifstream in(p);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      in.close();
+      const std::string moved = R"("translation":[1,0,0])";
+      text.replace(text.find(moved), moved.size(), R"("translation":[1,2,4])");
+      test::WriteFile(p, text);
+    };
+    fbxFrom(source, "source.gltf", c.centimetres)(dir / "tri.fbx");
     Model model;
     ImportReport report;
     ASSERT_TRUE(ImportModelFile((dir / "tri.fbx").string(), model, report).ok());
@@ -178,9 +190,9 @@ TEST(Import, FbxFilesComeInInMetres) {
       }
     } while (cursor.IncRenderList());
     // The triangle at z = 2 (Assimp's exporter drops the matrix of the root node), and its
-    // copy moved by 1 along x: the copy's corner at x = 2 shows the offset scaled too.
-    for (const Vector& v :
-         {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}, Vector{2, 0, -2}}) {
+    // copy moved by (1, 2, 4): the copy's corners show the offset scaled on every axis.
+    for (const Vector& v : {Vector{0, 0, -2}, Vector{1, 0, -2}, Vector{0, 1, -2}, Vector{1, 2, -6},
+                            Vector{2, 2, -6}, Vector{1, 3, -6}}) {
       const Vector expected{v.x * c.scale, v.y * c.scale, v.z * c.scale};
       EXPECT_TRUE(std::any_of(world.begin(), world.end(),
                               [&](const Vector& p) {
@@ -481,6 +493,106 @@ TEST(Import, FilesThatCannotBeReadSayWhy) {
     EXPECT_EQ(r.caption, "Unable to open file") << name;
   }
 #endif
+}
+
+// The (u, v) of each corner of a face, by the corner's position: the game's v grows upwards.
+std::map<std::tuple<float, float, float>, TwoDVect> cornerCoordinates(const Model& model) {
+  std::map<std::tuple<float, float, float>, TwoDVect> out;
+  FrameCursor cursor(const_cast<Frame&>(model.root));
+  cursor.ResetRenderList();
+  do {
+    const Frame& f = cursor.GetFramePtr();
+    if (!f.hasTextureCoords) continue;
+    for (std::size_t i = 0; i < f.faces.size(); ++i) {
+      for (std::size_t k = 0; k < f.faces[i].indices.size(); ++k) {
+        const Vector p =
+            VectorMatrix(f.vertices.at(static_cast<std::size_t>(f.faces[i].indices[k])),
+                         cursor.GetFrameMatrix());
+        out[{p.x, p.y, p.z}] = f.textureCoords.textureCoords.at(
+            static_cast<std::size_t>(f.textureCoords.textureFaces.at(i).indices[k]));
+      }
+    }
+  } while (cursor.IncRenderList());
+  return out;
+}
+
+// A textured triangle comes in from OBJ, glTF (whose v grows downwards) and FBX with the exact
+// (u, v) of each corner, and an export to glTF and OBJ and a second import keep them.
+TEST(Import, TextureCoordinatesComeInExactlyPerCorner) {
+  const fs::path dir = test::FreshFolder("uv");
+  const auto obj = [](const fs::path& p) {
+    test::WriteFile(p,
+                    "v 0 0 2\nv 1 0 2\nv 0 1 2\nvt 0.25 0.75\nvt 0.5 0.125\nvt 1 0.375\n"
+                    "f 1/1 2/2 3/3\n");
+  };
+  const auto gltf = [](const fs::path& p) {
+    std::vector<std::uint8_t> buffer;
+    for (float v :
+         {0.f, 0.f, 2.f, 1.f, 0.f, 2.f, 0.f, 1.f, 2.f, 0.25f, 0.25f, 0.5f, 0.875f, 1.f, 0.625f})
+      test::AppendBytes(buffer, v);
+    test::WriteFile(
+        p, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1}}]}],)"
+           R"("buffers":[{"byteLength":60,"uri":"data:application/octet-stream;base64,)" +
+               test::Base64(buffer) +
+               R"("}],"bufferViews":[{"buffer":0,"byteLength":36},)"
+               R"({"buffer":0,"byteOffset":36,"byteLength":24}],)"
+               R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+               R"("min":[0,0,2],"max":[1,1,2]},)"
+               R"({"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"}]})");
+  };
+  const Case cases[] = {
+      {"uv.obj", obj},
+      {"uv.gltf", gltf},
+      {"uv.fbx", fbxFrom(obj, "source.obj", "100")},
+  };
+  const std::map<std::tuple<float, float, float>, TwoDVect> expected = {
+      {{0, 0, -2}, {0.25f, 0.75f}}, {{1, 0, -2}, {0.5f, 0.125f}}, {{0, 1, -2}, {1, 0.375f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    c.write(dir / c.file);
+    Model model;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((dir / c.file).string(), model, report).ok());
+    EXPECT_EQ(cornerCoordinates(model), expected);
+    for (const char* out : {"back.gltf", "back.obj"}) {
+      SCOPED_TRACE(out);
+      ASSERT_TRUE(ExportModelFile(model, (dir / out).string()).ok);
+      Model back;
+      ASSERT_TRUE(ImportModelFile((dir / out).string(), back, report).ok());
+      EXPECT_EQ(cornerCoordinates(back), expected);
+    }
+  }
+}
+
+// Texture names with a backslash folder, as Windows tools write them, name the file alone and
+// find it beside the model.
+TEST(Import, BackslashTextureFoldersFindTheFileBesideTheModel) {
+  const fs::path dir = test::FreshFolder("backslash");
+  test::WriteTga(dir / "wood.tga", 4);
+  test::WriteFile(dir / "tri.obj",
+                  "mtllib tri.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n"
+                  "usemtl m\nf 1/1 2/1 3/1\n");
+  test::WriteFile(dir / "tri.mtl", "newmtl m\nKd 1 1 1\nmap_Kd tex\\wood.tga\n");
+  std::string gltf;
+  {
+    test::WriteGltfTriangle(dir / "tri.gltf", {1});  // an image, replaced below by a file name
+    std::ifstream g(dir / "tri.gltf");
+    gltf.assign(std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>());
+  }
+  const std::size_t uri = gltf.find("data:image/png;base64,");
+  ASSERT_NE(uri, std::string::npos);
+  gltf.replace(uri, gltf.find('"', uri) - uri, R"(tex\\wood.tga)");
+  test::WriteFile(dir / "tri.gltf", gltf);
+  for (const char* file : {"tri.obj", "tri.gltf"}) {
+    SCOPED_TRACE(file);
+    Model model;
+    ImportReport report;
+    ASSERT_TRUE(ImportModelFile((dir / file).string(), model, report).ok());
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].textureFile, "wood.tga");
+    EXPECT_EQ(model.materials[0].texture->width, 4);
+  }
 }
 
 // What the game's model has no place for is said: texture transforms, a specular power of 0,
