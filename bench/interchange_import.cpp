@@ -52,7 +52,8 @@ void importGrid(benchmark::State& state, bool child) {
     }
     benchmark::DoNotOptimize(model.root.children.size());
   }
-  state.counters["triangles"] = 2.0 * state.range(0) * state.range(0);
+  const auto side = static_cast<double>(state.range(0));
+  state.counters["triangles"] = 2 * side * side;
 }
 
 void InProcess(benchmark::State& state) { importGrid(state, false); }
