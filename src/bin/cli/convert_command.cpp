@@ -55,7 +55,7 @@ std::string convertOne(const std::string& in, const std::string& out, ImportOpti
   // Converted textures go beside the output.
   const std::filesystem::path folder = PathFromUtf8(out).parent_path();
   options.textureFolder = folder.empty() ? "." : Utf8FromPath(folder);
-  const std::string cause = failureCause(LoadForCommand(in, model, err, options));
+  std::string cause = failureCause(LoadForCommand(in, model, err, options));
   if (!cause.empty()) return cause;
   for (const std::string& note : RunMeshSteps(model, steps)) err << out << ": " << note << '\n';
   // The textures the model names go beside the output, from beside the input.

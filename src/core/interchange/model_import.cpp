@@ -828,7 +828,7 @@ LoadResult ImportModelFile(const std::string& fileName, Model& model, ImportRepo
     }
   }
   std::vector<std::string> texturePaths;
-  const LoadResult result = readForeign(fileName, model, report, options, texturePaths);
+  LoadResult result = readForeign(fileName, model, report, options, texturePaths);
   finishForeign(model, report, texturePaths, fileName, options);
   return result;
 }
