@@ -671,7 +671,8 @@ TEST_F(Tool, ConvertWithNJobsRunsNFilesAtOnce) {
 #else
   setenv("CME_TEST_BATCH_MEETING", "4", 1);
 #endif
-  const ToolRun r = run("convert -j 4" + inputs + " -o " + (dir_ / "out").string());
+  const ToolRun r = run(
+      std::string("convert -j 4").append(inputs).append(" -o ").append((dir_ / "out").string()));
 #ifdef _WIN32
   _putenv_s("CME_TEST_BATCH_MEETING", "");
 #else
