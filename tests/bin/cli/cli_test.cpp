@@ -679,7 +679,8 @@ TEST_F(Tool, ConvertWithNJobsRunsNFilesAtOnce) {
   unsetenv("CME_TEST_BATCH_MEETING");
 #endif
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // The files' own notes (the vertex colours the reader passes over), and no job that waited.
+  EXPECT_EQ(r.err.find("never ran at once"), std::string::npos) << r.err;
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(fs::exists(dir_ / "out" / name(i, ".xsi"))) << i;
 }
 
