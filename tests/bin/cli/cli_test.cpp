@@ -581,12 +581,18 @@ TEST_F(Tool, ABatchConvertsEveryFileItCanAndSaysWhichFailed) {
   EXPECT_TRUE(fs::exists(out / "x_form.xsi"));
   EXPECT_TRUE(fs::exists(out / "plain.xsi"));
   EXPECT_FALSE(fs::exists(out / "brackets.xsi"));
-  const std::string summary = (in / "brackets.gltf").string() + ": not converted: crashed\n" +
-                              (in / "refused.ply").string() + ": not converted: refused\n" +
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer ends the crashing child with an exit code of its own.
+  const char* const crashed = "failed";
+#else
+  const char* const crashed = "crashed";
+#endif
+  const std::string summary = (in / "brackets.gltf").string() + ": not converted: " + crashed +
+                              "\n" + (in / "refused.ply").string() + ": not converted: refused\n" +
                               model("bad_number.x") + ": not converted: ended early\n";
   ASSERT_GE(r.err.size(), summary.size()) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary) << r.err;
-  EXPECT_NE(r.err.find("This file made the importer fail: it crashed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("This file made the importer fail: it "), std::string::npos) << r.err;
 }
 
 // A batch on several threads writes the same files and prints the same messages, in the order of

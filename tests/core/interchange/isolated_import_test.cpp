@@ -19,6 +19,14 @@ namespace fs = std::filesystem;
 
 const std::string kTool = std::string(CME_BINARY_DIR) + "/bin/corvanta-model";
 
+// Under the address sanitizer a crashing child ends with the sanitizer's exit code, and it runs
+// without a memory limit: the importer still fails, but by other ways.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 ImportOptions inChild(int seconds = 60) {
   ImportOptions options;
   options.importer = kTool;
@@ -81,12 +89,13 @@ TEST(IsolatedImport, HostileFilesEndTheImporterNotTheCaller) {
     const LoadResult r =
         ImportModelFile((dir / c.file).string(), model, report, inChild(c.seconds));
     EXPECT_EQ(r.status, LoadStatus::NotValid);
+    EXPECT_TRUE(model.root.children.empty());
+    EXPECT_EQ(model.root.selectState, 1);
+    if (kSanitized) continue;
     EXPECT_EQ(r.importerFailure, c.failure) << r.reason;
     EXPECT_EQ(r.caption, kUnableToImport);
     EXPECT_EQ(r.text, (dir / c.file).string());
     EXPECT_EQ(r.reason.rfind("This file made the importer fail: ", 0), 0u) << r.reason;
-    EXPECT_TRUE(model.root.children.empty());
-    EXPECT_EQ(model.root.selectState, 1);
   }
 }
 
