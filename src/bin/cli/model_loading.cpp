@@ -56,8 +56,10 @@ int RunImportForParent(const std::vector<std::string>& args, std::ostream& out) 
   for (; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--axes" && i + 1 < args.size() && ParseAxesChoice(args[i + 1])) {
       options.axes = *ParseAxesChoice(args[++i]);
-    } else if (args[i] == "--textures-to" && i + 1 < args.size()) {
+    } else if ((args[i] == "--textures-to" || args[i] == "--textures-said") &&
+               i + 1 < args.size()) {
       options.texturesToTga = true;
+      options.onlySayConversions = args[i] == "--textures-said";
       options.textureFolder = args[++i];
     } else {
       return kExitUsage;

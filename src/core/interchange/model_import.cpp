@@ -729,7 +729,7 @@ LoadResult readForeign(const std::string& fileName, Model& model, ImportReport& 
 std::vector<std::string> childArguments(const std::string& fileName, const ImportOptions& options) {
   std::vector<std::string> args{kImportForParentCommand, "--axes", AxesChoiceName(options.axes)};
   if (options.texturesToTga) {
-    args.push_back("--textures-to");
+    args.push_back(options.onlySayConversions ? "--textures-said" : "--textures-to");
     args.push_back(options.textureFolder);
   }
   args.push_back("--");

@@ -37,7 +37,8 @@ struct ImportOptions {
 inline constexpr char kUnableToImport[] = "Unable to import";
 
 // The tool's internal command that reads a foreign file for a parent: `COMMAND --axes A
-// [--textures-to DIR] -- FILE` writes the answer (model_transfer.h) to standard output. It ends
+// [--textures-to DIR | --textures-said DIR] -- FILE` writes the answer (model_transfer.h) to
+// standard output (--textures-said: the conversions are only said, nothing is written). It ends
 // with kImporterOutOfMemory when the memory it may use runs out.
 inline constexpr char kImportForParentCommand[] = "import-for-parent";
 inline constexpr int kImporterOutOfMemory = 3;
