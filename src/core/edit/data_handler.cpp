@@ -61,6 +61,7 @@ void DataHandler::TruncateRedo() {
 void DataHandler::PushUndo(UndoInfo record) { undoList.push_back(std::move(record)); }
 
 void DataHandler::beginEdit() {
+  strokeOpen_ = false;
   TruncateRedo();
   selectionChange_ = SelectionChange::Kept;
 }
@@ -68,6 +69,7 @@ void DataHandler::beginEdit() {
 void DataHandler::record(UndoRecord r) {
   PushUndo(UndoInfo{std::move(r)});
   Modified = true;
+  ++revision_;
   ++undoPos;
 }
 

@@ -83,6 +83,13 @@ class DataHandler : public Model {
   void AddMeshMaterialRef(Frame& frame, int m);
   void RemoveMeshMaterial(Frame& frame, int slot);
   void AddMeshMaterial(Frame& frame);
+  // Paint Material: gives face `face` of a frame of this model the model material `m`, adding a
+  // slot for it to the frame's list when the list has none. The faces painted until
+  // EndMaterialStroke (or any other edit, undo or redo) make one undo step; the texture
+  // coordinates stay. True when the face changed: a face that has the material already, one
+  // that does not exist and a mesh without material slots are left as they are.
+  bool PaintMaterial(Frame& frame, int face, int m);
+  void EndMaterialStroke() { strokeOpen_ = false; }
 
   // Model material list.
   void AddMaterial();
@@ -147,6 +154,11 @@ class DataHandler : public Model {
 
   // What became of `selected` in the last edit, undo, redo or paste.
   SelectionChange selectionChange() const { return selectionChange_; }
+  // Counts every change of the model through this document (edits, strokes, undo, redo), and
+  // MarkChanged for a model replaced from outside; views that keep something worked out from the
+  // model compare it to know when to work it out again.
+  unsigned long long revision() const { return revision_; }
+  void MarkChanged() { ++revision_; }
 
  private:
   void beginEdit();
@@ -158,6 +170,7 @@ class DataHandler : public Model {
   Frame* frameAt(const FrameAddress& address);
 
   void playBack(UndoInfo& info, bool forward, UndoResult& result);
+  void playPaint(const PaintMaterialRecord& r, bool forward);
 
   void removeMaterialReferences(int m, std::vector<DeletedMaterialRef>* refs);
   void restoreMaterialReferences(const DeleteMaterialRecord& r);
@@ -179,6 +192,8 @@ class DataHandler : public Model {
 
   ClipboardPort* clipboard_;
   SelectionChange selectionChange_ = SelectionChange::Kept;
+  bool strokeOpen_ = false;  // the last record is a paint stroke still taking faces
+  unsigned long long revision_ = 0;
 };
 
 }  // namespace cme

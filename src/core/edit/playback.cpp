@@ -27,6 +27,8 @@ constexpr UndoResult kAll{true, true, true};
 
 UndoResult DataHandler::Undo() {
   if (!CanUndo()) return {};
+  strokeOpen_ = false;
+  ++revision_;
   selectionChange_ = SelectionChange::Kept;
   Modified = true;
   UndoResult result;
@@ -49,6 +51,8 @@ UndoResult DataHandler::Reload(Model loaded) {
 
 UndoResult DataHandler::Redo() {
   if (!CanRedo()) return {};
+  strokeOpen_ = false;
+  ++revision_;
   selectionChange_ = SelectionChange::Kept;
   Modified = true;
   ++undoPos;
@@ -298,6 +302,9 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           if (!anchor.hasFrame) return;
           if (Frame* f = FrameAt(root, anchor.frame.depth, anchor.frame.path))
             SelectFrame(root, *f);
+        } else if constexpr (std::is_same_v<R, PaintMaterialRecord>) {
+          result = k3DTree;
+          playPaint(r, forward);
         }
       },
       info.record);

@@ -105,6 +105,8 @@ const char* UndoCaption(const UndoInfo& info) {
       break;
     case ukAnimation:
       return "Animation";
+    case ukPaintMaterial:
+      return "Paint Material";
   }
   return "Edit";
 }

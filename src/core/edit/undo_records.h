@@ -39,6 +39,7 @@ enum UndoKind : int {
   ukReload = 24,
   ukMeshEdit = 25,
   ukAnimation = 26,
+  ukPaintMaterial = 27,
 };
 
 // A frame's place in the tree when the record was made: its depth and entries 0..depth, the last
@@ -275,6 +276,27 @@ struct AnimationRecord {
   std::vector<Channel> channels;
 };
 
+// One frame's part of a Paint Material stroke: its list as it was before the stroke (faceIndexes
+// entries and slots past these counts were added by it) and each face painted, with its slot
+// before. `slot` is the slot of the painted material.
+struct PaintedFrame {
+  FrameAddress frame;
+  bool hadMaterialList = false;
+  std::size_t oldFaceIndexCount = 0;
+  std::size_t oldSlotCount = 0;
+  int slot = 0;
+  std::vector<int> faces;
+  std::vector<int> oldSlots;
+};
+
+// A stroke of the Paint Material tool: every face it went over was given model material
+// `material`.
+struct PaintMaterialRecord {
+  static constexpr UndoKind kind = ukPaintMaterial;
+  int material = 0;
+  std::vector<PaintedFrame> frames;
+};
+
 using UndoRecord =
     std::variant<TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord,
                  HasTextureRecord, TextureCoordsRecord, FaceMaterialRecord,
@@ -282,7 +304,7 @@ using UndoRecord =
                  AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord, RenameFrameRecord,
                  AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
                  PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord,
-                 MeshEditRecord, AnimationRecord>;
+                 MeshEditRecord, AnimationRecord, PaintMaterialRecord>;
 
 struct UndoInfo {
   UndoRecord record;
