@@ -194,17 +194,19 @@ PickHit PickIndex::Cast(const PickRay& ray) const {
 
 PickRay PixelRay(const ThreeDView& view, int X, int Y) {
   // The pixel's centre in eye space at depth 1. The software picture puts eye x to the left
-  // and y upwards, looking along +z; OpenGL's looks along -z with x to the right.
-  const double px = X + 0.5, py = Y + 0.5;
+  // and y upwards, looking along +z, with its corners rounded to whole pixels and a pixel taken
+  // where its whole coordinates lie; OpenGL's looks along -z with x to the right, a pixel's
+  // centre half a pixel into it.
   Vector eye;
   if (view.graphicsInterface == kOpenGLInterface) {
+    const double px = X + 0.5, py = Y + 0.5;
     const double tanHalf = std::tan(double{kFieldOfView} * 0.5);
     const double aspect = static_cast<double>(view.width) / view.height;
     eye = {static_cast<float>((2 * px / view.width - 1) * tanHalf * aspect),
            static_cast<float>((1 - 2 * py / view.height) * tanHalf), -1.0f};
   } else {
     const double d = view.projScale;
-    eye = {static_cast<float>((view.halfW - px) / d), static_cast<float>((view.halfH - py) / d),
+    eye = {static_cast<float>((view.halfW - X) / d), static_cast<float>((view.halfH - Y) / d),
            1.0f};
   }
   // Eye = (world + cameraCenter)·V with V a rotation and a shift along eye z; V's rows are the
@@ -228,9 +230,9 @@ PickRay PixelRay(const ThreeDView& view, int X, int Y) {
 PickRay PlaneRay(const TwoDWinControl& view, int X, int Y) {
   PickRay ray;
   ray.origin = WorldAtPixel(view, X, Y);
-  ray.direction = view.plane == kPlaneXY   ? Vector{0, 0, -1}
+  ray.direction = view.plane == kPlaneXY   ? Vector{0, 0, 1}
                   : view.plane == kPlaneXZ ? Vector{0, -1, 0}
-                                           : Vector{-1, 0, 0};
+                                           : Vector{1, 0, 0};
   ray.tMin = -std::numeric_limits<float>::max();
   ray.tMax = std::numeric_limits<float>::max();
   ray.frontOnly = false;

@@ -79,8 +79,9 @@ class PickIndex {
 PickRay PixelRay(const ThreeDView& view, int X, int Y);
 
 // The ray along the axis the 2D view leaves out through the world point shown at pixel (X, Y),
-// over its whole length, from the side that axis grows towards: the XY view sees from +z, the
-// XZ view from +y (above) and the ZY view from +x. Both sides of every face count.
+// over its whole length, from the side the 3D view sees that picture from: the XY view looks
+// along +z (as the 3D view's Front), the XZ view down from +y (Top) and the ZY view along +x
+// (Left). Both sides of every face count.
 PickRay PlaneRay(const TwoDWinControl& view, int X, int Y);
 
 }  // namespace cme

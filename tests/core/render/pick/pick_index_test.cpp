@@ -13,6 +13,7 @@
 #include "core/render/software/render_fixtures.h"
 #include "core/render/software/software_renderer.h"
 #include "core/render/view3d/three_d_view.h"
+#include "core/render/view3d/view_framing.h"
 
 namespace cme {
 namespace {
@@ -98,13 +99,20 @@ TEST(PickIndex, OpenGLAndSoftwareRaysMeetTheSameFace) {
   for (int y = 2; y < 120; y += 4) {
     for (int x = 2; x < 160; x += 4) {
       const PickHit a = index.Cast(PixelRay(soft, x, y));
+      // The two pictures may differ by half a pixel: edges are left out.
+      bool inside = true;
+      for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+        const PickHit n = index.Cast(PixelRay(soft, x + dx, y + dy));
+        inside = inside && n.frame == a.frame && n.face == a.face;
+      }
+      if (!inside) continue;
       const PickHit b = index.Cast(PixelRay(gl, x, y));
       EXPECT_EQ(a.frame, b.frame) << x << "," << y;
       EXPECT_EQ(a.face, b.face) << x << "," << y;
       hits += a ? 1 : 0;
     }
   }
-  EXPECT_GT(hits, 100);
+  EXPECT_GT(hits, 50);
 }
 
 TEST(PickIndex, BackFacesCountOnlyOnFramesThatRenderBackwards) {
@@ -138,29 +146,29 @@ TEST(PickIndex, BackFacesCountOnlyOnFramesThatRenderBackwards) {
   EXPECT_EQ(drawnCount, 3) << "one winding is culled unless the frame renders backwards";
 }
 
-TEST(PickIndex, APlaneSeesTheFaceNearestTheSideItsMissingAxisGrowsTowards) {
-  // Two unit squares stacked along each axis in turn; the XY view sees from +z, XZ from +y and
-  // ZY from +x.
+TEST(PickIndex, APlaneSeesTheFaceNearestTheSideTheThreeDViewSeesItFrom) {
+  // Two boxes one behind the other along each axis in turn; the XY view sees from -z, XZ from
+  // +y (above) and ZY from -x, as the 3D view shows the same pictures.
   struct Case {
     int plane;
-    Vector lowShift, highShift;
+    Vector farShift, nearShift;
   };
-  const Case cases[] = {{kPlaneXY, {0, 0, -2}, {0, 0, 3}},
+  const Case cases[] = {{kPlaneXY, {0, 0, 3}, {0, 0, -2}},
                         {kPlaneXZ, {0, -2, 0}, {0, 3, 0}},
-                        {kPlaneZY, {-2, 0, 0}, {3, 0, 0}}};
+                        {kPlaneZY, {3, 0, 0}, {-2, 0, 0}}};
   for (const Case& c : cases) {
     Model model;
     model.materials = {Material({1, 1, 1})};
-    model.root.children.push_back(Box("low", {-1, -1, -1}, {1, 1, 1}));
-    model.root.children.push_back(Box("high", {-1, -1, -1}, {1, 1, 1}));
+    model.root.children.push_back(Box("far", {-1, -1, -1}, {1, 1, 1}));
+    model.root.children.push_back(Box("near", {-1, -1, -1}, {1, 1, 1}));
     model.root.children.push_back(Box("hidden", {-1, -1, -1}, {1, 1, 1}));
     auto& m = model.root.children;
-    m[0].frameMatrix.m[12] = c.lowShift.x, m[0].frameMatrix.m[13] = c.lowShift.y;
-    m[0].frameMatrix.m[14] = c.lowShift.z;
-    m[1].frameMatrix.m[12] = c.highShift.x, m[1].frameMatrix.m[13] = c.highShift.y;
-    m[1].frameMatrix.m[14] = c.highShift.z;
-    m[2].frameMatrix.m[12] = 5 * c.highShift.x, m[2].frameMatrix.m[13] = 5 * c.highShift.y;
-    m[2].frameMatrix.m[14] = 5 * c.highShift.z;
+    m[0].frameMatrix.m[12] = c.farShift.x, m[0].frameMatrix.m[13] = c.farShift.y;
+    m[0].frameMatrix.m[14] = c.farShift.z;
+    m[1].frameMatrix.m[12] = c.nearShift.x, m[1].frameMatrix.m[13] = c.nearShift.y;
+    m[1].frameMatrix.m[14] = c.nearShift.z;
+    m[2].frameMatrix.m[12] = 5 * c.nearShift.x, m[2].frameMatrix.m[13] = 5 * c.nearShift.y;
+    m[2].frameMatrix.m[14] = 5 * c.nearShift.z;
     m[2].visibleA = false;
     ViewState state;
     TwoDWinControl plane(model, state, 100, 100, c.plane);
@@ -168,9 +176,34 @@ TEST(PickIndex, APlaneSeesTheFaceNearestTheSideItsMissingAxisGrowsTowards) {
     index.Build(model.root);
     const PickHit hit = index.Cast(PlaneRay(plane, 50, 50));
     ASSERT_TRUE(hit) << c.plane;
-    EXPECT_EQ(hit.frame->name, "high") << c.plane;
+    EXPECT_EQ(hit.frame->name, "near") << c.plane;
     // 3 units off the centre, at 20 pixels a unit, lies outside both squares.
     EXPECT_FALSE(index.Cast(PlaneRay(plane, 50 + 60, 50))) << c.plane;
+  }
+}
+
+TEST(PickIndex, ThePresetsOfTheThreeDViewLookAsThePlanesPick) {
+  // The centre pixel's ray of the Front, Top and Left presets runs along the ray of the XY, XZ
+  // and ZY views, in both interfaces.
+  const std::pair<ViewPreset, int> cases[] = {
+      {ViewPreset::Front, kPlaneXY}, {ViewPreset::Top, kPlaneXZ}, {ViewPreset::Left, kPlaneZY}};
+  Model model;
+  ViewState state;
+  for (const int api : {kSoftwareInterface, kOpenGLInterface}) {
+    for (const auto& [preset, planeIndex] : cases) {
+      ThreeDView view;
+      view.Attach(model, state);
+      view.graphicsInterface = api;
+      view.FrameResize(101, 81);
+      ApplyViewPreset(view, preset);
+      TwoDWinControl plane(model, state, 100, 100, planeIndex);
+      const Vector d = PixelRay(view, 50, 40).direction;
+      const Vector want = PlaneRay(plane, 50, 50).direction;
+      const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      EXPECT_NEAR(d.x / length, want.x, 1e-3) << api << " " << planeIndex;
+      EXPECT_NEAR(d.y / length, want.y, 1e-3) << api << " " << planeIndex;
+      EXPECT_NEAR(d.z / length, want.z, 1e-3) << api << " " << planeIndex;
+    }
   }
 }
 
