@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/render/view3d/view_framing.h"
 #include "qt/widgets/about_box.h"
 #include "qt/widgets/color_options_dialog.h"
 #include "qt/widgets/frame_options_dialog.h"
@@ -146,10 +147,17 @@ const CommandSpec kCommands[] = {
     {"EditDelete", "&Delete", "Delete|Delete the selected node", "Del"},
     {"EditRename", "&Rename Frame...", "Rename Frame|Rename the selected frame", "F2"},
     {"ViewFitAll", "Fit &All", "Fit All|Fit the views to the model", "Home"},
+    {"ViewFitSelected", "Fit &Selected", "Fit Selected|Fit the views to the selected frame", "F"},
+    {"ViewFront", "&Front", "Front|Turn the 3D view to look from the front (along +z)", "1"},
+    {"ViewBack", "&Back", "Back|Turn the 3D view to look from the back (along -z)", "Ctrl+1"},
+    {"ViewRight", "&Right", "Right|Turn the 3D view to look from the right (along -x)", "3"},
+    {"ViewLeft", "&Left", "Left|Turn the 3D view to look from the left (along +x)", "Ctrl+3"},
+    {"ViewTop", "&Top", "Top|Turn the 3D view to look down from the top", "7"},
+    {"ViewBottom", "B&ottom", "Bottom|Turn the 3D view to look up from the bottom", "Ctrl+7"},
     {"ColorOptionsAction", "Colors..."},
-    {"Rwire", "Wireframe", nullptr, nullptr, true},
-    {"Rflat", "Flat Shading", nullptr, nullptr, true},
-    {"Rfull", "Smooth Shading", nullptr, nullptr, true},
+    {"Rwire", "Wireframe", nullptr, "4", true},
+    {"Rflat", "Flat Shading", nullptr, "5", true},
+    {"Rfull", "Smooth Shading", nullptr, "6", true},
     {"Rallowtrans", "Allow Transparent", nullptr, nullptr, true},
     {"Rbackwards", "Show Hidden Transparent", nullptr, nullptr, true},
     {"OpenGLAction", "OpenGL", nullptr, nullptr, true},
@@ -199,6 +207,21 @@ void TMainForm::buildCommands() {
   on("EditDelete", &TMainForm::EditDeleteExecute);
   on("EditRename", &TMainForm::EditRenameExecute);
   on("ViewFitAll", &TMainForm::ViewFitAllExecute);
+  on("ViewFitSelected", [this] {
+    if (TMDIChild* child = activeChild()) child->FitSelected();
+  });
+  const std::pair<const char*, ViewPreset> presets[] = {
+      {"ViewFront", ViewPreset::Front}, {"ViewBack", ViewPreset::Back},
+      {"ViewRight", ViewPreset::Right}, {"ViewLeft", ViewPreset::Left},
+      {"ViewTop", ViewPreset::Top},     {"ViewBottom", ViewPreset::Bottom}};
+  for (const auto& [name, preset] : presets) {
+    on(name, [this, preset = preset] {
+      if (TMDIChild* child = activeChild()) {
+        ApplyViewPreset(child->ThreeDWin->core(), preset);
+        child->ThreeDWin->Render();
+      }
+    });
+  }
   on("ColorOptionsAction", &TMainForm::ColorOptionsActionExecute);
   on("Rwire", [this] { ChildRenderMode(RenderMode::Wireframe); });
   on("Rflat", [this] { ChildRenderMode(RenderMode::Flat); });
@@ -258,6 +281,11 @@ void TMainForm::buildMenus() {
 
   QMenu* viewMenu = menuBar()->addMenu("&View");
   viewMenu->addAction(command("ViewFitAll"));
+  viewMenu->addAction(command("ViewFitSelected"));
+  viewMenu->addSeparator();
+  for (const char* name :
+       {"ViewFront", "ViewBack", "ViewRight", "ViewLeft", "ViewTop", "ViewBottom"})
+    viewMenu->addAction(command(name));
 
   QMenu* options = menuBar()->addMenu("Options");
   options->addAction(command("ColorOptionsAction"));
@@ -368,7 +396,9 @@ void TMainForm::updateCommands() {
   showUndoCaptions(child);
   set("EditDelete", open && child->deleteButton()->isEnabled());
   set("EditRename", open && child->renameButton()->isEnabled());
-  set("ViewFitAll", open);
+  for (const char* name : {"ViewFitAll", "ViewFitSelected", "ViewFront", "ViewBack", "ViewRight",
+                           "ViewLeft", "ViewTop", "ViewBottom"})
+    set(name, open);
   set("ColorOptionsAction", true);
 
   set("Rwire", open);

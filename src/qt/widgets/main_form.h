@@ -139,6 +139,8 @@ class TMainForm : public QMainWindow {
   QMenu* recentMenu_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
   QLabel* texturePanel_ = nullptr;
+  QLabel* hoverPanel_ = nullptr;   // the frame under the pointer
+  QLabel* countsPanel_ = nullptr;  // the model's and the selection's frames, vertices, faces
   std::map<QString, QAction*> commands_;
 
   TMaterial* material_ = nullptr;

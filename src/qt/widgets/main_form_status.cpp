@@ -25,12 +25,18 @@ void ShowCaption(QAction* action, const QString& caption) {
 }  // namespace
 
 void TMainForm::buildStatusPanels() {
+  hoverPanel_ = new QLabel(this);
+  hoverPanel_->setObjectName("HoverPanel");
+  countsPanel_ = new QLabel(this);
+  countsPanel_->setObjectName("CountsPanel");
   texturePanel_ = new QLabel(this);
   texturePanel_->setObjectName("MissingTexturesPanel");
   cursorPanel_ = new QLabel(this);
   cursorPanel_->setObjectName("CursorPanel");
   cursorPanel_->setMinimumWidth(
       cursorPanel_->fontMetrics().horizontalAdvance("X -00000.000  Y -00000.000"));
+  statusBar()->addPermanentWidget(hoverPanel_);
+  statusBar()->addPermanentWidget(countsPanel_);
   statusBar()->addPermanentWidget(texturePanel_);
   statusBar()->addPermanentWidget(cursorPanel_);
 }
@@ -64,6 +70,10 @@ void TMainForm::updateTitles() {
 void TMainForm::updateStatusPanels(TMDIChild* child) {
   const QString cursor = child ? child->cursorText() : QString();
   if (cursorPanel_->text() != cursor) cursorPanel_->setText(cursor);
+  const QString hover = child ? child->hoverText() : QString();
+  if (hoverPanel_->text() != hover) hoverPanel_->setText(hover);
+  const QString counts = child ? child->countsText() : QString();
+  if (countsPanel_->text() != counts) countsPanel_->setText(counts);
   const QStringList missing = child ? child->missingTextures() : QStringList();
   QString warning;
   if (missing.size() == 1) warning = "1 texture not found";
@@ -85,7 +95,7 @@ void TMainForm::EditRenameExecute() {
 }
 
 void TMainForm::ViewFitAllExecute() {
-  if (TMDIChild* child = activeChild()) child->FitAll();
+  if (TMDIChild* child = activeChild()) child->FitModel();
 }
 
 }  // namespace cme

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,6 +59,7 @@ TMDIChild::TMDIChild(AppServices& app, QWidget* parent)
     view.TwoDDirty = true;
     RefreshViews();
   };
+  ThreeDWin->mouseHook = [this](QMouseEvent& event) { return ThreeDMouse(event); };
   panels_[3]->layout()->addWidget(ThreeDWin);
   for (int plane = 0; plane < 3; ++plane) {
     TwoDWins[plane] = std::make_unique<TwoDWinControl>(Data, view, 1, 1, plane);
@@ -216,11 +218,13 @@ QWidget* TMDIChild::buildToolsPage() {
   auto* tools = new QVBoxLayout(group);
   tools->setContentsMargins(4, 4, 4, 4);
   // Radio buttons top to bottom with the tool mode each one sets.
-  const std::pair<const char*, int> entries[5] = {{"Zoom", 2},
+  const std::pair<const char*, int> entries[7] = {{"Zoom", 2},
                                                   {"Move Frame", 1},
                                                   {"Pan View", 3},
                                                   {"Rotate Frame", 4},
-                                                  {"Move Camera Center", 5}};
+                                                  {"Move Camera Center", 5},
+                                                  {"Select", kSelectTool},
+                                                  {"Paint Material", kPaintTool}};
   for (const auto& [caption, mode] : entries) {
     auto* radio = new QRadioButton(caption, group);
     radio->setObjectName(QString("Tool%1").arg(mode));
@@ -229,6 +233,14 @@ QWidget* TMDIChild::buildToolsPage() {
     tools->addWidget(radio);
   }
   toolButtons_[2]->setChecked(true);
+  // The material Paint Material gives, indented under its button.
+  paintMaterialBox_ = new QComboBox(group);
+  paintMaterialBox_->setObjectName("PaintMaterialBox");
+  paintMaterialBox_->setToolTip("The material Paint Material gives the faces");
+  auto* paintRow = new QHBoxLayout;
+  paintRow->addSpacing(16);
+  paintRow->addWidget(paintMaterialBox_, 1);
+  tools->addLayout(paintRow);
   layout->addWidget(group);
 
   frameVisibleBox_ = new QCheckBox("Frame Visible", page);
@@ -261,7 +273,7 @@ QWidget* TMDIChild::buildToolsPage() {
 }
 
 QRadioButton* TMDIChild::toolButton(int toolMode) const {
-  return toolMode >= 1 && toolMode <= 5 ? toolButtons_[toolMode] : nullptr;
+  return toolMode >= 1 && toolMode <= kPaintTool ? toolButtons_[toolMode] : nullptr;
 }
 
 void TMDIChild::setTool(int mode) { view.ToolMode = mode; }
@@ -427,6 +439,7 @@ bool TMDIChild::markNothingRead(LoadStatus status) {
 }
 
 void TMDIChild::ShowLoadedModel() {
+  Data.MarkChanged();  // a model read in place of the one before
   findMissingTextures();
   showTimeline();
   RebuildTree();

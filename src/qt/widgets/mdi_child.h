@@ -17,14 +17,17 @@
 #include "core/edit/data_handler.h"
 #include "core/edit/model_saving.h"
 #include "core/formats/directx/model_open.h"
+#include "core/render/pick/pick_index.h"
 #include "core/render/plane2d/two_d_win_control.h"
 #include "core/render/tools/two_d_tools.h"
 #include "core/scene/view_state.h"
 #include "qt/widgets/app_services.h"
 
 class QCheckBox;
+class QComboBox;
 class QFileSystemWatcher;
 class QFrame;
+class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -41,6 +44,10 @@ struct ImportOptions;
 struct ImportReport;
 class StructureTreeModel;
 class TimelinePanel;
+
+// The tools of the Tools page beside the five of the 2D views.
+inline constexpr int kSelectTool = 6;  // "Select": a left click picks the frame under it
+inline constexpr int kPaintTool = 7;   // "Paint Material": faces clicked or dragged over
 
 class TMDIChild : public QWidget {
   Q_OBJECT
@@ -103,8 +110,15 @@ class TMDIChild : public QWidget {
   void EditButtonClick();
   void OpenMaterialEditor();
 
-  // The 2D views' mouse events, in image pixels.
-  void TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y);
+  // The 2D views' mouse events, in image pixels. A left press picks with the Select tool, or
+  // with Ctrl under any tool; with Paint Material it paints.
+  void TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y,
+                     Qt::KeyboardModifiers modifiers = {});
+  // A double click that picks a frame opens its Frame Options; false when it was no pick.
+  bool TwoDDoubleClick(int plane, Qt::MouseButton button, int x, int y,
+                       Qt::KeyboardModifiers modifiers);
+  // The 3D view's mouse events before its camera sees them; true when taken.
+  bool ThreeDMouse(QMouseEvent& event);
   void TwoDMouseMove(int plane, int x, int y);
   void TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y);
   // Ends a frame move or rotation in progress, recording it, before an edit that may move or
@@ -118,6 +132,23 @@ class TMDIChild : public QWidget {
   // Fits the views to the model as a load does (at once when the views have their sizes, else
   // at the first layout that gives them), and asks for a picture.
   void FitAll();
+  // View > Fit All and Fit Selected: the model, or the selected frame with all below it,
+  // inside every view with a margin.
+  void FitModel();
+  void FitSelected();
+  // The frame under the pointer of a view, or nullptr; the pick index is rebuilt first when the
+  // model changed since it was built.
+  PickHit PickAt2D(int plane, int x, int y);
+  PickHit PickAt3D(int x, int y);
+  // Selects the frame's node in the tree and scrolls to it.
+  void SelectPickedFrame(Frame& frame);
+  // The material Paint Material gives (an index of the model's list; -1 when it has none).
+  int paintMaterial() const;
+  QComboBox* paintMaterialBox() const { return paintMaterialBox_; }
+  // The name of the frame under the pointer ("Frame frm-NAME"), empty over none.
+  QString hoverText() const { return hoverText_; }
+  // The model's frames, vertices and faces, and the selected frame's with all below it.
+  QString countsText() const;
   // The world coordinates under the pointer in the 2D view it is over; empty when over none.
   QString cursorText() const { return cursorText_; }
   // The texture files the model names but that were not found when it was loaded.
@@ -201,6 +232,13 @@ class TMDIChild : public QWidget {
   void showOpenedFile(const std::string& name, const LoadResult& result, const ImportReport& report,
                       std::optional<FileIdentity> identity);
   void showCursor(int plane, int x, int y);
+  const PickIndex& pickIndex();
+  void showHover(const PickHit& hit);
+  // Gives the face under the pointer the paint material (a stroke runs until EndPaint).
+  void paintAt(const PickHit& hit);
+  void endPaint();
+  void fillPaintMaterials();
+  void pickAndSelect(const PickHit& hit);
   void findMissingTextures();
   // Watches the file the document knows (and its folder, where a replace by rename shows), or
   // nothing when it knows none.
@@ -220,6 +258,14 @@ class TMDIChild : public QWidget {
   bool planesPending_ = false;
   bool fitPending_ = false;  // a load asked for the views to be fitted to the model
   QString cursorText_;
+  QString hoverText_;
+  PickIndex pickIndex_;
+  unsigned long long pickRevision_ = ~0ull;  // the document's revision the index was built at
+  bool pickPress_ = false;                   // the left button went down for a pick
+  bool painting_ = false;                    // a Paint Material stroke runs
+  bool clickPending_ = false;                // a left press in the 3D view with the Select tool
+  QPoint clickStart_;
+  QComboBox* paintMaterialBox_ = nullptr;
   QStringList missingTextures_;
 
   QTabWidget* pages_ = nullptr;
@@ -235,7 +281,7 @@ class TMDIChild : public QWidget {
   QCheckBox* twoDVisibleBox_ = nullptr;
   QCheckBox* frameVisibleBox_ = nullptr;
   QCheckBox* meshVisibleBox_ = nullptr;
-  std::array<QRadioButton*, 6> toolButtons_{};
+  std::array<QRadioButton*, 8> toolButtons_{};
   ImportReportDialog* report_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer diskQuiet_;  // restarted by each change the watcher hears of

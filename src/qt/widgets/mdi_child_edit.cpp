@@ -1,4 +1,5 @@
 // The structure tree, the four frame-editing buttons and the 2D mouse tools of a model window.
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,7 @@ void TMDIChild::RebuildTree() {
     tree_->scrollTo(selected);
   }
   AnimationChanged();
+  fillPaintMaterials();
 }
 
 void TMDIChild::applyButtons(const NodeData& node) {
@@ -97,6 +99,9 @@ void TMDIChild::ChildSelectedChange(const QModelIndex& index) {
   SelectedNode = node->data;
   Data.selected = SelectedNode;
   applyButtons(SelectedNode);
+  // A material chosen in the tree is the one Paint Material gives.
+  if (SelectedNode.kind == NodeKind::Material && SelectedNode.index < paintMaterialBox_->count())
+    paintMaterialBox_->setCurrentIndex(SelectedNode.index);
   if (SelectedNode.frame && SelectedNode.frame != oldFrame) {
     SelectFrame(Data.root, *SelectedNode.frame);
     render3d();
@@ -252,7 +257,10 @@ void TMDIChild::showCursor(int plane, int x, int y) {
                     .arg(double{values[plane][1]}, 0, 'f', 3);
 }
 
-void TMDIChild::TwoDLeave() { cursorText_.clear(); }
+void TMDIChild::TwoDLeave() {
+  cursorText_.clear();
+  hoverText_.clear();
+}
 
 void TMDIChild::TwoDWheel(int plane, int x, int y, double notches) {
   if (closing_ || notches == 0) return;
@@ -262,16 +270,48 @@ void TMDIChild::TwoDWheel(int plane, int x, int y, double notches) {
   }
 }
 
-void TMDIChild::TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y) {
+void TMDIChild::TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y,
+                              Qt::KeyboardModifiers modifiers) {
   if (closing_) return;
+  if (button == Qt::LeftButton && !painting_ &&
+      ((modifiers & Qt::ControlModifier) || view.ToolMode == kSelectTool)) {
+    pickPress_ = true;
+    pickAndSelect(PickAt2D(plane, x, y));
+    return;
+  }
+  if (button == Qt::LeftButton && view.ToolMode == kPaintTool) {
+    // The index is brought up to date before the stroke, which keeps it.
+    const PickHit hit = PickAt2D(plane, x, y);
+    painting_ = true;
+    paintAt(hit);
+    return;
+  }
   MouseDown2D(*TwoDWins[plane], ToolButton(button), 0, x, y);
   RefreshViews();
 }
 
+bool TMDIChild::TwoDDoubleClick(int plane, Qt::MouseButton button, int x, int y,
+                                Qt::KeyboardModifiers modifiers) {
+  if (closing_ || button != Qt::LeftButton ||
+      !((modifiers & Qt::ControlModifier) || view.ToolMode == kSelectTool))
+    return false;
+  pickPress_ = true;
+  const PickHit hit = PickAt2D(plane, x, y);
+  pickAndSelect(hit);
+  if (hit && SelectedNode.kind == NodeKind::Frame) EditButtonClick();
+  return true;
+}
+
 void TMDIChild::TwoDMouseMove(int plane, int x, int y) {
   if (closing_) return;
-  MouseMove2D(*TwoDWins[plane], 0, x, y);
-  RefreshViews();
+  if (painting_) {
+    paintAt(PickAt2D(plane, x, y));
+  } else {
+    MouseMove2D(*TwoDWins[plane], 0, x, y);
+    RefreshViews();
+  }
+  // The frame under the pointer, while no drag changes the model.
+  if (painting_ || TwoDWins[plane]->dragButtons == 0) showHover(PickAt2D(plane, x, y));
   showCursor(plane, x, y);
 }
 
@@ -282,10 +322,19 @@ FrameMatrixRecorder TMDIChild::matrixRecorder() {
 
 void TMDIChild::EndDrags() {
   for (auto& plane : TwoDWins) EndDrag2D(*plane, matrixRecorder());
+  endPaint();
 }
 
 void TMDIChild::TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y) {
   if (closing_) return;
+  if (button == Qt::LeftButton && pickPress_) {
+    pickPress_ = false;
+    return;
+  }
+  if (button == Qt::LeftButton && painting_) {
+    endPaint();
+    return;
+  }
   MouseUp2D(*TwoDWins[plane], ToolButton(button), 0, x, y, matrixRecorder());
   for (int other = 0; other < 3; ++other) {
     if (other != plane) TwoDWins[other]->dragButtons = 0;

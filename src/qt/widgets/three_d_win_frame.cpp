@@ -70,6 +70,7 @@ void TThreeDWinFrame::InitInterface(int graphicsInterface) {
     shown = software_.get();
   }
   shown->installEventFilter(this);
+  shown->setMouseTracking(true);  // the status bar names the frame under the pointer
   layout()->addWidget(shown);
   shown->show();
   ready_ = true;
@@ -123,6 +124,16 @@ bool TThreeDWinFrame::eventFilter(QObject* watched, QEvent* event) {
            : b == Qt::RightButton ? ThreeDButton::Right
                                   : ThreeDButton::Middle;
   };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      if (mouseHook && mouseHook(*static_cast<QMouseEvent*>(event))) return true;
+      break;
+    default:
+      break;
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);

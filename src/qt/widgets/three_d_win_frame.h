@@ -13,6 +13,8 @@
 #include "core/render/view3d/render_settings.h"
 #include "core/scene/view_state.h"
 
+class QMouseEvent;
+
 namespace cme {
 
 class ThreeDView;
@@ -50,6 +52,9 @@ class TThreeDWinFrame : public QWidget {
   std::function<void(const std::function<void()>& paint)> aroundPaint;
   // Told when a middle drag moved the orbit centre.
   std::function<void()> onCentreMoved;
+  // Sees every press, move, release and double click of the surface first (picking and
+  // painting); an event it takes (returns true for) does not reach the camera.
+  std::function<bool(QMouseEvent& event)> mouseHook;
 
   // What the view shows now, at its own size.
   QImage picture();

@@ -33,7 +33,15 @@ void TwoDImage::paintEvent(QPaintEvent*) {
 
 void TwoDImage::mousePressEvent(QMouseEvent* event) {
   owner_.TwoDMouseDown(plane_, event->button(), event->position().toPoint().x(),
-                       event->position().toPoint().y());
+                       event->position().toPoint().y(), event->modifiers());
+}
+
+void TwoDImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click that is no pick is the second press it always was (the Zoom tool zooms
+  // twice).
+  if (!owner_.TwoDDoubleClick(plane_, event->button(), event->position().toPoint().x(),
+                              event->position().toPoint().y(), event->modifiers()))
+    mousePressEvent(event);
 }
 
 void TwoDImage::mouseMoveEvent(QMouseEvent* event) {

@@ -740,14 +740,15 @@ void MainWindowTest::openInTheBackgroundFitsTheViewsAsTheyAreShown() {
   e.idle();
   TMDIChild* c = e.form->activeChild();
   // The window was laid out before the model was fitted and painted: the views show it as
-  // Fit All does at their sizes.
+  // the load's fit does at their sizes.
   std::array<Image, 3> opened;
   for (int plane = 0; plane < 3; ++plane) {
     const Image& bitmap = c->TwoDWins[plane]->bitmap;
     QCOMPARE(QSize(bitmap.width(), bitmap.height()), c->images[plane]->size());
     opened[plane] = bitmap;
   }
-  e.trigger("ViewFitAll");
+  c->FitAll();
+  e.idle();
   for (int plane = 0; plane < 3; ++plane) QVERIFY(c->TwoDWins[plane]->bitmap == opened[plane]);
 }
 
