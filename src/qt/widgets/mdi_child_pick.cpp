@@ -70,7 +70,8 @@ void TMDIChild::fillPaintMaterials() {
     QPixmap swatch(12, 12);
     swatch.fill(QColor(channel(d.x), channel(d.y), channel(d.z)));
     QPainter(&swatch).drawRect(0, 0, 11, 11);
-    paintMaterialBox_->addItem(QIcon(swatch), QString("Material %1").arg(i));
+    // Numbered as the tree numbers them.
+    paintMaterialBox_->addItem(QIcon(swatch), QString("Material %1").arg(i + 1));
   }
   if (paintMaterialBox_->count() > 0)
     paintMaterialBox_->setCurrentIndex(std::clamp(keep, 0, paintMaterialBox_->count() - 1));
