@@ -65,6 +65,8 @@ with tempfile.TemporaryDirectory(prefix="cme-install-") as scratch:
             "desktop": share / "applications/corvanta-model-editor.desktop",
             "icon": share / "icons/hicolor/scalable/apps/corvanta-model-editor.svg",
             "editor manual": manual("corvanta-model-editor"),
+            "user guide": share / "doc/corvanta-model-editor/user-guide.md",
+            "guide picture": share / "doc/corvanta-model-editor/images/editor.png",
         })
     for what, path in expected.items():
         if not path.is_file():

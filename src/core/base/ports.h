@@ -69,6 +69,8 @@ class FileDialogPort {
   // The folder the next dialogs start in when their initial name names none (the last folder
   // the user chose a file in).
   virtual void SetStartFolder(const std::string& /*folder*/) {}
+  // The title of the next dialog only ("Import"); the others keep the system's own.
+  virtual void SetNextTitle(const std::string& /*title*/) {}
 };
 
 }  // namespace cme

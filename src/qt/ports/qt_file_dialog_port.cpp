@@ -42,6 +42,7 @@ std::optional<std::string> QtFileDialogPort::OpenFileName(const std::string& fil
                                                           const std::string& defaultExt) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  takeTitle(dialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QtNameFilters(filter));
   dialog.setDefaultSuffix(SuffixOf(defaultExt));
@@ -54,6 +55,7 @@ std::optional<std::string> QtFileDialogPort::SaveFileName(const std::string& fil
                                                           const std::string& initialName) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  takeTitle(dialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QtNameFilters(filter));
   dialog.setDefaultSuffix(SuffixOf(defaultExt));

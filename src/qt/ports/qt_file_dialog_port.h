@@ -18,9 +18,18 @@ class QtFileDialogPort : public FileDialogPort {
   std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
                                           const std::string& initialName) override;
   void SetStartFolder(const std::string& folder) override { startFolder_ = folder; }
+  void SetNextTitle(const std::string& title) override { nextTitle_ = title; }
 
  private:
+  // Gives the dialog the title asked for, once.
+  template <class Dialog>
+  void takeTitle(Dialog& dialog) {
+    if (!nextTitle_.empty()) dialog.setWindowTitle(QString::fromStdString(nextTitle_));
+    nextTitle_.clear();
+  }
+
   std::string startFolder_;
+  std::string nextTitle_;
 };
 
 }  // namespace cme

@@ -1,12 +1,15 @@
 #include "qt/widgets/interchange_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -83,10 +86,22 @@ ImportReportDialog::ImportReportDialog(QWidget* parent) : QDialog(parent) {
   notes_->setColumnCount(3);
   notes_->setHeaderLabels({"Where", "What", "Note"});
   notes_->setRootIsDecorated(false);
+  // Long notes wrap onto more lines instead of being cut short, and can be selected and copied.
   notes_->setWordWrap(true);
+  notes_->setTextElideMode(Qt::ElideNone);
+  notes_->setUniformRowHeights(false);
+  notes_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   notes_->header()->setStretchLastSection(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  QPushButton* copy = buttons->addButton("Copy", QDialogButtonBox::ActionRole);
+  copy->setObjectName("CopyNotes");
+  copy->setToolTip("Copy the selected notes (all of them when none is selected)");
+  connect(copy, &QPushButton::clicked, this,
+          [this] { QApplication::clipboard()->setText(text()); });
+  auto* copyKeys = new QShortcut(QKeySequence::Copy, notes_);
+  connect(copyKeys, &QShortcut::activated, this,
+          [this] { QApplication::clipboard()->setText(text()); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary_);
   layout->addWidget(notes_);
@@ -105,12 +120,24 @@ void ImportReportDialog::showReport(const std::string& fileName, const ImportRep
   for (const ImportNote& note : report.notes) {
     auto* row = new QTreeWidgetItem(
         {where(note), NoteKindName(note.kind), QString::fromStdString(NoteText(note))});
+    row->setToolTip(2, row->text(2));
     notes_->addTopLevelItem(row);
   }
   notes_->resizeColumnToContents(0);
   notes_->resizeColumnToContents(1);
   show();
   raise();
+}
+
+QString ImportReportDialog::text() const {
+  QStringList lines{summary_->text()};
+  const QList<QTreeWidgetItem*> chosen = notes_->selectedItems();
+  for (int i = 0; i < notes_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = notes_->topLevelItem(i);
+    if (!chosen.isEmpty() && !row->isSelected()) continue;
+    lines << row->text(0) + '\t' + row->text(1) + '\t' + row->text(2);
+  }
+  return lines.join('\n') + '\n';
 }
 
 std::string ReaderStatusText(const ImportReport& report) {

@@ -46,6 +46,8 @@ class ImportReportDialog : public QDialog {
   void showReport(const std::string& fileName, const ImportReport& report);
 
   QTreeWidget* notes() const { return notes_; }
+  // The summary and the selected notes (or all), one a line, their columns between tabs.
+  QString text() const;
   QLabel* summary() const { return summary_; }
 
  private:

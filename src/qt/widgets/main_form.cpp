@@ -7,6 +7,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -15,11 +17,13 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "core/render/view3d/view_framing.h"
 #include "qt/widgets/about_box.h"
 #include "qt/widgets/color_options_dialog.h"
 #include "qt/widgets/frame_options_dialog.h"
+#include "qt/widgets/interchange_dialogs.h"
 #include "qt/widgets/load_texture_dialog.h"
 #include "qt/widgets/material_dialog.h"
 #include "qt/widgets/mdi_child.h"
@@ -147,6 +151,8 @@ const CommandSpec kCommands[] = {
     {"EditDelete", "&Delete", "Delete|Delete the selected node", "Del"},
     {"EditRename", "&Rename Frame...", "Rename Frame|Rename the selected frame", "F2"},
     {"ViewFitAll", "Fit &All", "Fit All|Fit the views to the model", "Home"},
+    {"ViewImportReport", "&Import Report",
+     "Import Report|Show again what the reader did to the active model's file"},
     {"ViewFitSelected", "Fit &Selected", "Fit Selected|Fit the views to the selected frame", "F"},
     {"ViewFront", "&Front", "Front|Turn the 3D view to look from the front (along +z)", "1"},
     {"ViewBack", "&Back", "Back|Turn the 3D view to look from the back (along -z)", "Ctrl+1"},
@@ -167,6 +173,7 @@ const CommandSpec kCommands[] = {
     {"WindowTileVertical1", "Tile &Vertically", "Tile Vertically"},
     {"WindowMinimizeAll1", "&Minimize All", "Minimize All"},
     {"WindowArrangeAll1", "&Arrange All", "Arrange All"},
+    {"HelpUserGuide", "&User Guide", "User Guide|Open the user guide", "F1"},
     {"HelpAbout1", "&About...",
      "About|Displays program information, version number, and copyright"},
 };
@@ -207,6 +214,13 @@ void TMainForm::buildCommands() {
   on("EditDelete", &TMainForm::EditDeleteExecute);
   on("EditRename", &TMainForm::EditRenameExecute);
   on("ViewFitAll", &TMainForm::ViewFitAllExecute);
+  on("ViewImportReport", [this] {
+    if (TMDIChild* child = activeChild(); child && child->importReport()) {
+      child->importReport()->show();
+      child->importReport()->raise();
+      child->importReport()->activateWindow();
+    }
+  });
   on("ViewFitSelected", [this] {
     if (TMDIChild* child = activeChild()) child->FitSelected();
   });
@@ -241,6 +255,23 @@ void TMainForm::buildCommands() {
   on("WindowMinimizeAll1", &TMainForm::MinimizeAll);
   on("WindowArrangeAll1", &TMainForm::ArrangeAll);
   on("HelpAbout1", &TMainForm::HelpAbout1Execute);
+  on("HelpUserGuide", [this] {
+    const QString guide = UserGuidePath();
+    if (guide.isEmpty()) {
+      ports_.messages.ShowMessage("The user guide is not installed.", "User Guide");
+      return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
+  });
+}
+
+QString UserGuidePath() {
+  // Installed beside the program's share folder; from a build, the checkout's own.
+  const QString installed =
+      QCoreApplication::applicationDirPath() + "/../share/doc/corvanta-model-editor/user-guide.md";
+  for (const QString& path : {installed, QString(CME_DOCS_DIR) + "/user-guide.md"})
+    if (QFileInfo(path).isFile()) return QFileInfo(path).canonicalFilePath();
+  return {};
 }
 
 QSize TMainForm::workingSize(const QMdiSubWindow& sub) const {
@@ -283,6 +314,8 @@ void TMainForm::buildMenus() {
   viewMenu->addAction(command("ViewFitAll"));
   viewMenu->addAction(command("ViewFitSelected"));
   viewMenu->addSeparator();
+  viewMenu->addAction(command("ViewImportReport"));
+  viewMenu->addSeparator();
   for (const char* name :
        {"ViewFront", "ViewBack", "ViewRight", "ViewLeft", "ViewTop", "ViewBottom"})
     viewMenu->addAction(command(name));
@@ -309,6 +342,7 @@ void TMainForm::buildMenus() {
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->menuAction()->setStatusTip("Help topics");
+  help->addAction(command("HelpUserGuide"));
   help->addAction(command("HelpAbout1"));
 }
 
@@ -399,6 +433,7 @@ void TMainForm::updateCommands() {
   for (const char* name : {"ViewFitAll", "ViewFitSelected", "ViewFront", "ViewBack", "ViewRight",
                            "ViewLeft", "ViewTop", "ViewBottom"})
     set(name, open);
+  set("ViewImportReport", open && child->importReport() != nullptr);
   set("ColorOptionsAction", true);
 
   set("Rwire", open);
@@ -425,6 +460,7 @@ void TMainForm::updateCommands() {
     set(name, open);
   set("HelpAbout1", true);
   meshTools_->updateCommands(child);
+  set("HelpUserGuide", true);
   updateTitles();
   updateStatusPanels(child);
 }

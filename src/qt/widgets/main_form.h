@@ -30,6 +30,9 @@ class ImportDialog;
 class ModelLoading;
 class MeshTools;
 
+// The user guide Help > User Guide opens; empty when none is found.
+QString UserGuidePath();
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
@@ -75,6 +78,8 @@ class TMainForm : public QMainWindow {
   void ChildSave();
   void ChildSaveAs();
   void FileImportExecute();
+  // Imports a model of another tool (asking for the import options); a .x or .xsi file opens.
+  void ImportFile(const QString& path);
   void FileExportExecute();
   void FileClose1Execute();
   void FileExit1Execute();

@@ -1,7 +1,9 @@
 // The main window's command handlers; each one acts on the active model window, if any.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,7 +68,13 @@ void TMainForm::FileNew1Execute() {
 }
 
 void TMainForm::FileOpen1Execute() {
-  ports_.files.SetStartFolder(LastFolder().toStdString());
+  // The active model's folder, where its neighbours are; otherwise the last one chosen.
+  QString folder = LastFolder();
+  if (const TMDIChild* child = activeChild(); child && !child->Data.Untitled) {
+    const QFileInfo file(QString::fromStdString(child->FileName));
+    if (file.absoluteDir().exists()) folder = file.absolutePath();
+  }
+  ports_.files.SetStartFolder(folder.toStdString());
   if (std::optional<std::string> name = ports_.files.OpenFileName(kOpenFilter, "")) {
     RememberFolderOf(QString::fromStdString(*name));
     OpenModelWindowLater(QString::fromStdString(*name));
@@ -78,7 +86,9 @@ void TMainForm::MainFormActivate() {
   paramsOpened_ = true;
   // Read as File > Open reads, in their order.
   for (const QString& argument : arguments_) {
-    if (ReaderPathFor(argument.toStdString()) == ReaderPath::Model) loading_->open(argument);
+    // By its full name, as every other way of opening shows a model.
+    if (ReaderPathFor(argument.toStdString()) == ReaderPath::Model)
+      loading_->open(QFileInfo(argument).absoluteFilePath());
   }
 }
 

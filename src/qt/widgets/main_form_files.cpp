@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "core/formats/format_constants.h"
+#include "core/interchange/model_import.h"
 #include "qt/widgets/main_form.h"
 #include "qt/widgets/mdi_child.h"
 #include "qt/widgets/recent_files.h"
@@ -64,6 +65,11 @@ void TMainForm::OpenRecentFile(const QString& path) {
     ForgetRecentFile(path);
     ports_.messages.ShowMessage(path.toStdString(), "File not found");
     fillRecentMenu();
+    return;
+  }
+  // An imported file is imported again.
+  if (IsForeignModelFile(path.toStdString())) {
+    ImportFile(path);
     return;
   }
   OpenModelWindowLater(path);

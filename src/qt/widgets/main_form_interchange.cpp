@@ -21,11 +21,17 @@ ImportDialog& TMainForm::importDialog() {
 }
 
 void TMainForm::FileImportExecute() {
+  ports_.files.SetNextTitle("Import");
   const std::optional<std::string> name = ports_.files.OpenFileName(kImportFilter, "");
   if (!name) return;
+  ImportFile(QString::fromStdString(*name));
+}
+
+void TMainForm::ImportFile(const QString& path) {
+  const std::string name = path.toStdString();
   // A DirectX or dotXSI file chosen here opens as File > Open would open it.
-  if (!IsForeignModelFile(*name)) {
-    OpenModelWindowLater(QString::fromStdString(*name));
+  if (!IsForeignModelFile(name)) {
+    OpenModelWindowLater(path);
     return;
   }
   if (importDialog().exec() != QDialog::Accepted) return;
@@ -37,9 +43,9 @@ void TMainForm::FileImportExecute() {
   ImportReport report;
   LoadResult result;
   RunShowingProgress(
-      this, QString::fromStdString(*name),
+      this, path,
       [&] {
-        result = ImportModelFile(*name, model, report, options);
+        result = ImportModelFile(name, model, report, options);
         return true;
       },
       "Importing %1");
@@ -47,12 +53,13 @@ void TMainForm::FileImportExecute() {
     // Nothing was read: the windows stay as they were, and the message says why.
     const std::string why = result.reason.empty() ? std::string() : "\n" + result.reason;
     ports_.messages.ShowMessage(
-        result.text.empty() ? *name + why : result.text + why,
+        result.text.empty() ? name + why : result.text + why,
         result.caption.empty() ? std::string(kUnableToOpen) : result.caption);
     return;
   }
-  TMDIChild* child = AddModelWindow(QString::fromStdString(*name));
-  child->ShowImportedModel(*name, options, std::move(model), result, report);
+  TMDIChild* child = AddModelWindow(path);
+  child->ShowImportedModel(name, options, std::move(model), result, report);
+  RememberFile(path);
 }
 
 std::string ImporterTool() {
@@ -69,6 +76,7 @@ void TMainForm::FileExportExecute() {
   if (!child) return;
   const std::string initial =
       Utf8FromPath(PathFromUtf8(child->FileName).replace_extension(kExportDefaultExt));
+  ports_.files.SetNextTitle("Export");
   const std::optional<std::string> name =
       ports_.files.SaveFileName(kExportFilter, kExportDefaultExt, initial);
   if (!name) return;

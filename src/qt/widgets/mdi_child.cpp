@@ -105,7 +105,7 @@ void TMDIChild::buildLayout() {
   toolsScroller->setFrameShape(QFrame::NoFrame);
   toolsScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pages_->addTab(toolsScroller, "Tools");
-  pages_->setCurrentIndex(1);
+  pages_->setCurrentIndex(0);  // the tree first: it is what a model is made of
   // Wide enough for the buttons' longest captions side by side ("Rename Frame" next to
   // "Add Material"), which the Add button takes later.
   addButton_->setText("Add Material");

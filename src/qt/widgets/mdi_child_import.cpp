@@ -23,10 +23,12 @@ void TMDIChild::ShowImportedModel(const std::string& name, const ImportOptions& 
   }
   // A new model made from the file: Save asks for an .xsi name beside it.
   FileName = WithXsiExtension(name);
+  setWindowTitle(QString::fromStdString(FileName));  // the name Save proposes
   Data.Untitled = true;
   Data.Modified = true;
   ShowLoadedModel();
   showReport(name, report);
+  return read;
 }
 
 void TMDIChild::showReport(const std::string& name, const ImportReport& report) {

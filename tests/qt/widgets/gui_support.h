@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/ports.h"
@@ -82,27 +83,29 @@ class FakeColors : public ColorPort {
 };
 
 struct FileRequest {
-  std::string filter, defaultExt, initialName;
+  std::string filter, defaultExt, initialName, title;
 };
 
 class FakeFiles : public FileDialogPort {
  public:
   std::optional<std::string> OpenFileName(const std::string& filter,
                                           const std::string& defaultExt) override {
-    opens.push_back({filter, defaultExt, ""});
+    opens.push_back({filter, defaultExt, "", std::exchange(title_, {})});
     return next();
   }
   std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
                                           const std::string& initialName) override {
-    saves.push_back({filter, defaultExt, initialName});
+    saves.push_back({filter, defaultExt, initialName, std::exchange(title_, {})});
     return next();
   }
   void SetStartFolder(const std::string& folder) override { startFolders.push_back(folder); }
+  void SetNextTitle(const std::string& title) override { title_ = title; }
   std::vector<std::string> startFolders;
   std::deque<std::optional<std::string>> answers;
   std::vector<FileRequest> opens, saves;
 
  private:
+  std::string title_;
   std::optional<std::string> next() {
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -13,6 +15,7 @@
 #include "gui_support.h"
 #include "qt/widgets/autosave.h"
 #include "qt/widgets/interchange_dialogs.h"
+#include "qt/widgets/recent_files.h"
 
 using namespace cme;
 using namespace cme::test;
@@ -60,6 +63,7 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   e.trigger("FileExport");
   QVERIFY(QFile::exists(QString::fromStdString(gltf)));
   QCOMPARE(e.files.saves.at(1).defaultExt, std::string(".gltf"));
+  QCOMPARE(e.files.saves.at(1).title, std::string("Export"));
   QVERIFY(!e.messages.shown.empty());
   QCOMPARE(e.messages.shown.back().caption, std::string("Exported"));
   // The crate's texture goes beside the exported file, and the message says so.
@@ -72,6 +76,10 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   e.trigger("FileImport");
   TMDIChild* imported = e.form->activeChild();
   QVERIFY(imported != nullptr && imported != crate);
+  QCOMPARE(e.files.opens.back().title, std::string("Import"));
+  // Titled by the name Save proposes, and listed in Recent Files, from where it imports again.
+  QCOMPARE(imported->windowTitle(), dir.filePath("crate.xsi"));
+  QCOMPARE(RecentFiles().first(), QString::fromStdString(gltf));
   QCOMPARE(imported->Data.root.children.size(), crate->Data.root.children.size());
   for (std::size_t i = 0; i < crate->Data.root.children.size(); ++i) {
     QCOMPARE(imported->Data.root.children[i].name, crate->Data.root.children[i].name);
@@ -84,6 +92,15 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   QVERIFY(report != nullptr && report->isVisible());
   QVERIFY(report->notes()->topLevelItemCount() >= 1);
   QVERIFY(report->notes()->topLevelItem(0)->text(2).contains("axes:"));
+  // Closed, the report comes back with View > Import Report; its notes copy as text.
+  report->close();
+  QVERIFY(e.enabled("ViewImportReport"));
+  e.trigger("ViewImportReport");
+  QVERIFY(report->isVisible());
+  QVERIFY(report->text().contains(report->notes()->topLevelItem(0)->text(2)));
+  e.form->mdiArea()->setActiveSubWindow(e.form->mdiArea()->subWindowList().front());
+  QVERIFY(!e.enabled("ViewImportReport"));  // the crate read without notes
+  e.form->mdiArea()->setActiveSubWindow(e.form->mdiArea()->subWindowList().back());
 
   // Save asks for an .xsi name beside the file read, which stays as it was.
   const QByteArray before = [&] {

@@ -211,6 +211,7 @@ void MainWindowTest::captionsShortcutsAndHints() {
       {"ViewFitAll", "Fit &All", "Home", "Fit All", "Fit the views to the model"},
       {"HelpAbout1", "&About...", "", "About",
        "Displays program information, version number, and copyright"},
+      {"HelpUserGuide", "&User Guide", "F1", "User Guide", "Open the user guide"},
       {"ColorOptionsAction", "Colors...", "", "", ""},
       {"Rbackwards", "Show Hidden Transparent", "", "", ""},
       {"WindowTileHorizontal1", "Tile &Horizontally", "", "Tile Horizontally", "Tile Horizontally"},
@@ -232,6 +233,9 @@ void MainWindowTest::captionsShortcutsAndHints() {
                                "&Window", "&Help"}));
   QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "Mesh tools", "", "", "",
                                "", "Window related commands", "Help topics"}));
+  // Help > User Guide has a guide to open: from a build, the checkout's.
+  QVERIFY(UserGuidePath().endsWith("/user-guide.md"));
+  QVERIFY(QFileInfo(UserGuidePath()).isFile());
   // The status bar shows the long part of the hint under the pointer.
   QStatusTipEvent tip(e.form->command("FileNew1")->statusTip());
   QApplication::sendEvent(e.form.get(), &tip);
@@ -294,10 +298,17 @@ void MainWindowTest::commandLineOpensModelFilesOnce() {
   QTemporaryDir dir;
   QFile::copy(Fixture("scene.x"), dir.filePath("MODEL.X"));
   QFile::copy(Fixture("scene.x"), dir.filePath("notes.txt"));
-  Editor e({dir.filePath("MODEL.X"), dir.filePath("notes.txt"), Fixture("scene.x")});
+  // A name relative to the folder the editor starts in is shown by its full path.
+  const QString started = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  Editor e({"MODEL.X", dir.filePath("notes.txt"), Fixture("scene.x")});
   QTRY_VERIFY(e.form->paramsOpened());
   QTRY_COMPARE(e.form->children().size(), 2);  // read on the worker, as File > Open reads
   QTRY_VERIFY(!e.form->loading().busy());
+  QDir::setCurrent(started);
+  QStringList titles;
+  for (TMDIChild* child : e.form->children()) titles << child->windowTitle();
+  QVERIFY(titles.contains(QFileInfo(dir.filePath("MODEL.X")).absoluteFilePath()));
   e.form->MainFormActivate();
   QApplication::processEvents();
   QVERIFY(!e.form->loading().busy());
@@ -612,12 +623,14 @@ void MainWindowTest::recentFilesAndFoldersKeptBetweenRuns() {
     e.open(paths[5]);
     QCOMPARE(RecentFiles().first(), paths[5]);
     QCOMPARE(RecentFiles().size(), 10);
-    // Open starts in the folder of the file chosen last.
+    // Open starts in the folder of the active model, and without one in the folder of the file
+    // chosen last.
     e.files.answers.push_back(paths[0].toStdString());
     e.form->FileOpen1Execute();
     QTRY_COMPARE(e.form->children().size(), 2);
     QTRY_COMPARE(RecentFiles().first(), paths[0]);
-    QCOMPARE(e.files.startFolders.back(), std::string());
+    QCOMPARE(e.files.startFolders.back(), QFileInfo(paths[5]).absolutePath().toStdString());
+    e.form->mdiArea()->closeAllSubWindows();
     e.form->FileOpen1Execute();  // cancelled
     QCOMPARE(e.files.startFolders.back(), dir.path().toStdString());
     e.form->resize(900, 700);

@@ -37,7 +37,7 @@ class ModelWindowTest : public QObject {
   void layoutQuarters_data();
   void layoutQuarters();
   void hidingThe2DViewsGivesTheAreaTo3D();
-  void startsOnTheToolsPage();
+  void startsOnTheStructurePage();
   void undoneTextureChangeFindsTheImageBesideTheModel();
   void texturesAreCopiedBesideTheSavedModel();
 };
@@ -305,11 +305,11 @@ void ModelWindowTest::hidingThe2DViewsGivesTheAreaTo3D() {
   QVERIFY(!child->view.TwoDDirty);
 }
 
-void ModelWindowTest::startsOnTheToolsPage() {
+void ModelWindowTest::startsOnTheStructurePage() {
   Editor e;
   TMDIChild* child = e.open(Fixture("scene.x"));
-  QCOMPARE(child->pages()->tabText(child->pages()->currentIndex()), QString("Tools"));
-  QCOMPARE(child->pages()->tabText(0), QString("Structure"));
+  QCOMPARE(child->pages()->tabText(child->pages()->currentIndex()), QString("Structure"));
+  QCOMPARE(child->pages()->tabText(1), QString("Tools"));
   QVERIFY(child->pages()->width() >= 178);
   QVERIFY(child->toolButton(2)->isChecked());
   QCOMPARE(child->view.ToolMode, 2);  // the Zoom tool the button shows works at once

@@ -311,7 +311,7 @@ void PickingTest::framingCommandsAndKeys() {
   QCOMPARE(c->ThreeDWin->core().angleY, kPi);
   QCOMPARE(c->ThreeDWin->core().angleX, 0.0f);
   w.e.trigger("Rwire");
-  QCOMPARE(c->ThreeDWin->renderMode(), 0);
+  QVERIFY(c->ThreeDWin->renderMode() == RenderMode::Wireframe);
 }
 
 void PickingTest::countsFollowEditsAndMatchTheTool() {

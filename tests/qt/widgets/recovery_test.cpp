@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
 
@@ -297,13 +299,18 @@ void RecoveryTest::killedEditorGivesItsEditBack() {
 
   // Where the editor will show the Rotate Frame button and the XY view: the same window laid
   // out here the way the editor lays itself out, on the same screen.
-  QPoint rotateButton, xyView;
+  QPoint toolsTab, rotateButton, xyView;
   {
     Editor mirror;
     mirror.form->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     mirror.form->showMaximized();
     TMDIChild* c = mirror.open(modelPath);
     QVERIFY(QTest::qWaitForWindowExposed(mirror.form.get()));
+    QApplication::processEvents();
+    // A window opens on its Structure page; the tools are on the next one.
+    QTabBar* tabs = c->pages()->tabBar();
+    toolsTab = tabs->mapToGlobal(tabs->tabRect(1).center());
+    c->pages()->setCurrentIndex(1);
     QApplication::processEvents();
     rotateButton = c->toolButton(4)->mapToGlobal(QPoint(8, c->toolButton(4)->height() / 2));
     xyView = c->images[0]->mapToGlobal(c->images[0]->rect().center());
@@ -325,6 +332,7 @@ void RecoveryTest::killedEditorGivesItsEditBack() {
   QProcess first;
   QVERIFY(start(first, {modelPath}));
   QVERIFY(XDo({"search", "--sync", "--name", "\\[" + QRegularExpression::escape(modelPath)}));
+  QVERIFY(XDo(QStringList{"mousemove"} + point(toolsTab) + QStringList{"click", "1"}));
   QVERIFY(XDo(QStringList{"mousemove"} + point(rotateButton) + QStringList{"click", "1"}));
   QVERIFY(XDo(QStringList{"mousemove"} + point(xyView) + QStringList{"mousedown", "1"} +
               QStringList{"mousemove"} + point(xyView + QPoint(30, 10)) + QStringList{"mousemove"} +

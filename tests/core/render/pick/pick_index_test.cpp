@@ -44,7 +44,7 @@ TEST(PickIndex, HitsTheFrameThatTheSoftwarePictureShowsAtEveryPixel) {
     ThreeDView view;
     view.Attach(model, state);
     view.graphicsInterface = kSoftwareInterface;
-    view.renderMode = 1;
+    view.settings.renderMode = RenderMode::Flat;
     view.angleX = angleX;
     view.angleY = angleY;
     SoftwareRenderer renderer;
@@ -65,7 +65,7 @@ TEST(PickIndex, HitsTheFrameThatTheSoftwarePictureShowsAtEveryPixel) {
         if (!uniform) continue;
         const PickHit hit = index.Cast(PixelRay(view, x, y));
         ++compared;
-        if (c == PixelFromColor(view.ThreeDWinColor)) {
+        if (c == PixelFromColor(view.settings.ThreeDWinColor)) {
           EXPECT_FALSE(hit) << x << "," << y;
           continue;
         }
@@ -132,11 +132,11 @@ TEST(PickIndex, BackFacesCountOnlyOnFramesThatRenderBackwards) {
       ThreeDView view;
       view.Attach(model, state);
       view.graphicsInterface = kSoftwareInterface;
-      view.renderMode = 1;
+      view.settings.renderMode = RenderMode::Flat;
       SoftwareRenderer renderer;
       view.SetRenderer(&renderer);
       view.FrameResize(100, 100);
-      const bool drawn = renderer.picture().at(50, 50) != PixelFromColor(view.ThreeDWinColor);
+      const bool drawn = renderer.picture().at(50, 50) != PixelFromColor(view.settings.ThreeDWinColor);
       drawnCount += drawn ? 1 : 0;
       PickIndex index;
       index.Build(model.root);
