@@ -3,6 +3,8 @@
 // model window; tests hand in fakes for the ports.
 #pragma once
 
+#include <functional>
+
 #include "core/base/ports.h"
 #include "core/edit/data_handler.h"
 #include "core/image/view_colors.h"
@@ -19,6 +21,12 @@ class MaterialEditorHook {
  public:
   virtual ~MaterialEditorHook() = default;
   virtual bool OpenMaterialEditor(DataHandler& data, Frame& frame) = 0;
+
+  // Told after each step of the editor while it is open, so that the views can show it.
+  std::function<void()> changed;
+  // Set by OpenMaterialEditor when the user left the editor with Cancel: the caller takes back
+  // what it did.
+  bool cancelled = false;
 };
 
 struct AppPorts {

@@ -44,7 +44,11 @@ class MaterialDialogHook : public MaterialEditorHook {
   bool OpenMaterialEditor(DataHandler& data, Frame& frame) override {
     // Load Texture starts where the model's own textures are.
     if (!data.textureFolder.empty()) textures_.browser().ChangeFolder(data.textureFolder);
-    return dialog_.ShowMaterialEditor(data, frame);
+    dialog_.onChanged = changed;
+    const bool structure = dialog_.ShowMaterialEditor(data, frame);
+    dialog_.onChanged = {};
+    cancelled = dialog_.cancelled();
+    return structure;
   }
 
  private:

@@ -151,6 +151,10 @@ void TMaterial::buildLayout() {
   opacity_->setTickPosition(QSlider::TicksBelow);
   opacity_->setTickInterval(5);
   opacity_->setPageStep(5);
+  cancel_ = new QPushButton("Cancel", client);
+  cancel_->setGeometry(426, 272, 106, 25);
+  cancel_->setAutoDefault(false);
+  cancel_->setToolTip("Take back every change made since the editor opened");
   ok_ = new QPushButton("OK", client);
   ok_->setGeometry(426, 302, 106, 25);
   // Enter in the shininess box must not close the dialog.
@@ -228,9 +232,16 @@ void TMaterial::connectEvents() {
     editor_.Ok_ButtonClick();
     accept();
   });
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    // A shininess being typed becomes a step first, so that it is taken back with the rest.
+    editor_.Ok_ButtonClick();
+    cancelled_ = true;
+    reject();
+  });
 }
 
 bool TMaterial::ShowMaterialEditor(DataHandler& document, Frame& frame) {
+  cancelled_ = false;
   editor_.Open(document, frame);
   exec();
   return finish();
@@ -338,6 +349,7 @@ void TMaterial::sync(bool lists) {
 
   status_[1]->setText(qs(e.statusX()));
   status_[2]->setText(qs(e.statusY()));
+  if (onChanged) onChanged();
 }
 
 }  // namespace cme

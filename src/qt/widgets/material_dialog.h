@@ -9,6 +9,8 @@
 // serves the whole run (zoom, scroll position and swatch colours carry over).
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 #include "core/materials/material_editor.h"
@@ -65,6 +67,11 @@ class TMaterial : public QDialog {
   QLabel* opacityValue() const { return opacityValue_; }
   QSlider* opacityBar() const { return opacity_; }
   QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  // The last ShowMaterialEditor ended with Cancel.
+  bool cancelled() const { return cancelled_; }
+  // Told after every event the dialog handled, while it is open.
+  std::function<void()> onChanged;
   QLabel* statusPanel(int i) const { return status_[i]; }
   QAction* fromFileAction() const { return fromFile_; }
 
@@ -107,6 +114,8 @@ class TMaterial : public QDialog {
   QLabel* opacityValue_ = nullptr;
   QSlider* opacity_ = nullptr;
   QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  bool cancelled_ = false;
   QLabel* status_[3] = {};
   QAction* fromFile_ = nullptr;
 };

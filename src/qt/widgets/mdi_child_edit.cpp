@@ -226,7 +226,22 @@ void TMDIChild::OpenMaterialEditor() {
       return;
   }
   if (!frame || !app_.materialEditor) return;
-  if (app_.materialEditor->OpenMaterialEditor(Data, *frame)) {
+  MaterialEditorHook& editor = *app_.materialEditor;
+  // The views follow each change while the editor is open.
+  editor.changed = [this] { render3d(); };
+  editor.cancelled = false;
+  const int start = Data.undoPos;
+  const bool wasModified = Data.Modified;
+  bool structure = editor.OpenMaterialEditor(Data, *frame);
+  editor.changed = {};
+  if (editor.cancelled && Data.undoPos > start) {
+    // Cancel takes back all the editor did, as one step back to where the model was.
+    while (Data.undoPos > start) Data.Undo();
+    Data.TruncateRedo();
+    Data.Modified = wasModified;
+    structure = true;
+  }
+  if (structure) {
     SyncSelection();
     RebuildTree();
   }

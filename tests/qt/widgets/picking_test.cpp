@@ -19,6 +19,7 @@
 #include "core/scene/derived.h"
 #include "gui_support.h"
 #include "qt/widgets/frame_options_dialog.h"
+#include "qt/widgets/material_dialog.h"
 #include "qt/widgets/three_d_win_frame.h"
 #include "qt/widgets/two_d_image.h"
 #include "support/run_tool.h"
@@ -123,6 +124,7 @@ class PickingTest : public QObject {
   void paintingIsOneStepThatUndoTakesBack();
   void framingCommandsAndKeys();
   void countsFollowEditsAndMatchTheTool();
+  void theMaterialEditorShowsItsChangesAndCancelTakesThemBack();
 };
 
 namespace {
@@ -352,6 +354,40 @@ void PickingTest::countsFollowEditsAndMatchTheTool() {
   c->addButton()->click();
   e.idle();
   QVERIFY(panel->text().startsWith(QString("%1 frames").arg(frames + 1)));
+}
+
+void PickingTest::theMaterialEditorShowsItsChangesAndCancelTakesThemBack() {
+  CarWindow w;
+  TMDIChild* c = w.c;
+  w.e.trigger("SoftwareAction");
+  QApplication::processEvents();
+  Select(c, "MeshMaterialList");  // the body's
+  QApplication::processEvents();
+  const QImage before = c->ThreeDWin->picture();
+  const Vector red = c->Data.materials[0].diffuse;
+  const bool modified = c->Data.Modified;
+  for (const bool cancel : {true, false}) {
+    QImage during;
+    w.e.colors.answers.push_back(0x00FFFF);  // yellow
+    WhenModal<TMaterial>([&](TMaterial& d) {
+      emit d.diffusePanel()->clicked();
+      QApplication::processEvents();
+      during = c->ThreeDWin->picture();
+      (cancel ? d.cancelButton() : d.okButton())->click();
+    });
+    c->editButton()->click();
+    QVERIFY(!during.isNull() && during != before);  // shown while the editor was open
+    if (cancel) {
+      QVERIFY(c->Data.materials[0].diffuse == red);
+      QVERIFY(c->Data.undoList.empty());
+      QCOMPARE(c->Data.Modified, modified);
+      QApplication::processEvents();
+      QCOMPARE(c->ThreeDWin->picture(), before);
+    } else {
+      QVERIFY(c->Data.materials[0].diffuse == (Vector{1, 1, 0}));
+      QCOMPARE(c->Data.undoList.size(), std::size_t{1});
+    }
+  }
 }
 
 QTEST_MAIN(PickingTest)
