@@ -107,6 +107,18 @@ void DataHandler::SetTextureFile(int m, const std::string& fileName, Texture tex
   mat.texture = std::make_shared<Texture>(std::move(texture));
 }
 
+void DataHandler::SetTextureFiles(const std::vector<std::pair<int, std::string>>& names) {
+  if (names.empty()) return;
+  beginEdit();
+  TextureFilesRecord r;
+  for (const auto& [m, name] : names) {
+    MaterialData& mat = materials[at(m)];
+    r.files.push_back({m, name, mat.textureFile});
+    ReloadTexture(mat, name, textureFolder);
+  }
+  record(std::move(r));
+}
+
 void DataHandler::SetAmbient(int m, float red, float green, float blue) {
   beginEdit();
   MaterialData& mat = materials[at(m)];

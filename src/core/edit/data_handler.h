@@ -39,6 +39,10 @@ struct PasteResult {
   std::string error;     // non-empty when a block of our format was refused as damaged
 };
 
+// Names a material's texture `name` and loads it, a relative name from beside the model
+// (`folder`) first, as loading does.
+void ReloadTexture(MaterialData& material, const std::string& name, const std::string& folder);
+
 class DataHandler : public Model {
  public:
   // Without a clipboard, Copy does nothing and nothing can be pasted.
@@ -68,6 +72,9 @@ class DataHandler : public Model {
 
   // Material edits; m indexes `materials`.
   void SetTextureFile(int m, const std::string& fileName, Texture texture);
+  // Renames the textures of several materials (each index once) in one undo step, loading each
+  // new name as undo and redo do; nothing when `names` is empty.
+  void SetTextureFiles(const std::vector<std::pair<int, std::string>>& names);
   void SetAmbient(int m, float red, float green, float blue);
   void SetDiffuse(int m, float red, float green, float blue);
   void SetSpecular(int m, float red, float green, float blue);

@@ -25,6 +25,13 @@ constexpr UndoResult kAll{true, true, true};
 
 }  // namespace
 
+void ReloadTexture(MaterialData& material, const std::string& name, const std::string& folder) {
+  material.textureFile = name;
+  auto texture = std::make_shared<Texture>();
+  LoadTexture(*texture, ResolveTextureName(folder, name));
+  material.texture = std::move(texture);
+}
+
 UndoResult DataHandler::Undo() {
   if (!CanUndo()) return {};
   strokeOpen_ = false;
@@ -102,12 +109,20 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, TextureFileRecord>) {
           if (!inside(materials, r.material)) return;
-          MaterialData& mat = materials[at(r.material)];
-          mat.textureFile = forward ? r.newFile : r.oldFile;
-          auto texture = std::make_shared<Texture>();
-          LoadTexture(*texture, ResolveTextureName(textureFolder, mat.textureFile));
-          mat.texture = std::move(texture);
+          ReloadTexture(materials[at(r.material)], forward ? r.newFile : r.oldFile, textureFolder);
           result = k3D;
+        } else if constexpr (std::is_same_v<R, TextureFilesRecord>) {
+          result = k3D;
+          const auto play = [&](const TextureFileRecord& f) {
+            if (inside(materials, f.material))
+              ReloadTexture(materials[at(f.material)], forward ? f.newFile : f.oldFile,
+                            textureFolder);
+          };
+          if (forward) {
+            for (const TextureFileRecord& f : r.files) play(f);
+          } else {
+            for (auto it = r.files.rbegin(); it != r.files.rend(); ++it) play(*it);
+          }
         } else if constexpr (std::is_same_v<R, AmbientRecord>) {
           setMaterialField(r.material, &MaterialData::ambient, r.newColor, r.oldColor);
         } else if constexpr (std::is_same_v<R, DiffuseRecord>) {

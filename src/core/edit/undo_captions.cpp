@@ -107,6 +107,8 @@ const char* UndoCaption(const UndoInfo& info) {
       return "Animation";
     case ukPaintMaterial:
       return "Paint Material";
+    case ukTextureFiles:
+      return "Convert Textures";
   }
   return "Edit";
 }

@@ -40,6 +40,7 @@ enum UndoKind : int {
   ukMeshEdit = 25,
   ukAnimation = 26,
   ukPaintMaterial = 27,
+  ukTextureFiles = 28,
 };
 
 // A frame's place in the tree when the record was made: its depth and entries 0..depth, the last
@@ -297,6 +298,12 @@ struct PaintMaterialRecord {
   std::vector<PaintedFrame> frames;
 };
 
+// Several materials' texture names changed together (textures converted for the game).
+struct TextureFilesRecord {
+  static constexpr UndoKind kind = ukTextureFiles;
+  std::vector<TextureFileRecord> files;
+};
+
 using UndoRecord =
     std::variant<TextureFileRecord, AmbientRecord, DiffuseRecord, SpecularRecord, AlphaRecord,
                  HasTextureRecord, TextureCoordsRecord, FaceMaterialRecord,
@@ -304,7 +311,7 @@ using UndoRecord =
                  AddMaterialRecord, DeleteMaterialRecord, FrameMatrixRecord, RenameFrameRecord,
                  AddFrameRecord, DeleteFrameRecord, FrameOptionsRecord, PowerRecord,
                  PasteMaterialsRecord, PasteMeshMaterialsRecord, PasteFrameRecord, ReloadRecord,
-                 MeshEditRecord, AnimationRecord, PaintMaterialRecord>;
+                 MeshEditRecord, AnimationRecord, PaintMaterialRecord, TextureFilesRecord>;
 
 struct UndoInfo {
   UndoRecord record;

@@ -165,6 +165,8 @@ const CommandSpec kCommands[] = {
     {"ViewTop", "&Top", "Top|Turn the 3D view to look down from the top", "7"},
     {"ViewBottom", "B&ottom", "Bottom|Turn the 3D view to look up from the bottom", "Ctrl+7"},
     {"ColorOptionsAction", "Colors..."},
+    {"TexturesConvert", "&Convert for the Game",
+     "Convert for the Game|Write the textures the game cannot read as TGA files beside the model"},
     {"Rwire", "Wireframe", nullptr, "4", true},
     {"Rflat", "Flat Shading", nullptr, "5", true},
     {"Rfull", "Smooth Shading", nullptr, "6", true},
@@ -241,6 +243,9 @@ void TMainForm::buildCommands() {
     });
   }
   on("ColorOptionsAction", &TMainForm::ColorOptionsActionExecute);
+  on("TexturesConvert", [this] {
+    if (TMDIChild* child = activeChild()) child->ConvertTexturesForGame();
+  });
   on("Rwire", [this] { ChildRenderMode(RenderMode::Wireframe); });
   on("Rflat", [this] { ChildRenderMode(RenderMode::Flat); });
   on("Rfull", [this] { ChildRenderMode(RenderMode::Smooth); });
@@ -323,6 +328,9 @@ void TMainForm::buildMenus() {
   for (const char* name :
        {"ViewFront", "ViewBack", "ViewRight", "ViewLeft", "ViewTop", "ViewBottom"})
     viewMenu->addAction(command(name));
+
+  QMenu* textures = menuBar()->addMenu("&Textures");
+  textures->addAction(command("TexturesConvert"));
 
   QMenu* options = menuBar()->addMenu("Options");
   options->addAction(command("ColorOptionsAction"));
@@ -439,6 +447,7 @@ void TMainForm::updateCommands() {
     set(name, open);
   set("ViewImportReport", open && child->importReport() != nullptr);
   set("ColorOptionsAction", true);
+  set("TexturesConvert", open && !child->unreadableTextures().isEmpty());
 
   set("Rwire", open);
   set("Rflat", open);

@@ -75,12 +75,20 @@ void TMainForm::updateStatusPanels(TMDIChild* child) {
   const QString counts = child ? child->countsText() : QString();
   if (countsPanel_->text() != counts) countsPanel_->setText(counts);
   const QStringList missing = child ? child->missingTextures() : QStringList();
-  QString warning;
-  if (missing.size() == 1) warning = "1 texture not found";
-  if (missing.size() > 1) warning = QString("%1 textures not found").arg(missing.size());
+  const QStringList unreadable = child ? child->unreadableTextures() : QStringList();
+  QStringList warnings;
+  if (missing.size() == 1) warnings << "1 texture not found";
+  if (missing.size() > 1) warnings << QString("%1 textures not found").arg(missing.size());
+  if (unreadable.size() == 1) warnings << "1 texture the game cannot read";
+  if (unreadable.size() > 1)
+    warnings << QString("%1 textures the game cannot read").arg(unreadable.size());
+  const QString warning = warnings.join(", ");
   if (texturePanel_->text() != warning) {
     texturePanel_->setText(warning);
-    texturePanel_->setToolTip(missing.join('\n'));
+    QStringList tip = missing;
+    if (!unreadable.isEmpty())
+      tip << "The game cannot read (Textures > Convert for the Game):" << unreadable;
+    texturePanel_->setToolTip(tip.join('\n'));
   }
 }
 

@@ -153,6 +153,11 @@ class TMDIChild : public QWidget {
   QString cursorText() const { return cursorText_; }
   // The texture files the model names but that were not found when it was loaded.
   QStringList missingTextures() const { return missingTextures_; }
+  // The texture names of the model in formats the game cannot read (PNG, JPEG, ...).
+  QStringList unreadableTextures() const;
+  // Textures > Convert for the Game: writes each of those as a new TGA file beside the model and
+  // renames the materials' textures to them, in one undo step.
+  void ConvertTexturesForGame();
 
   // Paints the 2D planes when a redraw asked for them, the three at once, while this thread
   // runs `meanwhile` (if any); called by the images and by the 3D view when they paint.

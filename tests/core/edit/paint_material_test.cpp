@@ -1,5 +1,5 @@
-// Paint Material strokes: one undo step a stroke, slots added only where needed, short slot
-// lists, and the faces a stroke leaves alone.
+// Edits of many parts in one undo step: Paint Material strokes (slots added only where needed,
+// short slot lists, the faces a stroke leaves alone) and texture names renamed together.
 #include <gtest/gtest.h>
 
 #include "core/edit/data_handler.h"
@@ -91,6 +91,26 @@ TEST(PaintMaterialTest, LeavesAloneWhatCannotBePainted) {
   EXPECT_FALSE(h.PaintMaterial(other, 0, 1)) << "a frame of another model";
   EXPECT_TRUE(h.undoList.empty());
   EXPECT_TRUE(SameModel(h, before));
+}
+
+TEST(TextureFilesTest, RenamesSeveralMaterialsInOneStep) {
+  DataHandler h;
+  h.materials = {Colored(1), Colored(0, 1), Colored(0, 0, 1)};
+  h.materials[0].textureFile = "a.png";
+  h.materials[2].textureFile = "b.jpg";
+  h.SetTextureFiles({{0, "a.tga"}, {2, "b.tga"}});
+  ASSERT_EQ(h.undoList.size(), 1u);
+  EXPECT_STREQ(UndoCaption(h.undoList.back()), "Convert Textures");
+  EXPECT_EQ(h.materials[0].textureFile, "a.tga");
+  EXPECT_EQ(h.materials[2].textureFile, "b.tga");
+  ASSERT_TRUE(h.materials[0].texture);  // loaded (white when the file is not there)
+  h.Undo();
+  EXPECT_EQ(h.materials[0].textureFile, "a.png");
+  EXPECT_EQ(h.materials[2].textureFile, "b.jpg");
+  h.Redo();
+  EXPECT_EQ(h.materials[2].textureFile, "b.tga");
+  h.SetTextureFiles({});
+  EXPECT_EQ(h.undoList.size(), 1u) << "nothing renamed, nothing recorded";
 }
 
 }  // namespace

@@ -229,10 +229,10 @@ void MainWindowTest::captionsShortcutsAndHints() {
     menus << a->text();
     hints << a->statusTip();
   }
-  QCOMPARE(menus, QStringList({"&File", "&Edit", "F&rame", "&View", "Options", "Render", "API",
-                               "&Window", "&Help"}));
+  QCOMPARE(menus, QStringList({"&File", "&Edit", "F&rame", "&View", "&Textures", "Options",
+                               "Render", "API", "&Window", "&Help"}));
   QCOMPARE(hints, QStringList({"File related commands", "Edit commands", "Mesh tools", "", "", "",
-                               "", "Window related commands", "Help topics"}));
+                               "", "", "Window related commands", "Help topics"}));
   // Help > User Guide has a guide to open: from a build, the checkout's.
   QVERIFY(UserGuidePath().endsWith("/user-guide.md"));
   QVERIFY(QFileInfo(UserGuidePath()).isFile());

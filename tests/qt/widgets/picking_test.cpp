@@ -125,6 +125,7 @@ class PickingTest : public QObject {
   void framingCommandsAndKeys();
   void countsFollowEditsAndMatchTheTool();
   void theMaterialEditorShowsItsChangesAndCancelTakesThemBack();
+  void texturesTheGameCannotReadAreCountedAndConverted();
 };
 
 namespace {
@@ -388,6 +389,49 @@ void PickingTest::theMaterialEditorShowsItsChangesAndCancelTakesThemBack() {
       QCOMPARE(c->Data.undoList.size(), std::size_t{1});
     }
   }
+}
+
+void PickingTest::texturesTheGameCannotReadAreCountedAndConverted() {
+  QTemporaryDir folder;
+  QImage png(4, 2, QImage::Format_RGB32);
+  png.fill(qRgb(10, 200, 30));
+  QVERIFY(png.save(folder.filePath("paint.png")));
+  // A TGA of that name is there already: it is not written over.
+  QFile existing(folder.filePath("paint.tga"));
+  QVERIFY(existing.open(QIODevice::WriteOnly));
+  existing.write("not an image");
+  existing.close();
+  Model car = Car();
+  for (MaterialData& m : car.materials) {
+    m.hasTexture = true;
+    m.textureFile = "paint.png";
+  }
+  const std::string file = (folder.path() + "/car.xsi").toStdString();
+  QVERIFY(SaveFileXSI(car, file));
+  Editor e;
+  TMDIChild* c = e.open(QString::fromStdString(file));
+  e.idle();
+  auto* panel = e.form->findChild<QLabel*>("MissingTexturesPanel");
+  QCOMPARE(panel->text(), QString("1 texture the game cannot read"));
+  QVERIFY(e.enabled("TexturesConvert"));
+  e.trigger("TexturesConvert");
+  e.idle();
+  QVERIFY(QFile::exists(folder.filePath("paint-2.tga")));
+  QFile kept(folder.filePath("paint.tga"));
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), QByteArray("not an image"));
+  for (const MaterialData& m : c->Data.materials) {
+    QCOMPARE(m.textureFile, std::string("paint-2.tga"));
+    QCOMPARE(m.texture->width, 4);  // the converted image, read
+  }
+  QCOMPARE(panel->text(), QString());
+  QVERIFY(!e.enabled("TexturesConvert"));
+  QCOMPARE(c->Data.undoList.size(), std::size_t{1});
+  QCOMPARE(e.form->command("EditUndo1")->text(), QString("Undo Convert Textures"));
+  e.trigger("EditUndo1");
+  QCOMPARE(c->Data.materials[1].textureFile, std::string("paint.png"));
+  e.idle();
+  QCOMPARE(panel->text(), QString("1 texture the game cannot read"));
 }
 
 QTEST_MAIN(PickingTest)
