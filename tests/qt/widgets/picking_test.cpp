@@ -232,17 +232,18 @@ void PickingTest::hoverNamesTheFrameAndADoubleClickOpensItsOptions() {
   auto* panel = w.e.form->findChild<QLabel*>("HoverPanel");
   QVERIFY(panel);
   const QPoint wheel = PixelOf(*c->TwoDWins[kPlaneXY], {2.3f, 0.5f, 0});
-  Hover(c->images[kPlaneXY], wheel);
-  w.e.idle();
-  QCOMPARE(panel->text(), QString("Frame frm-wheel_fl"));
-  Hover(c->images[kPlaneXY], PixelOf(*c->TwoDWins[kPlaneXY], {0, -3, 0}));
-  w.e.idle();
-  QCOMPARE(panel->text(), QString());
   const QPoint body = PixelShowing(c, "body");
   QVERIFY(body.x() >= 0);
-  Hover(Surface(c), body);
-  w.e.idle();
-  QCOMPARE(panel->text(), QString("Frame frm-body"));
+  // The panel is read before the event loop runs again: the X server's own pointer, which other
+  // tests may move, would send the views a Leave of its own.
+  const auto hoverShows = [&](QWidget* view, QPoint at) {
+    Hover(view, at);
+    w.e.form->updateCommands();
+    return panel->text();
+  };
+  QCOMPARE(hoverShows(c->images[kPlaneXY], wheel), QString("Frame frm-wheel_fl"));
+  QCOMPARE(hoverShows(c->images[kPlaneXY], PixelOf(*c->TwoDWins[kPlaneXY], {0, -3, 0})), QString());
+  QCOMPARE(hoverShows(Surface(c), body), QString("Frame frm-body"));
 
   // A double click with Ctrl picks the frame and opens its Frame Options.
   Frame* shown = nullptr;
