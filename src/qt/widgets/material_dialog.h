@@ -63,6 +63,7 @@ class TMaterial : public QDialog {
   QPushButton* zoomOutButton() const { return zoomOut_; }
   QPushButton* zoomInButton() const { return zoomIn_; }
   ClickPanel* ambientPanel() const { return ambient_; }
+  ClickPanel* diffusePanel() const { return diffuse_; }
   QLineEdit* shininessBox() const { return shininess_; }
   QLabel* opacityValue() const { return opacityValue_; }
   QSlider* opacityBar() const { return opacity_; }

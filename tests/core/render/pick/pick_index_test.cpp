@@ -50,6 +50,7 @@ TEST(PickIndex, HitsTheFrameThatTheSoftwarePictureShowsAtEveryPixel) {
     SoftwareRenderer renderer;
     view.SetRenderer(&renderer);
     view.FrameResize(160, 120);
+    view.Render();
     const Image& picture = renderer.picture();
     PickIndex index;
     index.Build(model.root);
@@ -136,7 +137,9 @@ TEST(PickIndex, BackFacesCountOnlyOnFramesThatRenderBackwards) {
       SoftwareRenderer renderer;
       view.SetRenderer(&renderer);
       view.FrameResize(100, 100);
-      const bool drawn = renderer.picture().at(50, 50) != PixelFromColor(view.settings.ThreeDWinColor);
+      view.Render();
+      const bool drawn =
+          renderer.picture().at(50, 50) != PixelFromColor(view.settings.ThreeDWinColor);
       drawnCount += drawn ? 1 : 0;
       PickIndex index;
       index.Build(model.root);
