@@ -28,7 +28,6 @@ void TMDIChild::ShowImportedModel(const std::string& name, const ImportOptions& 
   Data.Modified = true;
   ShowLoadedModel();
   showReport(name, report);
-  return read;
 }
 
 void TMDIChild::showReport(const std::string& name, const ImportReport& report) {

@@ -21,7 +21,6 @@ QStringList TMDIChild::unreadableTextures() const {
 }
 
 void TMDIChild::ConvertTexturesForGame() {
-  const std::filesystem::path folder = PathFromUtf8(Data.textureFolder);
   std::vector<std::pair<int, std::string>> renamed;
   std::string done, failed;
   for (const QString& qname : unreadableTextures()) {
@@ -31,17 +30,14 @@ void TMDIChild::ConvertTexturesForGame() {
       failed += "\n" + name + ": not found";
       continue;
     }
-    // Always a new file: an existing one of that name is never written over.
+    // Always a new file: an existing one of that name is never written over (a free name then).
     const std::string stem = Utf8FromPath(PathFromUtf8(name).stem());
-    std::filesystem::path target = folder / PathFromUtf8(stem + ".tga");
-    for (int n = 2; std::filesystem::exists(target); ++n)
-      target = folder / PathFromUtf8(stem + "-" + std::to_string(n) + ".tga");
-    std::string error;
-    if (!ImageFileToTga(source->path, Utf8FromPath(target), error)) {
-      failed += "\n" + name + ": " + error;
+    const PlacedTexture placed = ImageFileToTga(source->path, Data.textureFolder, stem + ".tga");
+    if (placed.path.empty()) {
+      failed += "\n" + name + ": " + placed.error;
       continue;
     }
-    const std::string newName = Utf8FromPath(target.filename());
+    const std::string& newName = placed.name;
     for (std::size_t m = 0; m < Data.materials.size(); ++m)
       if (Data.materials[m].hasTexture && Data.materials[m].textureFile == name)
         renamed.emplace_back(static_cast<int>(m), newName);
