@@ -374,8 +374,11 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
     std::vector<std::string> expected = texts(named.notes);
     if (*c.note) {
       std::string note = c.note;
-      if (const auto at = note.find("OUT"); at != std::string::npos) {
-        note.replace(at, 3, out.string());
+      // OUT/NAME stands for the path the export makes of its folder and the name, with the
+      // system's separator between them.
+      if (const auto at = note.find("OUT/"); at != std::string::npos) {
+        const auto end = std::min(note.find(' ', at), note.size());
+        note.replace(at, end - at, (out / note.substr(at + 4, end - at - 4)).string());
       }
       expected.push_back(note);
     }
@@ -385,7 +388,7 @@ TEST(Export, TextureCopiesNeverReplaceAFileOfTheirName) {
     }
     std::vector<std::string> made;
     for (const auto& entry : fs::recursive_directory_iterator(out.parent_path())) {
-      if (entry.is_regular_file()) made.push_back(fs::relative(entry.path(), out).string());
+      if (entry.is_regular_file()) made.push_back(fs::relative(entry.path(), out).generic_string());
     }
     std::sort(made.begin(), made.end());
     std::vector<std::string> files = {"model.mtl", "model.obj"};

@@ -76,8 +76,10 @@ std::function<void(const fs::path&)> fbxFrom(std::function<void(const fs::path&)
       std::ifstream file(out, std::ios::binary);
       text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    // The exporter writes its text with the system's line ends: "\r\n" on Windows.
     const std::string unit = "\"UnitScaleFactor\", \"double\", \"Number\", \"\", ";
-    const std::size_t at = text.find(unit + "1\n");
+    std::size_t at = text.find(unit + "1\n");
+    if (at == std::string::npos) at = text.find(unit + "1\r\n");
     ASSERT_NE(at, std::string::npos);
     text.replace(at + unit.size(), 1, centimetres);
     test::WriteFile(out, text);
