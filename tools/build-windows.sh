@@ -3,6 +3,11 @@
 # tests and the tool under Wine, and packs dist/corvanta-model-windows-x64.zip. The packed tool
 # must write the same bytes as the Linux build for the bundled example and the shared corpus.
 # Installs the Debian packages it needs when they are missing.
+#
+# With --editor it then builds Qt 6 for Windows from Debian's sources (once: it stays in
+# build-windows/qt), the editor and its Qt tests with it, runs those under Wine on a virtual
+# screen, and packs dist/corvanta-model-editor-windows-x64.zip and the installer
+# dist/corvanta-model-editor-setup.exe, which it installs and uninstalls under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,12 +15,23 @@ out=$root/build-windows
 jobs=${JOBS:-$(nproc)}
 corpus=${CME_CORPUS_DIR:-$root/../shared/corpus}
 triple=x86_64-w64-mingw32
+editor=0
+for arg in "$@"; do
+  case "$arg" in
+    --editor) editor=1 ;;
+    *) echo "usage: $0 [--editor]" >&2 && exit 2 ;;
+  esac
+done
 
 packages=(
   cmake ninja-build g++ python3
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev libutfcpp-dev
 )
+if ((editor)); then
+  packages+=(qt6-base-dev qt6-base-dev-tools nsis python3-markdown xvfb xauth zip)
+fi
 bash "$root/tools/install-deps.sh" "${packages[@]}"
+
 
 echo "== GoogleTest for the target, from Debian's sources"
 deps=$out/deps
@@ -189,3 +205,134 @@ fi
   { echo "The smoke test of crate.x failed (see $compare)" >&2 && exit 1; }
 echo "${#models[@]} models: info, convert and render give the same bytes on Windows and Linux"
 echo "Done: $zip"
+((editor)) || exit 0
+
+echo "== Qt 6 for the target, from Debian's sources"
+qt=$out/qt/install
+if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  qtsources=$out/qt/sources
+  fetch_sources "$qtsources" qt6-base
+  (cd "$qtsources" && tar xf qt6-base_*.orig.tar.*)
+  # Debian's own Qt provides the host tools (moc, rcc, uic). The editor needs Core, Gui, Widgets,
+  # OpenGL, OpenGLWidgets, Test and the Windows platform plugin; the rest is off. Debian's copy
+  # of the sources lacks the tablet header the Windows plugin includes (wintab.h): tablet
+  # events are off, the editor has no use for them. The third-party libraries are Qt's own
+  # bundled copies (Debian's lacks only sqlite, which SQL would need).
+  system_libs=()
+  for lib in zlib png jpeg freetype harfbuzz pcre2 doubleconversion; do
+    system_libs+=(-DFEATURE_system_$lib=OFF)
+  done
+  cmake -S "$(ls -d "$qtsources"/qtbase-everywhere-src-*/)" -B "$out/qt/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_EXE_LINKER_FLAGS=" " -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_INSTALL_PREFIX="$qt" \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_opengl_desktop=ON "${system_libs[@]}" >/dev/null
+  cmake --build "$out/qt/build" --parallel "$jobs" >/dev/null
+  cmake --install "$out/qt/build" >/dev/null
+fi
+
+echo "== the editor and its Qt tests"
+# Linked against Qt's DLLs, which use the compiler's runtime DLLs: the editor uses the same ones
+# (one C++ runtime in the process), so the static link of the tool is not wanted here.
+cmake -S . -B "$out/editor" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=" " \
+  -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCME_GUI=ON -DCME_BENCH=OFF \
+  -DCME_CORPUS_DIR="$corpus" -DGTest_DIR="$deps/lib/cmake/GTest" \
+  -DCMAKE_CXX_FLAGS="-isystem $deps/include" -DZLIB_INCLUDE_DIR=/usr/$triple/include \
+  -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DCME_ASSIMP_INCLUDE="$deps/include" \
+  -DCME_ASSIMP_LIBRARY="$deps/lib/libassimp.a" -DCME_MESHOPTIMIZER_INCLUDE="$deps/include" \
+  -DCME_MESHOPTIMIZER_LIBRARY="$deps/lib/libmeshoptimizer.a" >/dev/null
+gui_tests=$(sed -n 's/^cme_gui_test(\([a-z_]*\).*/\1/p' tests/qt/widgets/CMakeLists.txt)
+# shellcheck disable=SC2086
+cmake --build "$out/editor" --parallel "$jobs" --target corvanta-model-editor $gui_tests
+bin=$out/editor/bin
+runtime=(
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libgcc_s_seh-1.dll)"
+  /usr/$triple/lib/libwinpthread-1.dll
+)
+qt_dlls=(Qt6Core Qt6Gui Qt6Widgets Qt6OpenGL Qt6OpenGLWidgets)
+mkdir -p "$bin/platforms" "$bin/styles"
+for dll in "${qt_dlls[@]}" Qt6Test; do cp "$qt/bin/$dll.dll" "$bin/"; done
+cp "$qt/plugins/platforms/qwindows.dll" "$bin/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$bin/styles/"
+cp "${runtime[@]}" "$bin/"
+
+echo "== the editor's Qt tests under Wine, on a virtual screen"
+# Wine drops variables starting with QT_ and the Windows platform plugin needs a display: the
+# tests run with the Windows plugin on Xvfb (OpenGL from Mesa).
+xvfb-run -a -s "-screen 0 1600x1200x24" \
+  ctest --test-dir "$out/editor" --output-on-failure --timeout 300 --repeat until-pass:2 -L gui
+
+echo "== package and installer"
+stage=$out/editor-stage
+rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/styles" "$stage/doc/images"
+cp "$bin/corvanta-model-editor.exe" "$out/cme/bin/corvanta-model.exe" "$stage/"
+for dll in "${qt_dlls[@]}"; do cp "$bin/$dll.dll" "$stage/"; done
+cp "$bin/platforms/qwindows.dll" "$stage/platforms/"
+cp "$bin/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp "${runtime[@]}" "$stage/"
+cp docs/images/*.png "$stage/doc/images/"
+python3 - "$root/docs/user-guide.md" "$stage/doc/user-guide.html" <<'PY'
+import sys, markdown
+text = open(sys.argv[1], encoding="utf-8").read()
+body = markdown.markdown(text, extensions=["tables", "fenced_code", "toc"])
+page = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+        "<title>Corvanta Model Editor: User Guide</title></head><body>\n" + body + "\n</body></html>\n")
+open(sys.argv[2], "w", encoding="utf-8").write(page.replace('src="images/', 'src="images/'))
+PY
+cp examples/crate.x "$stage/doc/"
+# The installer's file list: what it installs is what its uninstaller removes.
+files=$out/installer-files.nsh
+{
+  echo '!macro InstallFiles'
+  (cd "$stage" && find . -type d | sort) | while read -r d; do
+    echo "  SetOutPath \"\$INSTDIR${d#.}\"" | tr '/' '\\'
+    (cd "$stage/$d" && find . -maxdepth 1 -type f | sort) | while read -r f; do
+      echo "  File \"$stage/${d#./}/${f#./}\"" | sed 's|//|/|g'
+    done
+  done
+  echo '!macroend'
+  echo '!macro UninstallFiles'
+  (cd "$stage" && find . -type f | sort) | while read -r f; do
+    echo "  Delete \"\$INSTDIR\\${f#./}\"" | tr '/' '\\'
+  done
+  (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r d; do
+    echo "  RMDir \"\$INSTDIR\\${d#./}\"" | tr '/' '\\'
+  done
+  echo '!macroend'
+} >"$files"
+version=$(sed -n 's/^project(CorvantaModelEditor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=$root/dist/corvanta-model-editor-setup.exe
+makensis -V2 -DSTAGE="$stage" -DFILES="$files" -DOUTFILE="$setup" -DVERSION="$version" \
+  packaging/windows/installer.nsi
+editor_zip=$root/dist/corvanta-model-editor-windows-x64.zip
+rm -f "$editor_zip"
+(cd "$stage" && zip -qr "$editor_zip" .)
+
+echo "== install and uninstall under Wine"
+installed='C:\Program Files\Corvanta Model Editor'
+"$wine" "$setup" /S >/dev/null 2>&1
+"$wineserver" -w
+unix_installed=$("$wine" winepath -u "$installed" 2>/dev/null)
+for f in corvanta-model-editor.exe corvanta-model.exe Qt6Widgets.dll platforms/qwindows.dll \
+  doc/user-guide.html uninstall.exe; do
+  [ -f "$unix_installed/$f" ] || { echo "the installer did not install $f" >&2 && exit 1; }
+done
+query() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ\s*//p'; }
+[ "$(query 'HKLM\Software\Classes\.xsi')" = CorvantaModelEditor.xsi ] &&
+  [ "$(query 'HKLM\Software\Classes\.x')" = CorvantaModelEditor.x ] &&
+  query 'HKLM\Software\Classes\CorvantaModelEditor.xsi\shell\open\command' |
+  grep -qF 'corvanta-model-editor.exe" "%1"' ||
+  { echo "the installer did not register the file types" >&2 && exit 1; }
+"$wine" "$unix_installed/uninstall.exe" /S "_?=$installed" >/dev/null 2>&1
+"$wineserver" -w
+left=$(cd "$unix_installed" 2>/dev/null && find . -mindepth 1 ! -name uninstall.exe | head -3)
+[ -z "$left" ] || { echo "the uninstaller left $left" >&2 && exit 1; }
+[ -z "$(query 'HKLM\Software\Classes\.xsi')" ] ||
+  { echo "the uninstaller left the file types registered" >&2 && exit 1; }
+echo "Installed and uninstalled under Wine: files and file types"
+echo "Done: $setup, $editor_zip"
