@@ -238,7 +238,7 @@ echo "== the editor and its Qt tests"
 # (one C++ runtime in the process), so the static link of the tool is not wanted here.
 cmake -S . -B "$out/editor" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=" " \
-  -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
+  -DCME_TARGET_PREFIXES="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCME_GUI=ON -DCME_BENCH=OFF \
   -DCME_CORPUS_DIR="$corpus" -DGTest_DIR="$deps/lib/cmake/GTest" \
   -DCMAKE_CXX_FLAGS="-isystem $deps/include" -DZLIB_INCLUDE_DIR=/usr/$triple/include \

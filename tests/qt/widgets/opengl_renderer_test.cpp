@@ -311,8 +311,8 @@ void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
   // same picture, not a darker one.
   FrameTransformMatrix big;
   for (int i : {0, 5, 10}) big.m[i] = 3;
-  const QImage near = draw(given, {}), far = draw(given, big);
-  const QRgb a = near.pixel(kSize / 2, kSize / 4), b = far.pixel(kSize / 2, kSize / 4);
+  const QImage unscaled = draw(given, {}), enlarged = draw(given, big);
+  const QRgb a = unscaled.pixel(kSize / 2, kSize / 4), b = enlarged.pixel(kSize / 2, kSize / 4);
   QVERIFY(qRed(a) > 60);
   QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 2,
            qPrintable(QString("unscaled %1, scaled %2").arg(qRed(a)).arg(qRed(b))));
