@@ -99,7 +99,8 @@ class RecoveryFolder : public ::testing::Test {
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "lock");
     SaveFileXSI(Box(), (folder / "1.xsi").string());
-    std::ofstream(folder / "1.manifest") << ManifestText(Manifest("/m/there.x", 1));
+    std::ofstream(folder / "1.manifest", std::ios::binary)
+        << ManifestText(Manifest("/m/there.x", 1));
     std::ofstream(folder / "2.xsi") << "not a whole model";
     std::ofstream(folder / "3.manifest.tmp") << "corvanta-recovery 1\n";
     std::ofstream(folder / ".4.xsi.0123abcd.tmp") << "half";
