@@ -264,8 +264,11 @@ cp "${runtime[@]}" "$bin/"
 echo "== the editor's Qt tests under Wine, on a virtual screen"
 # Wine drops variables starting with QT_ and the Windows platform plugin needs a display: the
 # tests run with the Windows plugin on Xvfb (OpenGL from Mesa).
+# A failure is said at the end; the package and the installer are made all the same.
+gui_failed=0
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir "$out/editor" --output-on-failure --timeout 300 --repeat until-pass:2 -L gui
+  ctest --test-dir "$out/editor" --output-on-failure --timeout 300 --repeat until-pass:2 -L gui ||
+  gui_failed=1
 
 echo "== package and installer"
 stage=$out/editor-stage
@@ -276,7 +279,7 @@ cp "$bin/platforms/qwindows.dll" "$stage/platforms/"
 cp "$bin/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "${runtime[@]}" "$stage/"
 cp docs/images/*.png "$stage/doc/images/"
-python3 - "$root/docs/user-guide.md" "$stage/doc/user-guide.html" <<'PY'
+/usr/bin/python3 - "$root/docs/user-guide.md" "$stage/doc/user-guide.html" <<'PY'
 import sys, markdown
 text = open(sys.argv[1], encoding="utf-8").read()
 body = markdown.markdown(text, extensions=["tables", "fenced_code", "toc"])
@@ -330,9 +333,13 @@ query() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_
   { echo "the installer did not register the file types" >&2 && exit 1; }
 "$wine" "$unix_installed/uninstall.exe" /S "_?=$installed" >/dev/null 2>&1
 "$wineserver" -w
-left=$(cd "$unix_installed" 2>/dev/null && find . -mindepth 1 ! -name uninstall.exe | head -3)
+left=$(find "$unix_installed" -mindepth 1 ! -name uninstall.exe 2>/dev/null | head -3 || true)
 [ -z "$left" ] || { echo "the uninstaller left $left" >&2 && exit 1; }
 [ -z "$(query 'HKLM\Software\Classes\.xsi')" ] ||
   { echo "the uninstaller left the file types registered" >&2 && exit 1; }
 echo "Installed and uninstalled under Wine: files and file types"
 echo "Done: $setup, $editor_zip"
+if ((gui_failed)); then
+  echo "Some of the editor's Qt tests failed under Wine (see above)" >&2
+  exit 1
+fi

@@ -3,7 +3,8 @@
 ; FILES is written by the build: one "File" line per installed file (into the right
 ; SetOutPath) and the matching "Delete" lines under the macro UninstallFiles, so the
 ; uninstaller removes what it installed and nothing else.
-Unicode true
+; A 64-bit installer, as the programs it installs are.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "x64.nsh"
 
