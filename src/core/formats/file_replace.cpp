@@ -37,15 +37,15 @@ struct Pending {
   std::array<char, 4096> path{};
 };
 constexpr int kPendingSlots = 32;
-Pending pending[kPendingSlots];
+Pending pendingSlots[kPendingSlots];
 
 int registerPending(const std::string& path) {
-  if (path.size() >= pending[0].path.size()) return -1;
+  if (path.size() >= pendingSlots[0].path.size()) return -1;
   for (int i = 0; i < kPendingSlots; ++i) {
     bool expected = false;
-    if (!pending[i].busy.compare_exchange_strong(expected, true)) continue;
-    std::memcpy(pending[i].path.data(), path.c_str(), path.size() + 1);
-    pending[i].live.store(true);
+    if (!pendingSlots[i].busy.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(pendingSlots[i].path.data(), path.c_str(), path.size() + 1);
+    pendingSlots[i].live.store(true);
     return i;
   }
   return -1;  // more saves at once than slots: only an interruption would leave this one behind
@@ -53,8 +53,8 @@ int registerPending(const std::string& path) {
 
 void releasePending(int slot) {
   if (slot < 0) return;
-  pending[slot].live.store(false);
-  pending[slot].busy.store(false);
+  pendingSlots[slot].live.store(false);
+  pendingSlots[slot].busy.store(false);
 }
 
 // The file a name finally leads to through any symbolic links (the name itself when it is none).
@@ -100,7 +100,7 @@ bool IsOurTemporaryFileName(const std::string& name) {
 }
 
 void RemovePendingTemporaryFiles() noexcept {
-  for (Pending& p : pending) {
+  for (Pending& p : pendingSlots) {
     if (p.live.load()) {
       RemoveFileNow(p.path.data());
     }
