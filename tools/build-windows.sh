@@ -195,6 +195,11 @@ for model in "${models[@]}"; do
       --angles 30,45,0
   done
 done
+# The notes name the outputs, which lie in each system's own folder and are joined with its
+# separator: those are the same message.
+for err in "$compare"/linux/*.err "$compare"/windows/*.err; do
+  sed -i -e "s|$compare/linux|OUT|g" -e "s|$compare/windows|OUT|g" -e 's|\\|/|g' "$err"
+done
 if ! diff -r "$compare/linux" "$compare/windows"; then
   echo "The Windows tool wrote other bytes than the Linux one (see $compare)" >&2
   exit 1
