@@ -8,7 +8,7 @@
 
 #include "core/animation/frame_pose.h"
 #include "core/animation/key_channel.h"
-#include "core/render/software/software_renderer.h"
+#include "software_scene.h"
 
 namespace cme {
 namespace {
@@ -17,30 +17,7 @@ constexpr int kSide = 45;  // 45 x 45 balls, less the last 25: 2 000 frames
 
 // A ball of 25 x 20 quads (1 000 triangles) with a normal per vertex.
 void Ball(Frame& f) {
-  f.hasMesh = true;
-  f.hasNormals = true;
-  const int slices = 25, stacks = 20;
-  const double pi = 3.14159265358979;
-  for (int j = 0; j <= stacks; ++j) {
-    const double phi = pi * j / stacks - pi / 2;
-    for (int i = 0; i <= slices; ++i) {
-      const double theta = 2 * pi * i / slices;
-      const Vector n{static_cast<float>(std::cos(phi) * std::cos(theta)),
-                     static_cast<float>(std::sin(phi)),
-                     static_cast<float>(std::cos(phi) * std::sin(theta))};
-      f.vertices.push_back({n.x * 0.4f, n.y * 0.4f, n.z * 0.4f});
-      f.normals.normals.push_back(n);
-    }
-  }
-  const int row = slices + 1;
-  for (int j = 0; j < stacks; ++j) {
-    for (int i = 0; i < slices; ++i) {
-      const int a = j * row + i, b = a + 1, c = a + row + 1, d = a + row;
-      f.faces.push_back({a, d, c});
-      f.faces.push_back({a, c, b});
-    }
-  }
-  f.normals.faceNormalIndices = f.faces;
+  bench::AddSphere(f, 25, 20, 0.4f, false);
   f.hasMaterialList = true;
   f.materialList.materials = {0};
   f.materialList.faceIndexes.assign(f.faces.size(), 0);
@@ -78,17 +55,9 @@ Model& Balls() {
   return model;
 }
 
-struct Picture {
-  ViewState view;
-  ThreeDView threeD;
-  SoftwareRenderer renderer;
-  explicit Picture(Model& model) {
-    view.cameraDistance = 70;
-    threeD.Attach(model, view);
-    threeD.graphicsInterface = kSoftwareInterface;
-    threeD.SetRenderer(&renderer);
-    threeD.FrameResize(1024, 768);
-  }
+// The balls from a distance that shows them all, in smooth shading.
+struct Picture : bench::SoftwarePicture {
+  explicit Picture(Model& model) : SoftwarePicture(model, 70, RenderMode::Smooth) {}
 };
 
 void PoseEveryFrame(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace cme::bench {
 
 // Runs `body` in a child and returns the `Measure` it gives (a plain struct with a `peakKiB`
@@ -32,6 +34,26 @@ Measure InOneChild(const Body& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return m;
+}
+
+// Runs `body` `repeat` times, each in a child of its own, and returns the fastest run (its
+// `seconds` field) with the highest peak memory among the runs it replaced; the result is ok
+// (its `ok` field) only when every run was.
+template <class Measure, class Body>
+Measure FastestInChildren(int repeat, const Body& body) {
+  Measure best{};
+  bool allOk = true;
+  for (int i = 0; i < repeat; ++i) {
+    const Measure m = InOneChild<Measure>(body);
+    allOk = allOk && m.ok;
+    if (m.ok && (!best.ok || m.seconds < best.seconds)) {
+      const long peak = std::max(best.peakKiB, m.peakKiB);
+      best = m;
+      best.peakKiB = peak;
+    }
+  }
+  if (!allOk) best.ok = 0;
+  return best;
 }
 
 }  // namespace cme::bench

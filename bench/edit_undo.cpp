@@ -44,8 +44,10 @@ Frame GridFrame(int side) {
   return f;
 }
 
-// Undo and redo of `handler`'s newest record, each timed on its own.
-void TimeUndoRedo(benchmark::State& state, DataHandler& h, bool timeUndo) {
+// Undo (argument 0) or redo (argument 1) of `h`'s newest record, the other step untimed.
+void TimeUndoRedo(benchmark::State& state, DataHandler& h) {
+  const bool timeUndo = state.range(0) == 0;
+  state.SetLabel(timeUndo ? "undo" : "redo");
   for (auto _ : state) {
     if (timeUndo) {
       h.Undo();
@@ -68,8 +70,7 @@ void DeleteMillionVertexFrame(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) h.root.children.emplace_back("sibling");
   RefreshFrameAddresses(h.root);
   h.DeleteFrame(h.root.children[0]);
-  TimeUndoRedo(state, h, state.range(0) == 0);
-  state.SetLabel(state.range(0) == 0 ? "undo" : "redo");
+  TimeUndoRedo(state, h);
 }
 BENCHMARK(DeleteMillionVertexFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -83,8 +84,7 @@ void PasteMillionVertexFrame(benchmark::State& state) {
   DataHandler h;
   h.materials.resize(1);
   h.PasteFrame(h.root, std::move(*block.block));
-  TimeUndoRedo(state, h, state.range(0) == 0);
-  state.SetLabel(state.range(0) == 0 ? "undo" : "redo");
+  TimeUndoRedo(state, h);
 }
 BENCHMARK(PasteMillionVertexFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -105,8 +105,7 @@ void DeleteMaterialOfTenThousandFrames(benchmark::State& state) {
   h.root.children.push_back(std::move(big));
   RefreshFrameAddresses(h.root);
   h.DeleteMaterial(1);
-  TimeUndoRedo(state, h, state.range(0) == 0);
-  state.SetLabel(state.range(0) == 0 ? "undo" : "redo");
+  TimeUndoRedo(state, h);
 }
 BENCHMARK(DeleteMaterialOfTenThousandFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -120,8 +119,7 @@ void FrameOptionsOfMillionVertexFrame(benchmark::State& state) {
   const FrameFlags before(f);
   f.hasNormals = false;
   h.RecordFrameOptions(f, before);
-  TimeUndoRedo(state, h, state.range(0) == 0);
-  state.SetLabel(state.range(0) == 0 ? "undo" : "redo");
+  TimeUndoRedo(state, h);
 }
 BENCHMARK(FrameOptionsOfMillionVertexFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

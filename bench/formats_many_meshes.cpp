@@ -56,19 +56,10 @@ bool bindTo(int cores) {
 }
 
 Measure inChild(int cores, int repeat, const std::function<Measure()>& body) {
-  Measure best;
-  for (int i = 0; i < repeat; ++i) {
-    const Measure m = cme::bench::InOneChild<Measure>([&] {
-      if (!bindTo(cores)) return Measure{};
-      return body();
-    });
-    if (m.ok && (!best.ok || m.seconds < best.seconds)) {
-      const long peak = std::max(best.peakKiB, m.peakKiB);
-      best = m;
-      best.peakKiB = peak;
-    }
-  }
-  return best;
+  return cme::bench::FastestInChildren<Measure>(repeat, [&] {
+    if (!bindTo(cores)) return Measure{};
+    return body();
+  });
 }
 
 double since(std::chrono::steady_clock::time_point t0) {

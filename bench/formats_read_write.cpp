@@ -40,25 +40,11 @@ struct Measure {
   int ok = 0;
 };
 
-// Runs `body` in a child; `body` times what it wants measured itself.
-Measure inOneChild(const std::function<Measure()>& body) {
-  return cme::bench::InOneChild<Measure>(body);
-}
-
 int gRepeat = 3;
 
-// The fastest of gRepeat runs, with the highest peak memory seen.
+// The fastest of gRepeat runs, each in a child of its own.
 Measure inChild(const std::function<Measure()>& body) {
-  Measure best = inOneChild(body);
-  for (int i = 1; i < gRepeat; ++i) {
-    const Measure m = inOneChild(body);
-    if (m.ok && m.seconds < best.seconds) {
-      const long peak = std::max(best.peakKiB, m.peakKiB);
-      best = m;
-      best.peakKiB = peak;
-    }
-  }
-  return best;
+  return cme::bench::FastestInChildren<Measure>(gRepeat, body);
 }
 
 double since(std::chrono::steady_clock::time_point t0) {
@@ -154,30 +140,22 @@ int main(int argc, char** argv) {
   const Measure completeBinary = haveBinary ? complete(binary) : Measure{};
   const Measure assimpBinary = haveBinary ? assimpRead(binary) : Measure{};
 
-  const std::string out = (dir / "grid.xsi").string();
-  const Measure writing = inChild([&] {
-    cme::Model model;
-    cme::ReadModelFile(file, model);
-    const auto t0 = std::chrono::steady_clock::now();
-    Measure m;
-    m.ok = cme::SaveFileXSI(model, out);
-    m.seconds = since(t0);
-    m.bytes = static_cast<double>(fs::file_size(out));
-    return m;
-  });
-
-  // The same model exported as DirectX text.
-  const std::string outX = (dir / "grid-out.x").string();
-  const Measure writingX = inChild([&] {
-    cme::Model model;
-    cme::ReadModelFile(file, model);
-    const auto t0 = std::chrono::steady_clock::now();
-    Measure m;
-    m.ok = cme::SaveFileX(model, outX);
-    m.seconds = since(t0);
-    m.bytes = static_cast<double>(fs::file_size(outX));
-    return m;
-  });
+  // The model written by `save` to `path`, as .xsi and as DirectX text.
+  const auto written = [&](const std::string& path,
+                           bool (*save)(const cme::Model&, const std::string&)) {
+    return inChild([&] {
+      cme::Model model;
+      cme::ReadModelFile(file, model);
+      const auto t0 = std::chrono::steady_clock::now();
+      Measure m;
+      m.ok = save(model, path);
+      m.seconds = since(t0);
+      m.bytes = static_cast<double>(fs::file_size(path));
+      return m;
+    });
+  };
+  const Measure writing = written((dir / "grid.xsi").string(), cme::SaveFileXSI);
+  const Measure writingX = written((dir / "grid-out.x").string(), cme::SaveFileX);
 
   // The writer alone, without the file system: its text goes nowhere.
   const Measure formatting = inChild([&] {

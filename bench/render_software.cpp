@@ -3,10 +3,9 @@
 // triangles. Each iteration is one complete picture (clear, both passes).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 
-#include "core/render/software/software_renderer.h"
+#include "software_scene.h"
 
 namespace cme {
 namespace {
@@ -35,35 +34,8 @@ Model GlobeModel(int slices, int stacks) {
 
   Frame& f = model.root;
   f.name = "globe";
-  f.hasMesh = true;
-  f.hasNormals = true;
-  f.hasTextureCoords = true;
   f.selectState = 1;
-  const double pi = 3.14159265358979;
-  for (int j = 0; j <= stacks; ++j) {
-    const double phi = pi * j / stacks - pi / 2;
-    for (int i = 0; i <= slices; ++i) {
-      const double theta = 2 * pi * i / slices;
-      const Vector n{static_cast<float>(std::cos(phi) * std::cos(theta)),
-                     static_cast<float>(std::sin(phi)),
-                     static_cast<float>(std::cos(phi) * std::sin(theta))};
-      f.vertices.push_back({n.x * 10, n.y * 10, n.z * 10});
-      f.normals.normals.push_back(n);
-      f.textureCoords.textureCoords.push_back(
-          {4.0f * static_cast<float>(i) / static_cast<float>(slices),
-           2.0f * static_cast<float>(j) / static_cast<float>(stacks)});
-    }
-  }
-  const int row = slices + 1;
-  for (int j = 0; j < stacks; ++j) {
-    for (int i = 0; i < slices; ++i) {
-      const int a = j * row + i, b = a + 1, c = a + row + 1, d = a + row;
-      f.faces.push_back({a, d, c});
-      f.faces.push_back({a, c, b});
-    }
-  }
-  f.normals.faceNormalIndices = f.faces;
-  f.textureCoords.textureFaces = f.faces;
+  bench::AddSphere(f, slices, stacks, 10, true);
   f.hasMaterialList = true;
   f.materialList.materials = {0};
   f.materialList.faceIndexes.assign(f.faces.size(), 0);
@@ -73,18 +45,10 @@ Model GlobeModel(int slices, int stacks) {
 void RenderGlobe(benchmark::State& state) {
   const int slices = static_cast<int>(state.range(0));
   Model model = GlobeModel(slices, slices / 2);
-  ViewState view;
-  view.cameraDistance = 24;
-  ThreeDView threeD;
-  threeD.Attach(model, view);
-  threeD.graphicsInterface = kSoftwareInterface;
-  threeD.settings.renderMode = static_cast<RenderMode>(state.range(1));
-  SoftwareRenderer renderer;
-  threeD.SetRenderer(&renderer);
-  threeD.FrameResize(1024, 768);
+  bench::SoftwarePicture picture(model, 24, static_cast<RenderMode>(state.range(1)));
   for (auto _ : state) {
-    threeD.Render();
-    benchmark::DoNotOptimize(renderer.picture().data());
+    picture.threeD.Render();
+    benchmark::DoNotOptimize(picture.renderer.picture().data());
   }
   state.counters["triangles"] = static_cast<double>(model.root.faces.size());
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);

@@ -8,13 +8,19 @@
 # with CTest. Tests find their fixtures through CME_TEST_DATA and the shared corpus through
 # CME_CORPUS_DIR (a test skips itself when that folder is absent).
 
+# The sources of the target being declared: its SOURCES list, or else every .cpp in the calling
+# folder.
+macro(cme_sources out)
+  if(A_SOURCES)
+    set(${out} ${A_SOURCES})
+  else()
+    file(GLOB ${out} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+endmacro()
+
 function(cme_library target)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
-  if(A_SOURCES)
-    set(srcs ${A_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  endif()
+  cme_sources(srcs)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE cme_warnings)
@@ -30,11 +36,7 @@ endfunction()
 
 function(cme_test target)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
-  if(A_SOURCES)
-    set(srcs ${A_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  endif()
+  cme_sources(srcs)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock

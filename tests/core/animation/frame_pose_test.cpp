@@ -7,17 +7,12 @@
 
 #include "core/animation/key_channel.h"
 #include "core/scene/frame_cursor.h"
+#include "support/matrices.h"
 
 namespace cme {
 namespace {
 
-FrameTransformMatrix Translation(float x, float y, float z) {
-  FrameTransformMatrix m;
-  m.m[12] = x;
-  m.m[13] = y;
-  m.m[14] = z;
-  return m;
-}
+using test::Translation;
 
 void AddKey(Frame& f, int type, int time, std::vector<float> values) {
   f.hasAnimation = true;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/matrices.h"
+
 namespace cme {
 namespace {
+
+using test::ExpectNear;
 
 const float kC45 = std::sqrt(0.5f);  // cos and sin of 45 degrees
 
@@ -32,11 +36,6 @@ FrameTransformMatrix Rows(std::vector<float> r0, std::vector<float> r1, std::vec
     m.m[12 + j] = t[j];
   }
   return m;
-}
-
-void ExpectNear(const FrameTransformMatrix& got, const FrameTransformMatrix& want,
-                const std::string& what) {
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], want.m[i], 1e-5) << what << " element " << i;
 }
 
 // The rest transform the channels replace parts of: scale 2, a quarter turn about z, moved to

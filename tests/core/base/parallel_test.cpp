@@ -9,9 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "support/processors.h"
 
 namespace cme {
 namespace {
@@ -54,14 +52,10 @@ TEST(Parallel, PartsRunOnThreadsOfTheirOwnWithTheFirstOnTheCaller) {
 
 #ifdef __linux__
 TEST(Parallel, ThreadCountIsTheAffinityMasks) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  test::Processors processors;
+  ASSERT_TRUE(test::ReadProcessors(processors));
+  const cpu_set_t &all = processors.all, &one = processors.one;
   EXPECT_EQ(AvailableThreads(), static_cast<std::size_t>(CPU_COUNT(&all)));
-  int first = 0;
-  while (!CPU_ISSET(first, &all)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   const std::size_t bound = AvailableThreads();
   const std::size_t forMany = ThreadsFor(1'000'000, 1);

@@ -5,16 +5,12 @@
 
 #include <bit>
 
+#include "support/matrices.h"
+
 namespace cme {
 namespace {
 
-FrameTransformMatrix Translation(float x, float y, float z) {
-  FrameTransformMatrix m;
-  m.m[12] = x;
-  m.m[13] = y;
-  m.m[14] = z;
-  return m;
-}
+using test::Translation;
 
 FrameTransformMatrix QuarterTurnZ() {  // rotates +x to +y for row vectors
   FrameTransformMatrix m;

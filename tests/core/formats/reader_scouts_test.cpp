@@ -7,9 +7,7 @@
 #include "core/base/parallel.h"
 #include "core/formats/xsi/model_reader.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "support/processors.h"
 
 namespace cme {
 namespace {
@@ -63,13 +61,9 @@ std::string ManyMeshes(int frames, int badFrame) {
 TEST(ReaderScouts, ManyMeshesReadAsOnOneThread) {
 #ifdef __linux__
   if (AvailableThreads() < 2) GTEST_SKIP() << "one processor: nothing to compare";
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &all)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
+  test::Processors processors;
+  ASSERT_TRUE(test::ReadProcessors(processors));
+  const cpu_set_t &all = processors.all, &one = processors.one;
   for (int badFrame : {-1, 150}) {
     SCOPED_TRACE(badFrame);
     const std::string text = ManyMeshes(200, badFrame);

@@ -4,20 +4,22 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "core/formats/directx/x_reader.h"
 #include "core/formats/xsi/model_reader.h"
 #include "core/formats/xsi/xsi_writer.h"
 #include "core/scene/frame_cursor.h"
 #include "support/scratch_folder.h"
+
+#ifndef _WIN32
+#include "shrinking_file.h"
+#endif
 
 namespace cme {
 namespace {
@@ -484,16 +486,12 @@ TEST(ModelReader, LongListsReadWholeAndStopAtTheirFirstDamagedRecord) {
 // ends, with or without a message, and never takes the process with it.
 TEST(ModelReader, AFileShortenedWhileItIsReadEndsTheLoad) {
   const test::ScratchFolder scratch;
-  std::string text = "xof 0302txt 0032\nFrame a {\n Mesh m {\n  600000;\n";
-  for (int i = 0; i < 600000; ++i) text += "  1.25;2.5;" + std::to_string(i) + ";,\n";
-  const std::string path = scratch.write("shrinking.x", text);
+  const test::ShrinkingFile file(scratch);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
-    scratch.write("shrinking.x", text);
-    std::thread shortener([&] { ASSERT_EQ(truncate(path.c_str(), 4096), 0); });
     Model model;
-    const LoadResult r = ReadModelFile(path, model);
-    shortener.join();
+    LoadResult r;
+    ASSERT_NO_FATAL_FAILURE(
+        file.ReadWhileCut([&](const std::string& path) { return ReadModelFile(path, model); }, r));
     EXPECT_TRUE(r.status == LoadStatus::Loaded || r.status == LoadStatus::EndedEarly) << r.text;
     if (r.status == LoadStatus::EndedEarly) {
       EXPECT_EQ(r.caption, "Unable to read the whole file");

@@ -11,17 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include "core/animation/frame_pose.h"
 #include "core/scene/frame_cursor.h"
 #include "core/textures/texture_file.h"
 #include "support/scratch_folder.h"
 #include "x_test_files.h"
+
+#ifndef _WIN32
+#include "shrinking_file.h"
+#endif
 
 namespace cme {
 namespace {
@@ -686,17 +685,14 @@ TEST(XReader, TexturesAreLoadedAsTheStrictReaderLoadsThem) {
 // message, the report says so last, and the process lives on.
 TEST(XReader, AFileShortenedWhileItIsReadEndsTheLoad) {
   const test::ScratchFolder scratch;
-  std::string text = "xof 0302txt 0032\nFrame a {\n Mesh m {\n  600000;\n";
-  for (int i = 0; i < 600000; ++i) text += "  1.25;2.5;" + std::to_string(i) + ";,\n";
-  const std::string path = scratch.write("shrinking.x", text);
+  const test::ShrinkingFile file(scratch);
+  const std::string& path = file.path();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
-    scratch.write("shrinking.x", text);
-    std::thread shortener([&] { ASSERT_EQ(truncate(path.c_str(), 4096), 0); });
     Model model;
     ImportReport report;
-    const LoadResult r = ReadXFile(path, model, report);
-    shortener.join();
+    LoadResult r;
+    ASSERT_NO_FATAL_FAILURE(file.ReadWhileCut(
+        [&](const std::string& name) { return ReadXFile(name, model, report); }, r));
     EXPECT_TRUE(r.status == LoadStatus::Loaded || r.status == LoadStatus::EndedEarly) << r.text;
     if (r.status != LoadStatus::EndedEarly) continue;
     EXPECT_EQ(r.caption, "Unable to read the whole file");

@@ -1023,6 +1023,8 @@ LoadResult notValid(const std::string& fileName) {
 
 }  // namespace
 
+std::span<const std::string_view> BlockKeywords() { return kBlockKeywords; }
+
 LoadResult ReadModelText(std::string_view text, const std::string& name, Model& model,
                          const std::string& folder, bool loadTextures) {
   LoadResult result;

@@ -7,6 +7,7 @@
 // is left to the caller; LoadResult says what to show.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,9 @@ LoadResult UnreadableModelFile(const std::string& fileName);
 // `name` stands for the file name in messages.
 LoadResult ReadModelText(std::string_view text, const std::string& name, Model& model,
                          const std::string& folder = "", bool loadTextures = true);
+
+// Every keyword by which the reader recognises a block, in lower case: a line that starts with
+// one of them opens that block, whatever the name after it holds.
+std::span<const std::string_view> BlockKeywords();
 
 }  // namespace cme

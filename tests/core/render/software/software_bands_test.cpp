@@ -8,9 +8,7 @@
 #include "core/base/parallel.h"
 #include "core/render/software/render_fixtures.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "support/processors.h"
 
 namespace cme::test {
 namespace {
@@ -68,13 +66,9 @@ TEST(SoftwareBands, SeveralThreadsDrawTheSamePixelsAsOne) {
   if (AvailableThreads() < 2) GTEST_SKIP() << "one processor: nothing to compare";
   Model model = BigScene();
   ASSERT_GE(model.root.children[0].faces.size(), std::size_t{1} << 16);  // filled in bands
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &all)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
+  Processors processors;
+  ASSERT_TRUE(ReadProcessors(processors));
+  const cpu_set_t &all = processors.all, &one = processors.one;
   for (int mode : {1, 2}) {
     for (float distance : {1.7f, 5.0f}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << ", distance " << distance);
@@ -112,13 +106,9 @@ TEST(SoftwareBands, WireframeIsEveryFaceOutlinedOnItsOwn) {
   model.root = std::move(globe);
   model.root.selectState = 1;
 #ifdef __linux__
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &all)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
+  Processors processors;
+  ASSERT_TRUE(ReadProcessors(processors));
+  const cpu_set_t &all = processors.all, &one = processors.one;
   for (const cpu_set_t* cpus : {&one, &all}) {
     ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
 #else

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "core/base/view_math.h"
+#include "support/matrices.h"
 
 namespace cme {
 namespace {
 
-enum : int { kNone = 0, kMove = 1, kZoom = 2, kPan = 3, kRotate = 4, kCamera = 5 };
+using test::ExpectNear;
+using test::Translation;
 
-FrameTransformMatrix Translation(float x, float y, float z) {
-  FrameTransformMatrix m;
-  m.m[12] = x, m.m[13] = y, m.m[14] = z;
-  return m;
-}
+enum : int { kNone = 0, kMove = 1, kZoom = 2, kPan = 3, kRotate = 4, kCamera = 5 };
 
 struct Record {
   Frame* frame;
@@ -62,10 +60,6 @@ struct Tools : ::testing::Test {
     MouseUp2D(v, button, 0, points.back().first, points.back().second, recorder);
   }
 };
-
-void ExpectNear(const FrameTransformMatrix& a, const FrameTransformMatrix& b) {
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-5) << "element " << i;
-}
 
 TEST_F(Tools, NoToolChangesNothingAndRecordsNothing) {
   for (int plane = 0; plane < 3; ++plane) {
