@@ -93,8 +93,7 @@ void ClipboardTest::frameTravelsBetweenTwoEditors() {
 
   QtClipboardPort clipboard;
   Editor e({}, &clipboard);
-  e.form->FileNew1Execute();
-  TMDIChild* c = e.form->activeChild();
+  TMDIChild* c = e.newWindow();
   SelectRoot(c);
   QTRY_VERIFY_WITH_TIMEOUT(e.enabled("EditPaste"), 10000);
   e.trigger("EditPaste");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,11 @@ struct Editor {
     QApplication::processEvents();
     return opened ? form->children().last() : nullptr;
   }
+  // Runs File > New and returns the new window.
+  TMDIChild* newWindow() {
+    form->FileNew1Execute();
+    return form->activeChild();
+  }
   // Recomputes the command states as the idle processing does.
   void idle() {
     QApplication::processEvents();
@@ -196,6 +202,33 @@ inline void Select(TMDIChild* c, const QString& caption, int occurrence = 0) {
 inline void SelectRoot(TMDIChild* c) { c->tree()->setCurrentIndex(c->treeModel()->indexOfNode(0)); }
 
 inline QString Fixture(const char* name) { return QString(CME_GUI_TEST_DATA) + "/" + name; }
+
+// Copies the fixture scene.x into `dir` as `name` and returns the copy's path.
+inline QString SceneCopy(const QTemporaryDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
+  QFile::copy(Fixture("scene.x"), path);
+  return path;
+}
+
+#ifdef CME_EXAMPLES_DIR
+// The example model that comes with the editor.
+inline const QString kCrate = QString(CME_EXAMPLES_DIR) + "/crate.x";
+#endif
+
+// Writes `bytes` to a new file at `path`; false when it cannot be opened for writing.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(bytes);
+  return true;
+}
+
+// The faces of `f` and of every frame below it.
+inline std::size_t FaceCount(const Frame& f) {
+  std::size_t n = f.faces.size();
+  for (const Frame& c : f.children) n += FaceCount(c);
+  return n;
+}
 
 // Runs `action` on the modal dialog that the next call opens, as soon as it is shown.
 template <class Dialog, class Action>

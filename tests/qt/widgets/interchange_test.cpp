@@ -31,18 +31,6 @@ class InterchangeTest : public QObject {
   void theCompleteReaderSaysSoInTheStatusBarAndTheReport();
 };
 
-namespace {
-
-const QString kCrate = QString(CME_EXAMPLES_DIR) + "/crate.x";
-
-std::size_t faces(const Frame& f) {
-  std::size_t n = f.faces.size();
-  for (const Frame& c : f.children) n += faces(c);
-  return n;
-}
-
-}  // namespace
-
 void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   QTemporaryDir dir;
   const std::string gltf = dir.filePath("crate.gltf").toStdString();
@@ -84,7 +72,8 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
   for (std::size_t i = 0; i < crate->Data.root.children.size(); ++i) {
     QCOMPARE(imported->Data.root.children[i].name, crate->Data.root.children[i].name);
   }
-  QVERIFY(faces(imported->Data.root) >= faces(crate->Data.root));  // quads come back as pairs
+  QVERIFY(FaceCount(imported->Data.root) >=
+          FaceCount(crate->Data.root));  // quads come back as pairs
   QVERIFY(imported->Data.Modified);
   QVERIFY(imported->Data.Untitled);
   QVERIFY(e.form->statusBar()->currentMessage().startsWith("Imported"));
@@ -119,13 +108,9 @@ void InterchangeTest::exportedCrateImportsWithTheSameFrames() {
 void InterchangeTest::theAxesChoiceOfTheDialogIsUsed() {
   QTemporaryDir dir;
   const QString stl = dir.filePath("tri.stl");
-  {
-    QFile f(stl);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(
-        "solid t\nfacet normal 0 -1 0\nouter loop\nvertex 0 -2 0\nvertex 1 -2 0\n"
-        "vertex 0 -2 1\nendloop\nendfacet\nendsolid t\n");
-  }
+  QVERIFY(WriteFile(stl,
+                    "solid t\nfacet normal 0 -1 0\nouter loop\nvertex 0 -2 0\nvertex 1 -2 0\n"
+                    "vertex 0 -2 1\nendloop\nendfacet\nendsolid t\n"));
   struct Row {
     AxesChoice choice;
     Vector corner;  // where the file's (0, -2, 1) ends
@@ -168,11 +153,7 @@ void InterchangeTest::cancelledImportOpensNothing() {
 void InterchangeTest::unreadableImportsAreReported() {
   QTemporaryDir dir;
   const QString bad = dir.filePath("bad.glb");
-  {
-    QFile f(bad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not a model at all");
-  }
+  QVERIFY(WriteFile(bad, "not a model at all"));
   Editor e;
   e.files.answers.push_back(bad.toStdString());
   WhenModal<ImportDialog>([](ImportDialog& d) { d.accept(); });
@@ -189,16 +170,13 @@ void InterchangeTest::unreadableImportsAreReported() {
 void InterchangeTest::aFileThatCrashesTheImporterLeavesEveryWindowAsItWas() {
   QTemporaryDir dir;
   const QString deep = dir.filePath("deep.gltf");
-  {
-    QFile f(deep);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QByteArray nodes;
-    const int depth = 100001;
-    for (int i = 0; i + 1 < depth; ++i)
-      nodes += "{\"children\":[" + QByteArray::number(i + 1) + "]},";
-    f.write(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" + nodes +
-            "{}]}");
-  }
+  QByteArray nodes;
+  const int depth = 100001;
+  for (int i = 0; i + 1 < depth; ++i)
+    nodes += "{\"children\":[" + QByteArray::number(i + 1) + "]},";
+  QVERIFY(
+      WriteFile(deep, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" +
+                          nodes + "{}]}"));
   Editor e;
   Autosave autosave(*e.form, e.messages, dir.filePath("recovery").toStdString(), 0);
   TMDIChild* crate = e.open(kCrate);
@@ -228,13 +206,9 @@ void InterchangeTest::aFileThatCrashesTheImporterLeavesEveryWindowAsItWas() {
 void InterchangeTest::theCompleteReaderSaysSoInTheStatusBarAndTheReport() {
   QTemporaryDir dir;
   const QString x = dir.filePath("loose.x");
-  {
-    QFile f(x);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(
-        "xof 0303txt 0032\n// a comment\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n"
-        "3;0,1,2;;\n}\n");
-  }
+  QVERIFY(WriteFile(x,
+                    "xof 0303txt 0032\n// a comment\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n"
+                    "3;0,1,2;;\n}\n"));
   Editor e;
   TMDIChild* plain = e.open(kCrate);
   QVERIFY(plain->importReport() == nullptr);

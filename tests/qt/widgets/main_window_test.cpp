@@ -547,8 +547,7 @@ void MainWindowTest::undoCaptionsNameTheEdit() {
 
 void MainWindowTest::titlesMarkUnsavedChanges() {
   QTemporaryDir dir;
-  const QString path = dir.filePath("model.x");
-  QFile::copy(Fixture("scene.x"), path);
+  const QString path = SceneCopy(dir, "model.x");
   Editor e;
   TMDIChild* c = e.open(path);
   auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());

@@ -23,14 +23,6 @@ class MeshToolsTest : public QObject {
 
 namespace {
 
-const QString kCrate = QString(CME_EXAMPLES_DIR) + "/crate.x";
-
-std::size_t faces(const Frame& f) {
-  std::size_t n = f.faces.size();
-  for (const Frame& c : f.children) n += faces(c);
-  return n;
-}
-
 QAction* tool(Editor& e, const char* name) {
   e.idle();
   return e.form->meshTools().action(name);
@@ -92,14 +84,14 @@ void MeshToolsTest::simplifyShowsItsPreviewAndCancelLeavesTheModel() {
   c->RebuildTree();
   Select(c, "Frame frm-globe");
   const Frame before = c->Data.root;
-  const std::size_t all = faces(before);
+  const std::size_t all = FaceCount(before);
 
   std::size_t shown = 0;
   QString result;
   WhenModal<SimplifyDialog>([&](SimplifyDialog& d) {
     d.facesBox()->setValue(static_cast<int>(all / 10));
     QTRY_VERIFY(d.resultLabel()->text().endsWith(" faces"));
-    shown = faces(c->Data.root);  // what the views show while the dialog is open
+    shown = FaceCount(c->Data.root);  // what the views show while the dialog is open
     result = d.resultLabel()->text();
     d.reject();
   });
@@ -115,7 +107,7 @@ void MeshToolsTest::simplifyShowsItsPreviewAndCancelLeavesTheModel() {
     d.accept();
   });
   tool(e, "FrameSimplify")->trigger();
-  QCOMPARE(faces(c->Data.root), shown);
+  QCOMPARE(FaceCount(c->Data.root), shown);
   e.idle();
   QCOMPARE(e.form->command("EditUndo1")->text(), QString("Undo Simplify"));
   e.trigger("EditUndo1");

@@ -74,8 +74,7 @@ void ModelWindowTest::closeQuestion() {
   QFETCH(bool, written);
   QTemporaryDir dir;
   Editor e;
-  e.form->FileNew1Execute();
-  TMDIChild* child = e.form->activeChild();
+  TMDIChild* child = e.newWindow();
   SelectRoot(child);
   child->Addbuttonclick();  // something worth keeping
   const std::size_t undoSteps = child->Data.undoList.size();
@@ -122,8 +121,7 @@ void ModelWindowTest::cancelKeepsTheApplicationOpen() {
 void ModelWindowTest::saveWritesXsiAndClearsFlags() {
   QTemporaryDir dir;
   Editor e;
-  e.form->FileNew1Execute();
-  TMDIChild* child = e.form->activeChild();
+  TMDIChild* child = e.newWindow();
   const std::string path = dir.filePath("model.xsi").toStdString();
   e.files.answers.push_back(path);
   e.form->ChildSave();  // untitled: Save As
@@ -149,8 +147,7 @@ void ModelWindowTest::saveWritesXsiAndClearsFlags() {
 
 void ModelWindowTest::saveOfAnXModelAsksForAnXsiName() {
   QTemporaryDir dir;
-  const QString x = dir.filePath("scene.x");
-  QFile::copy(Fixture("scene.x"), x);
+  const QString x = SceneCopy(dir, "scene.x");
   Editor e;
   TMDIChild* child = e.open(x);
   SelectRoot(child);
@@ -207,8 +204,7 @@ void ModelWindowTest::saveAsRefusesOtherNames() {
 void ModelWindowTest::failedSaveKeepsFlags() {
   QTemporaryDir dir;
   Editor e;
-  e.form->FileNew1Execute();
-  TMDIChild* child = e.form->activeChild();
+  TMDIChild* child = e.newWindow();
   const std::string target = dir.filePath("no/such/folder/model.xsi").toStdString();
   e.files.answers.push_back(target);
   e.form->ChildSaveAs();

@@ -69,8 +69,7 @@ class StructureTreeTest : public QObject {
 
 void StructureTreeTest::newModelShowsRootAndMaterials() {
   Editor e;
-  e.form->FileNew1Execute();
-  TMDIChild* c = e.form->activeChild();
+  TMDIChild* c = e.newWindow();
   QCOMPARE(Captions(c), QStringList({"Frame frm-", "Materials"}));
   QCOMPARE(ButtonsOf(c), (Buttons{false, false, false, false, "Add"}));
 }

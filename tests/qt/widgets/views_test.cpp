@@ -115,8 +115,7 @@ void ViewsTest::backgroundIsTheChosenColour_data() {
 void ViewsTest::backgroundIsTheChosenColour() {
   QFETCH(int, graphicsInterface);
   Editor e;
-  e.form->FileNew1Execute();
-  TMDIChild* c = e.form->activeChild();
+  TMDIChild* c = e.newWindow();
   e.form->SetGraphicsInterface(graphicsInterface);
   QApplication::processEvents();
   QImage picture = c->ThreeDWin->picture();
