@@ -121,9 +121,25 @@ struct Shot {
   bool showHiddenTransparent = true;
   float angleX = 0.574f, angleY = 4.168f, angleZ = 0;
   float distance = 6;
-  Vector center;
+  Vector center{};
   ColorRef background = 0x000000;
 };
+
+// `f` laid down: its z becomes -y, so that a square in z = 0 lies in y = 0.
+inline Frame LaidDown(Frame f) {
+  f.frameMatrix.m[5] = 0;
+  f.frameMatrix.m[6] = 1;
+  f.frameMatrix.m[9] = -1;
+  f.frameMatrix.m[10] = 0;
+  return f;
+}
+
+// A 96 x 72 shot with the eye at (0, -1, 0), turned 0.3 about x: a grazing view along a floor
+// laid down in y = 0.
+inline Shot AlongTheFloor() {
+  return {
+      .width = 96, .height = 72, .angleX = 0.3f, .angleY = 0, .distance = 0, .center = {0, -1, 0}};
+}
 
 inline Image Render(Model& model, const Shot& shot) {
   ViewState state;

@@ -87,6 +87,19 @@ TEST(SoftwareFill, PixelsFollowTheTopLeftRuleExactly) {
   }
 }
 
+// A 64 x 48 3D view of `model` from `state`, drawn in `mode` by a software renderer of its own.
+struct SoftwareView {
+  ThreeDView view;
+  SoftwareRenderer renderer;
+  SoftwareView(Model& model, ViewState& state, int mode) {
+    view.Attach(model, state);
+    view.graphicsInterface = kSoftwareInterface;
+    view.settings.renderMode = static_cast<RenderMode>(mode);
+    view.SetRenderer(&renderer);
+    view.FrameResize(64, 48);
+  }
+};
+
 // A picture drawn after another shows nothing of it: every row, drawn on or not, is cleared.
 TEST(SoftwareFill, APictureKeepsNothingOfTheLastOne) {
   for (int mode = 0; mode < 3; ++mode) {
@@ -95,27 +108,15 @@ TEST(SoftwareFill, APictureKeepsNothingOfTheLastOne) {
     model.root = Globe("globe", 1, 24, 12);
     ViewState state;
     state.cameraDistance = 3;
-    ThreeDView view;
-    view.Attach(model, state);
-    view.graphicsInterface = kSoftwareInterface;
-    view.settings.renderMode = static_cast<RenderMode>(mode);
-    SoftwareRenderer renderer;
-    view.SetRenderer(&renderer);
-    view.FrameResize(64, 48);
-    view.Render();  // the globe fills the view
+    SoftwareView used(model, state, mode);
+    used.view.Render();  // the globe fills the view
     state.cameraDistance = 12;
-    view.Render();  // and now a small part of it
+    used.view.Render();  // and now a small part of it
 
-    ThreeDView fresh;
-    fresh.Attach(model, state);
-    fresh.graphicsInterface = kSoftwareInterface;
-    fresh.settings.renderMode = static_cast<RenderMode>(mode);
-    SoftwareRenderer alone;
-    fresh.SetRenderer(&alone);
-    fresh.FrameResize(64, 48);
-    fresh.Render();
-    EXPECT_EQ(renderer.picture(), alone.picture()) << mode;
-    EXPECT_EQ(renderer.depthBuffer, alone.depthBuffer) << mode;
+    SoftwareView fresh(model, state, mode);
+    fresh.view.Render();
+    EXPECT_EQ(used.renderer.picture(), fresh.renderer.picture()) << mode;
+    EXPECT_EQ(used.renderer.depthBuffer, fresh.renderer.depthBuffer) << mode;
   }
 }
 

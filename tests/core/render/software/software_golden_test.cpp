@@ -55,11 +55,7 @@ TEST(SoftwareGolden, RenderModes) {
   } cases[] = {{0, "3d_wire"}, {1, "3d_flat"}, {2, "3d_smooth"}};
   for (const auto& c : cases) {
     Model model = Boxes();
-    Shot shot;
-    shot.width = 128;
-    shot.height = 96;
-    shot.distance = 5;
-    shot.renderMode = c.mode;
+    const Shot shot{.width = 128, .height = 96, .renderMode = c.mode, .distance = 5};
     EXPECT_TRUE(MatchesGolden(Render(model, shot), c.name));
   }
 }
@@ -92,13 +88,12 @@ TEST(SoftwareGolden, Transparency) {
   } cases[] = {{true, "3d_transparency_on"}, {false, "3d_transparency_off"}};
   for (const auto& c : cases) {
     Model model = Translucent();
-    Shot shot;
-    shot.width = 96;
-    shot.height = 72;
-    shot.distance = 4.5f;
-    shot.angleX = 0.35f;
-    shot.angleY = 0.45f;
-    shot.allowTransparent = c.on;
+    const Shot shot{.width = 96,
+                    .height = 72,
+                    .allowTransparent = c.on,
+                    .angleX = 0.35f,
+                    .angleY = 0.45f,
+                    .distance = 4.5f};
     EXPECT_TRUE(MatchesGolden(Render(model, shot), c.name));
   }
 }
@@ -121,12 +116,7 @@ TEST(SoftwareGolden, BackFaceCulling) {
   model.root.children = {openBox("culled", 1.3f, true, false),
                          openBox("no normals", 0, false, false),
                          openBox("backwards", -1.3f, true, true)};
-  Shot shot;
-  shot.width = 96;
-  shot.height = 72;
-  shot.angleX = 0.3f;
-  shot.angleY = 0.35f;
-  shot.distance = 4;
+  const Shot shot{.width = 96, .height = 72, .angleX = 0.3f, .angleY = 0.35f, .distance = 4};
   EXPECT_TRUE(MatchesGolden(Render(model, shot), "3d_backface"));
 }
 
@@ -138,12 +128,7 @@ TEST(SoftwareGolden, NearPlaneClipping) {
   model.materials[0].hasTexture = true;
   model.materials[0].textureFile = "checker.tga";
   model.materials[0].texture = Checker();
-  Frame floor = Square("floor", 20, 0, 0, 3, 0, 3);
-  // Lay the square down: z becomes -y, so the floor lies in y = 0.
-  floor.frameMatrix.m[5] = 0;
-  floor.frameMatrix.m[6] = 1;
-  floor.frameMatrix.m[9] = -1;
-  floor.frameMatrix.m[10] = 0;
+  const Frame floor = LaidDown(Square("floor", 20, 0, 0, 3, 0, 3));
   Frame behind("behind");
   behind.hasMesh = true;
   behind.vertices = {{-1, 1, -3}, {1, 1, -3}, {0, 2, -3}};
@@ -151,14 +136,7 @@ TEST(SoftwareGolden, NearPlaneClipping) {
   UseSlot(behind, 0, 1);
   model.root = Frame("root");
   model.root.children = {floor, behind};
-  Shot shot;
-  shot.width = 96;
-  shot.height = 72;
-  shot.angleX = 0.3f;
-  shot.angleY = 0;
-  shot.distance = 0;
-  shot.center = {0, -1, 0};
-  EXPECT_TRUE(MatchesGolden(Render(model, shot), "3d_near_clip"));
+  EXPECT_TRUE(MatchesGolden(Render(model, AlongTheFloor()), "3d_near_clip"));
 }
 
 // Texture coordinates -1..2 repeat a 4 by 4 texture three times in each direction.
@@ -173,10 +151,7 @@ TEST(SoftwareGolden, TextureWrapping) {
                   {kRed, kGreen, kBlue, kYellow, kGreen, kBlue, kYellow, kWhite, kBlue, kYellow,
                    kWhite, kRed, kYellow, kWhite, kRed, kGreen});
   model.root = Square("tiles", 1, 0, -1, 2, -1, 2);
-  Shot shot;
-  shot.angleX = 0;
-  shot.angleY = 0;
-  shot.distance = 2.2f;
+  const Shot shot{.angleX = 0, .angleY = 0, .distance = 2.2f};
   EXPECT_TRUE(MatchesGolden(Render(model, shot), "3d_texture_wrap"));
 }
 

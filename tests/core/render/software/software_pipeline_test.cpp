@@ -513,24 +513,13 @@ TEST(SoftwarePipeline, NearestSurfaceWinsUnderALargePolygon) {
   Model model;
   model.materials = {Material({0.5f, 0.5f, 0.5f}), Material({1, 0, 0}, 1, 0)};
   model.materials[1].ambient = {1, 0, 0};
-  Frame floor = Square("floor", 20, 0);
-  // Lay the square down: z becomes -y, so the floor lies in y = 0, facing up.
-  floor.frameMatrix.m[5] = 0;
-  floor.frameMatrix.m[6] = 1;
-  floor.frameMatrix.m[9] = -1;
-  floor.frameMatrix.m[10] = 0;
+  const Frame floor = LaidDown(Square("floor", 20, 0));  // facing up
   Frame box = Box("box", {-1.5f, -0.3f, 2}, {1.5f, -0.02f, 6});
   UseSlot(box, 0, 1);
   model.root = Frame("root");
   model.root.children = {floor, box};
   for (int mode : {1, 2}) {
-    Shot shot;
-    shot.width = 96;
-    shot.height = 72;
-    shot.angleX = 0.3f;
-    shot.angleY = 0;
-    shot.distance = 0;
-    shot.center = {0, -1, 0};
+    Shot shot = AlongTheFloor();
     shot.renderMode = mode;
     const Image image = Render(model, shot);
     int red = 0;
@@ -589,10 +578,7 @@ TEST(SoftwarePipeline, TextureAxesFollowTheCoordinates) {
   }
   model.materials[0].texture = MakeTexture(4, 4, texels);
   model.root = Square("quarters", 1, 0);
-  Shot shot;
-  shot.angleX = 0;
-  shot.angleY = 0;
-  shot.distance = 2.2f;
+  const Shot shot{.angleX = 0, .angleY = 0, .distance = 2.2f};
   const Image image = Render(model, shot);
   // The colour of the quarter around (x, y), by which channels are lit.
   const auto colour = [&image](int x, int y) {
