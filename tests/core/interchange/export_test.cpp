@@ -29,13 +29,8 @@ namespace fs = std::filesystem;
 // A body moved and turned, with a wheel below it: a quad of one material and a triangle of a
 // textured other, with normals and texture coordinates.
 Model sampleModel() {
-  Model model;
-  model.root.name = "body";
-  model.root.frameMatrix = {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1}};
-  Frame& wheel = model.root.children.emplace_back("wheel");
-  wheel.frameMatrix.m[13] = 5;
-  wheel.hasMesh = true;
-  wheel.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0.5f}};
+  Model model = test::BodyWithWheel();
+  Frame& wheel = model.root.children[0];
   wheel.faces = {{0, 3, 2, 1}, {1, 2, 4}};
   wheel.hasNormals = true;
   wheel.normals.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
@@ -46,17 +41,7 @@ Model sampleModel() {
   wheel.hasMaterialList = true;
   wheel.materialList.materials = {0, 1};
   wheel.materialList.faceIndexes = {0, 1};
-  MaterialData paint;
-  paint.diffuse = {0.8f, 0.1f, 0.1f};
-  paint.alpha = 0.75f;
-  paint.emissive = {0.1f, 0.2f, 0};
-  MaterialData wood;
-  wood.diffuse = {0.5f, 0.4f, 0.2f};
-  wood.hasTexture = true;
-  wood.textureFile = "wood.tga";
-  wood.specular = {0.25f, 0.25f, 0.25f};
-  wood.power = 40;
-  model.materials = {paint, wood};
+  model.materials = {test::Paint(), test::Wood()};
   Nonfiledata(wheel);
   return model;
 }

@@ -10,9 +10,41 @@
 #include <string>
 #include <vector>
 
+#include "core/scene/model.h"
 #include "support/scratch_folder.h"
 
 namespace cme::test {
+
+// Where the export samples start: a body moved and turned, with a wheel below it (moved 5 along
+// y) that has its six corners and nothing else yet.
+inline Model BodyWithWheel() {
+  Model model;
+  model.root.name = "body";
+  model.root.frameMatrix = {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1}};
+  Frame& wheel = model.root.children.emplace_back("wheel");
+  wheel.frameMatrix.m[13] = 5;
+  wheel.hasMesh = true;
+  wheel.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0.5f}};
+  return model;
+}
+
+// The samples' two materials: a translucent red paint that glows a little, and textured wood.
+inline MaterialData Paint() {
+  MaterialData paint;
+  paint.diffuse = {0.8f, 0.1f, 0.1f};
+  paint.alpha = 0.75f;
+  paint.emissive = {0.1f, 0.2f, 0};
+  return paint;
+}
+inline MaterialData Wood() {
+  MaterialData wood;
+  wood.diffuse = {0.5f, 0.4f, 0.2f};
+  wood.hasTexture = true;
+  wood.textureFile = "wood.tga";
+  wood.specular = {0.25f, 0.25f, 0.25f};
+  wood.power = 40;
+  return wood;
+}
 
 // An empty folder `name` inside a scratch folder of this run's own, so that two runs at once
 // never share one; the scratch folder goes when the run ends.

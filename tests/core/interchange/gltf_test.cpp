@@ -22,13 +22,8 @@ namespace {
 // textured other, and one of no material at all), a hub without a mesh moved by less than a
 // hundredth, and colours on the wheel's corners.
 Model sampleModel() {
-  Model model;
-  model.root.name = "body";
-  model.root.frameMatrix = {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1}};
-  Frame& wheel = model.root.children.emplace_back("wheel");
-  wheel.frameMatrix.m[13] = 5;
-  wheel.hasMesh = true;
-  wheel.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0.5f}};
+  Model model = test::BodyWithWheel();
+  Frame& wheel = model.root.children[0];
   wheel.faces = {{0, 3, 2, 1}, {1, 2, 4}, {2, 5, 4}, {0, 1, 4}};
   wheel.hasNormals = true;
   wheel.normals.normals = {{0, 0, -2}, {0, 0.6f, -0.8f}, {0, 0, -1},
@@ -43,19 +38,10 @@ Model sampleModel() {
   wheel.hasMaterialList = true;
   wheel.materialList.materials = {0, 1, -1};
   wheel.materialList.faceIndexes = {0, 0, 1, 2};
-  MaterialData paint;
-  paint.diffuse = {0.8f, 0.1f, 0.1f};
-  paint.alpha = 0.75f;
-  paint.emissive = {0.1f, 0.2f, 0};
+  MaterialData paint = test::Paint();
   paint.specular = {0.5f, 0.5f, 0.5f};
   paint.power = 20;
-  MaterialData wood;
-  wood.diffuse = {0.5f, 0.4f, 0.2f};
-  wood.hasTexture = true;
-  wood.textureFile = "wood.tga";
-  wood.specular = {0.25f, 0.25f, 0.25f};
-  wood.power = 40;
-  model.materials = {paint, wood};
+  model.materials = {paint, test::Wood()};
   Nonfiledata(wheel);
   Frame& hub = model.root.children.emplace_back("hub");
   hub.frameMatrix.m[12] = 0.005f;

@@ -55,6 +55,16 @@ void AddSquare(Frame& f, float z, float u) {
   f.materialList.faceIndexes.push_back(0);
 }
 
+// A material without highlights: black specular, power 0.
+MaterialData Matte(Vector ambient, Vector diffuse) {
+  MaterialData m;
+  m.ambient = ambient;
+  m.diffuse = diffuse;
+  m.specular = {0, 0, 0};
+  m.power = 0;
+  return m;
+}
+
 // One picture of the frame's opaque pass by a fresh renderer, lit from the eye.
 QImage DrawOpaque(Context& gl, const Frame& f, const FrameTransformMatrix& mv,
                   const std::vector<MaterialData>& materials, const RenderSettings& settings) {
@@ -154,11 +164,7 @@ void OpenGLRendererTest::translucentFacesAreDrawnFarthestFirst() {
   Context gl;
   if (!gl.ok) QSKIP("no OpenGL context");
   // One translucent, textured material: a red and a green texel pick each face's colour.
-  MaterialData m;
-  m.ambient = {1, 1, 1};
-  m.diffuse = {0, 0, 0};
-  m.specular = {0, 0, 0};
-  m.power = 0;
+  MaterialData m = Matte({1, 1, 1}, {0, 0, 0});
   m.alpha = 0.5f;
   m.hasTexture = true;
   auto texture = std::make_shared<Texture>();
@@ -279,12 +285,7 @@ void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
   QFETCH(bool, scaled);
   Context gl;
   if (!gl.ok) QSKIP("no OpenGL context");
-  MaterialData m;
-  m.diffuse = {0.8f, 0.8f, 0.8f};
-  m.ambient = {0, 0, 0};
-  m.specular = {0, 0, 0};
-  m.power = 0;
-  std::vector<MaterialData> materials{m};
+  std::vector<MaterialData> materials{Matte({0, 0, 0}, {0.8f, 0.8f, 0.8f})};
   RenderSettings settings;
   settings.renderMode = static_cast<RenderMode>(mode);
   const auto draw = [&](const Frame& f, const FrameTransformMatrix& mv) {

@@ -52,6 +52,15 @@ struct Tools : ::testing::Test {
     v.PaintPlane();
     return v;
   }
+  // A fresh sample, nothing recorded, and `tool` pressed at (100, 50) in the XY view.
+  TwoDWinControl PressOnFreshSample(int tool) {
+    records.clear();
+    state.ToolMode = tool;
+    model = Sample();
+    TwoDWinControl v = View(kPlaneXY);
+    MouseDown2D(v, MouseButton::Left, 0, 100, 50);
+    return v;
+  }
   // Press at the first point, move through the others, release at the last.
   void Drag(TwoDWinControl& v, MouseButton button, std::vector<std::pair<int, int>> points) {
     MouseDown2D(v, button, 0, points[0].first, points[0].second);
@@ -357,11 +366,7 @@ TEST_F(Tools, AZoomOfZeroMovesNothingIntoInfinity) {
 
 TEST_F(Tools, AFrameRemovedDuringTheDragIsNeitherTouchedNorRecorded) {
   for (int tool : {kMove, kRotate}) {
-    records.clear();
-    state.ToolMode = tool;
-    model = Sample();
-    TwoDWinControl v = View(kPlaneXY);
-    MouseDown2D(v, MouseButton::Left, 0, 100, 50);
+    TwoDWinControl v = PressOnFreshSample(tool);
     model.root.children.clear();  // e.g. an undo while the button is held
     MouseMove2D(v, 0, 120, 60);
     MouseUp2D(v, MouseButton::Left, 0, 130, 70, recorder);
@@ -371,11 +376,7 @@ TEST_F(Tools, AFrameRemovedDuringTheDragIsNeitherTouchedNorRecorded) {
 
 TEST_F(Tools, ADragBelongsToItsFrameAndEndsBeforeAnUndo) {
   for (int tool : {kMove, kRotate}) {
-    records.clear();
-    state.ToolMode = tool;
-    model = Sample();
-    TwoDWinControl v = View(kPlaneXY);
-    MouseDown2D(v, MouseButton::Left, 0, 100, 50);
+    TwoDWinControl v = PressOnFreshSample(tool);
     // Another frame is marked meanwhile (an undo would mark what it restores).
     selected().selectState = 2;
     model.root.children[0].selectState = 1;
