@@ -75,7 +75,6 @@ GeneratedModel WriteGridModel(const std::string& path, int side, int frames) {
         out.printf("  %.6f;%.6f;%.6f;", x, std::sin(x * 0.1) * std::cos(z * 0.1) * 5.0, z);
         end(i, n);
       }
-      count(faces, "  ");
       const auto face = [&](long long k, std::string& s) {
         const long long cell = k / 2;
         const long long r = cell / (side - 1), c = cell % (side - 1);
@@ -83,12 +82,17 @@ GeneratedModel WriteGridModel(const std::string& path, int side, int frames) {
         s = k % 2 == 0 ? std::to_string(a) + "," + std::to_string(d) + "," + std::to_string(b)
                        : std::to_string(b) + "," + std::to_string(d) + "," + std::to_string(e);
       };
-      std::string s;
-      for (long long k = 0; k < faces; ++k) {
-        face(k, s);
-        out << "  3;" << s.c_str() << ";";
-        end(k, faces);
-      }
+      // The faces as a counted list at `indent`: the mesh's, and again its normals'.
+      const auto faceList = [&](const char* indent) {
+        count(faces, indent);
+        std::string s;
+        for (long long k = 0; k < faces; ++k) {
+          face(k, s);
+          out << indent << "3;" << s.c_str() << ";";
+          end(k, faces);
+        }
+      };
+      faceList("  ");
       out << "  MeshMaterialList {\n   2;\n";
       count(faces, "   ");
       for (long long k = 0; k < faces; ++k) {
@@ -107,12 +111,7 @@ GeneratedModel WriteGridModel(const std::string& path, int side, int frames) {
         out.printf("   %.6f;%.6f;%.6f;", std::sin(x) * 0.3, std::cos(x) * 0.9, 0.3);
         end(i, n);
       }
-      count(faces, "   ");
-      for (long long k = 0; k < faces; ++k) {
-        face(k, s);
-        out << "   3;" << s.c_str() << ";";
-        end(k, faces);
-      }
+      faceList("   ");
       out << "  }\n  MeshTextureCoords {\n";
       count(n, "   ");
       for (long long i = 0; i < n; ++i) {

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "core/base/view_math.h"
-#include "core/render/view3d/drawing_normals.h"
 #include "qt/opengl/gl_renderer.h"
+#include "support/face_normals.h"
 
 using namespace cme;
 
@@ -293,14 +293,7 @@ void OpenGLRendererTest::lightingFollowsTheSoftwareViewsRules() {
   };
   const Frame bare = Roof();
   Frame given = Roof();
-  given.hasNormals = true;
-  if (mode == 1) {
-    given.normals.normals = {FaceNormal(given, 0), FaceNormal(given, 1)};
-    given.normals.faceNormalIndices = {{0, 0, 0, 0}, {1, 1, 1, 1}};
-  } else {
-    VertexNormals(given, given.normals.normals);
-    given.normals.faceNormalIndices = given.faces;
-  }
+  test::GiveNormalsOfTheFaces(given, mode == 1);
   if (!scaled) {
     // Lit by the normals its faces give it, as the software view does: never a silhouette.
     const QImage picture = draw(bare, {});

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/render/software/render_fixtures.h"
-#include "core/render/view3d/drawing_normals.h"
+#include "support/face_normals.h"
 
 namespace cme::test {
 namespace {
@@ -364,15 +364,7 @@ TEST(SoftwarePipeline, MeshesWithoutNormalsAreLitByTheNormalsOfTheirFaces) {
   };
   for (int mode : {1, 2}) {
     Model bare = roof(), given = roof();
-    Frame& f = given.root;
-    f.hasNormals = true;
-    if (mode == 1) {
-      f.normals.normals = {FaceNormal(f, 0), FaceNormal(f, 1)};
-      f.normals.faceNormalIndices = {{0, 0, 0, 0}, {1, 1, 1, 1}};
-    } else {
-      VertexNormals(f, f.normals.normals);
-      f.normals.faceNormalIndices = f.faces;
-    }
+    GiveNormalsOfTheFaces(given.root, mode == 1);
     Shot shot = Straight();
     shot.renderMode = mode;
     const Image a = Render(bare, shot), b = Render(given, shot);
