@@ -2,7 +2,8 @@
 # the software renderer on the same scene (needs an X server, e.g. under xvfb-run).
 if(benchmark_FOUND AND CME_GUI)
   add_executable(app_views ${CMAKE_CURRENT_SOURCE_DIR}/app_views.cpp)
-  target_include_directories(app_views PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt/widgets)
+  target_include_directories(app_views PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt/widgets
+                                               ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(app_views PRIVATE CME_GUI_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/qt/widgets/data")
   target_link_libraries(app_views PRIVATE cme_widgets Qt6::Test benchmark::benchmark cme_warnings)
 endif()
@@ -12,7 +13,7 @@ if(CME_GUI)
   add_executable(app_open ${CMAKE_CURRENT_SOURCE_DIR}/app_open.cpp
                           ${CMAKE_CURRENT_SOURCE_DIR}/formats_model_generator.cpp)
   target_include_directories(app_open PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt/widgets
-                                              ${CMAKE_CURRENT_SOURCE_DIR})
+                                              ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(app_open PRIVATE
                              CME_EXAMPLE_MODEL="${PROJECT_SOURCE_DIR}/examples/crate.x"
                              CME_GUI_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/qt/widgets/data")

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 class FileNames : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = scratch_.path(); }
-
   static std::string contents(const fs::path& path) {
     std::FILE* file = OpenFile(path, "rb");
     if (!file) return "<cannot open>";
@@ -31,7 +29,7 @@ class FileNames : public ::testing::Test {
     return text;
   }
   test::ScratchFolder scratch_;
-  fs::path dir_;
+  const fs::path dir_ = scratch_.path();
 };
 
 const char* const kNames[] = {"plain.x", "Mod\u00e8les \u00fc", "\u6a21\u578b.xsi",

@@ -11,6 +11,7 @@
 
 #include "core/base/ports.h"
 #include "core/materials/material_editor.h"
+#include "support/fake_colors.h"
 
 namespace cme {
 
@@ -22,17 +23,7 @@ struct FakeMessages : MessagePort {
   Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
 };
 
-struct FakeColors : ColorPort {
-  std::deque<std::optional<std::uint32_t>> answers;  // what the dialog returns, in turn
-  std::vector<std::uint32_t> presets;                // the colour each dialog opened with
-  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override {
-    presets.push_back(initial);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
+using test::FakeColors;
 
 struct FakeTextures : TextureChooser {
   std::optional<ChosenTexture> next;

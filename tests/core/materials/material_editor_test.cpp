@@ -106,7 +106,7 @@ TEST_F(MaterialEditorTest, ShininessIsCommittedBeforeTheColourChangeThatFollows)
   EXPECT_FALSE(doc.CanUndo());
   colors.answers.push_back(0x332211u);  // red 0x11, green 0x22, blue 0x33
   editor.AmbientChange();
-  EXPECT_EQ(colors.presets, (std::vector<std::uint32_t>{0x007FFFu})) << "preset to the panel";
+  EXPECT_EQ(colors.offered, (std::vector<std::uint32_t>{0x007FFFu})) << "preset to the panel";
   ASSERT_EQ(doc.undoList.size(), 2u);
   const auto* power = std::get_if<PowerRecord>(&doc.undoList[0].record);
   ASSERT_TRUE(power);

@@ -220,7 +220,7 @@ TEST_F(TexCoordViewTest, SwatchColoursAreChosenAndRedrawn) {
   EXPECT_EQ(editor.texView().view().at(0, 63), px(0x00FF00u));
   editor.TriInactiveChange();
   EXPECT_EQ(editor.texView().inactiveColor, 0xFFFF00u);
-  EXPECT_EQ(colors.presets, (std::vector<std::uint32_t>{0xFF00FFu, 0xFFFF00u}));
+  EXPECT_EQ(colors.offered, (std::vector<std::uint32_t>{0xFF00FFu, 0xFFFF00u}));
 }
 
 }  // namespace

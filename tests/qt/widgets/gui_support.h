@@ -23,6 +23,7 @@
 #include "qt/widgets/mdi_child.h"
 #include "qt/widgets/model_loading.h"
 #include "qt/widgets/structure_tree_model.h"
+#include "support/fake_colors.h"
 
 namespace cme::test {
 
@@ -68,19 +69,6 @@ class FakeClipboard : public ClipboardPort {
   }
   std::map<std::string, unsigned> ids;
   std::map<unsigned, std::vector<std::uint8_t>> blocks;
-};
-
-class FakeColors : public ColorPort {
- public:
-  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override {
-    offered.push_back(initial);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::deque<std::optional<std::uint32_t>> answers;
-  std::vector<std::uint32_t> offered;
 };
 
 struct FileRequest {
