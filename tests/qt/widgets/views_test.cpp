@@ -70,6 +70,13 @@ class PaintCounter : public QObject {
   std::map<QObject*, int> paints;
 };
 
+// The fixture scene.x open in `e`, its 3D view drawn through `graphicsInterface`.
+TMDIChild* OpenScene(Editor& e, int graphicsInterface) {
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  e.form->SetGraphicsInterface(graphicsInterface);
+  return c;
+}
+
 // What an OpenGL surface holds now, read from its framebuffer without drawing.
 QImage Shown(QOpenGLWidget* surface) {
   surface->makeCurrent();
@@ -135,8 +142,7 @@ void ViewsTest::smoothShadingShowsTheLitModel_data() { backgroundIsTheChosenColo
 void ViewsTest::smoothShadingShowsTheLitModel() {
   QFETCH(int, graphicsInterface);
   Editor e;
-  TMDIChild* c = e.open(Fixture("scene.x"));
-  e.form->SetGraphicsInterface(graphicsInterface);
+  TMDIChild* c = OpenScene(e, graphicsInterface);
   QApplication::processEvents();
   const QImage picture = c->ThreeDWin->picture();
   const int pixels = picture.width() * picture.height();
@@ -161,8 +167,7 @@ void ViewsTest::wireframeUsesTheSelectionColours_data() { backgroundIsTheChosenC
 void ViewsTest::wireframeUsesTheSelectionColours() {
   QFETCH(int, graphicsInterface);
   Editor e;
-  TMDIChild* c = e.open(Fixture("scene.x"));
-  e.form->SetGraphicsInterface(graphicsInterface);
+  TMDIChild* c = OpenScene(e, graphicsInterface);
   e.trigger("Rwire");
   QCOMPARE(c->ThreeDWin->renderMode(), RenderMode::Wireframe);
   Select(c, "Frame frm-lid");
@@ -321,8 +326,7 @@ void ViewsTest::aResizePaintsEachViewOnce() {
   QFETCH(int, graphicsInterface);
   QFETCH(bool, twoD);
   Editor e;
-  TMDIChild* c = e.open(Fixture("scene.x"));
-  e.form->SetGraphicsInterface(graphicsInterface);
+  TMDIChild* c = OpenScene(e, graphicsInterface);
   if (!twoD) c->TwoDWinsVisibleExecute();
   QTest::qWait(50);
   auto* surface = c->ThreeDWin->findChild<QWidget*>(graphicsInterface ? "GLView" : "Image1");
