@@ -238,6 +238,18 @@ bool SampleChannel(const AnimationKey& channel, double time, float* out) {
   return true;
 }
 
+std::vector<int> PlayedKeyTimes(const AnimationKey& channel) {
+  std::vector<int> times;
+  const int n = KeyValueCount(channel.keyType);
+  if (n == 0) return times;
+  for (const TimedFloatKeys& key : channel.keys) {
+    if (key.values.size() >= static_cast<std::size_t>(n)) times.push_back(key.time);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
+}
+
 void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix& local) {
   float v[16];
   if (!SampleChannel(channel, time, v)) return;

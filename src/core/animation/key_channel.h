@@ -57,6 +57,11 @@ FrameTransformMatrix Compose(const TransformParts& parts);
 // when the channel is not played or has no usable key.
 bool SampleChannel(const AnimationKey& channel, double time, float* out);
 
+// The times of the keys that play, in order and each once: the channel's keys with the values
+// its type needs; of keys at one time, the first in the list plays. Empty for a type that is
+// not played.
+std::vector<int> PlayedKeyTimes(const AnimationKey& channel);
+
 // `local` with the channel's part replaced by its value at `time`; unchanged when the channel
 // gives no value.
 void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix& local);

@@ -163,8 +163,11 @@ std::vector<ImportNote> WriteLosses(const Model& model, const std::string& fileN
          noun(c.optionsWithoutMesh, "frame option") + " on " + frames(c.optionFramesWithoutMesh) +
              " without a mesh");
   } else {
-    note(NoteKind::PassedOver, c.keys,
-         noun(c.keys, "animation key") + " on " + frames(c.keyFrames));
+    // glTF's writer says itself what it holds of the keys (GltfAnimationNotes).
+    if (format == Format::Obj) {
+      note(NoteKind::PassedOver, c.keys,
+           noun(c.keys, "animation key") + " on " + frames(c.keyFrames));
+    }
     note(NoteKind::PassedOver, c.options,
          noun(c.options, "frame option") + " on " + frames(c.optionFrames));
   }

@@ -8,7 +8,8 @@
 //         texture coordinates or colours that do not cover every face, are left out.
 //   .obj  no frame tree (meshes in world space), animation, options, base poses or vertex
 //         colours.
-//   .gltf, .glb  no animation, options, base poses or ambient colours; polygons as triangles.
+//   .gltf, .glb  no options, base poses or ambient colours; polygons as triangles. What they
+//         hold of the animation keys the glTF writer says (GltfAnimationNotes, gltf_writer.h).
 // No writer writes a number that is not finite: each is written as 0, and a note counts them.
 #pragma once
 

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "core/animation/frame_pose.h"
+#include "core/animation/key_channel.h"
 #include "core/base/file_names.h"
 #include "core/base/parallel.h"
 #include "core/formats/file_replace.h"
@@ -192,6 +195,179 @@ MeshPart makeMesh(const Frame& frame, std::size_t materialCount, const AxisChang
   return part;
 }
 
+// The frames in pre-order, the order of their nodes, and each one's children.
+struct FrameTree {
+  std::vector<const Frame*> frames;
+  std::vector<std::vector<std::size_t>> children;
+};
+
+FrameTree frameTree(const Model& model) {
+  FrameTree tree;
+  std::vector<std::pair<const Frame*, std::size_t>> open{{&model.root, 0}};
+  while (!open.empty()) {
+    const auto [f, parent] = open.back();
+    open.pop_back();
+    const std::size_t index = tree.frames.size();
+    if (index > 0) tree.children[parent].push_back(index);
+    tree.frames.push_back(f);
+    tree.children.emplace_back();
+    for (auto c = f->children.rbegin(); c != f->children.rend(); ++c) open.emplace_back(&*c, index);
+  }
+  return tree;
+}
+
+// A frame transform in glTF's axes, as a node's translation, rotation and scale (glTF composes
+// them as the game does: scaled, then turned, then moved); `sheared` when they do not make the
+// matrix again.
+TransformParts nodeParts(const FrameTransformMatrix& local, const AxisChange& change,
+                         bool& sheared) {
+  float rows[16];
+  change.fromGame(local, rows);
+  // The rows are for column vectors; the game's convention is their transpose.
+  FrameTransformMatrix m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m.m[c * 4 + r] = rows[r * 4 + c];
+  }
+  const TransformParts parts = Decompose(m);
+  const FrameTransformMatrix back = Compose(parts);
+  for (int i = 0; i < 16; ++i) {
+    if (std::abs(back.m[i] - m.m[i]) > 1e-5f * (1 + std::abs(m.m[i]))) sheared = true;
+  }
+  return parts;
+}
+
+bool sameValue(float a, float b) { return std::abs(a - b) <= 1e-6f * (1 + std::abs(b)); }
+bool sameVector(const Vector& a, const Vector& b) {
+  return sameValue(a.x, b.x) && sameValue(a.y, b.y) && sameValue(a.z, b.z);
+}
+bool sameRotation(const Quaternion& a, const Quaternion& b) {
+  const bool plus =
+      sameValue(a.w, b.w) && sameValue(a.x, b.x) && sameValue(a.y, b.y) && sameValue(a.z, b.z);
+  return plus || (sameValue(-a.w, b.w) && sameValue(-a.x, b.x) && sameValue(-a.y, b.y) &&
+                  sameValue(-a.z, b.z));
+}
+
+// One animated frame's keys as the file holds them: the times in seconds and, for each part of
+// the node's transform that the keys move, its value at each time.
+struct Track {
+  std::size_t node = 0;
+  TransformParts rest;  // the node's own parts
+  std::vector<float> seconds;
+  std::vector<Vector> translation, scale;  // empty for a part the keys leave alone
+  std::vector<Quaternion> rotation;
+};
+
+// The model's animation as one glTF animation: a track per frame whose keys play, with their
+// bytes for the buffer (per track the times, then translations, rotations and scales), and what
+// could not be written.
+struct AnimationPlan {
+  std::vector<Track> tracks;
+  std::vector<char> bytes;
+  std::uint64_t unplayedKeys = 0, unplayedFrames = 0;  // keys that never play
+  std::uint64_t crowdedKeys = 0;    // keys too close to the one before for a float of seconds
+  std::uint64_t matrixFrames = 0;   // frames whose matrix keys became the three parts
+  std::uint64_t shearedFrames = 0;  // animated frames whose matrices have a shear
+  int firstTick = 0;                // the first key's tick when it is below 0, else 0
+};
+
+// glTF times start at 0 s and rise strictly: a model whose keys start before tick 0 is written
+// from its first key, and a key whose time as a float is no later than the one before it (at
+// ticks of several hours) is not written.
+AnimationPlan planAnimation(const Model& model, const std::vector<const Frame*>& frames) {
+  AnimationPlan plan;
+  std::vector<std::pair<std::size_t, std::vector<int>>> timed;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = *frames[i];
+    if (!f.hasAnimation || f.animationKey.keys.empty()) continue;
+    std::vector<int> ticks = PlayedKeyTimes(f.animationKey);
+    if (!ticks.empty()) plan.firstTick = std::min(plan.firstTick, ticks.front());
+    timed.emplace_back(i, std::move(ticks));
+  }
+  const AxisChange change = ChangeFor(AxesChoice::YUp);
+  const double ticksPerSecond = TicksPerSecond(model);
+  std::size_t bytes = 0;
+  for (const auto& [node, ticks] : timed) {
+    const Frame& f = *frames[node];
+    Track track;
+    track.node = node;
+    bool sheared = false;
+    track.rest = nodeParts(f.frameMatrix, change, sheared);
+    std::vector<TransformParts> keys;
+    for (const int tick : ticks) {
+      const auto seconds =
+          static_cast<float>((static_cast<double>(tick) - plan.firstTick) / ticksPerSecond);
+      if (!track.seconds.empty() && seconds <= track.seconds.back()) {
+        ++plan.crowdedKeys;
+        continue;
+      }
+      FrameTransformMatrix local = f.frameMatrix;
+      ApplyChannel(f.animationKey, tick, local);
+      track.seconds.push_back(seconds);
+      keys.push_back(nodeParts(local, change, sheared));
+    }
+    if (const std::size_t unplayed = f.animationKey.keys.size() - ticks.size()) {
+      plan.unplayedKeys += unplayed;
+      ++plan.unplayedFrames;
+    }
+    if (keys.empty()) continue;
+    plan.shearedFrames += sheared;
+    // A part is written when the key type sets it, or when it moves all the same (a scale key
+    // that turns a mirror to another axis).
+    const int type = f.animationKey.keyType;
+    const bool matrix = type == kMatrixKeys;
+    plan.matrixFrames += matrix;
+    const auto moves = [&](auto same) {
+      return std::any_of(keys.begin(), keys.end(),
+                         [&](const TransformParts& k) { return !same(k, track.rest); });
+    };
+    if (matrix || type == kPositionKeys ||
+        moves([](const TransformParts& a, const TransformParts& b) {
+          return sameVector(a.translation, b.translation);
+        })) {
+      for (const TransformParts& k : keys) track.translation.push_back(k.translation);
+    }
+    if (matrix || type == kRotationKeys ||
+        moves([](const TransformParts& a, const TransformParts& b) {
+          return sameRotation(a.rotation, b.rotation);
+        })) {
+      // Each the same sign as the one before, so that readers that interpolate the longer way
+      // round from a key of the other sign take the shorter way as the game does.
+      for (const TransformParts& k : keys) {
+        Quaternion q = k.rotation;
+        if (!track.rotation.empty()) {
+          const Quaternion& p = track.rotation.back();
+          if (p.w * q.w + p.x * q.x + p.y * q.y + p.z * q.z < 0) q = {-q.w, -q.x, -q.y, -q.z};
+        }
+        track.rotation.push_back(q);
+      }
+    }
+    if (matrix || type == kScaleKeys || moves([](const TransformParts& a, const TransformParts& b) {
+          return sameVector(a.scale, b.scale);
+        })) {
+      for (const TransformParts& k : keys) track.scale.push_back(k.scale);
+    }
+    bytes += sizeof(float) * (track.seconds.size() + 3 * track.translation.size() +
+                              4 * track.rotation.size() + 3 * track.scale.size());
+    plan.tracks.push_back(std::move(track));
+  }
+  plan.bytes.resize(bytes);
+  char* at = plan.bytes.data();
+  // A key value that is not finite is written as 0, as the file's other numbers are.
+  const auto values = [&](std::initializer_list<float> list) {
+    for (float v : list) {
+      const float c = std::isfinite(v) ? v : 0.0f;
+      put(at, &c, sizeof c);
+    }
+  };
+  for (const Track& t : plan.tracks) {
+    put(at, t.seconds.data(), t.seconds.size() * sizeof(float));
+    for (const Vector& v : t.translation) values({v.x, v.y, v.z});
+    for (const Quaternion& q : t.rotation) values({q.x, q.y, q.z, q.w});  // glTF's order
+    for (const Vector& v : t.scale) values({v.x, v.y, v.z});
+  }
+  return plan;
+}
+
 // JSON text, written as it goes: each value after the first of its list or object is preceded by
 // a comma.
 class Json {
@@ -289,7 +465,8 @@ class GltfText {
   std::string make(const std::vector<const Frame*>& frames,
                    const std::vector<std::vector<std::size_t>>& children,
                    const std::vector<const Frame*>& meshFrames, const std::vector<MeshPart>& meshes,
-                   std::uint64_t bufferBytes, const std::string& bufferUri) {
+                   const AnimationPlan& animation, std::uint64_t bufferBytes,
+                   const std::string& bufferUri) {
     json_.open('{');
     json_.key("asset");
     json_.open('{');
@@ -302,7 +479,7 @@ class GltfText {
     json_.open('[');
     json_.string("KHR_materials_pbrSpecularGlossiness");
     json_.close(']');
-    views(meshes);
+    views(meshes, animation);
     if (bufferBytes) {
       json_.key("buffers");
       json_.open('[');
@@ -328,7 +505,8 @@ class GltfText {
     }
     materials();
     meshList(meshFrames, meshes);
-    nodes(frames, children, meshes);
+    nodes(frames, children, meshes, animation);
+    animations(animation);
     if (!images_.empty()) {
       json_.key("samplers");
       json_.raw("[{}]");
@@ -353,7 +531,7 @@ class GltfText {
 
  private:
   // The accessors and their buffer views, one each, in the order of the bytes.
-  void views(const std::vector<MeshPart>& meshes) {
+  void views(const std::vector<MeshPart>& meshes, const AnimationPlan& animation) {
     Json views;
     views.open('[');
     Json& a = json_;
@@ -367,7 +545,7 @@ class GltfText {
       views.member("buffer", std::uint64_t{0});
       views.member("byteOffset", offset);
       views.member("byteLength", std::uint64_t{count * size});
-      views.member("target", std::uint64_t(target));
+      if (target) views.member("target", std::uint64_t(target));
       views.close('}');
       offset += count * size;
       a.open('{');
@@ -412,6 +590,24 @@ class GltfText {
         a.open('[');
         a.number(std::uint64_t{p.indexLo});
         a.close(']');
+        a.close('}');
+      }
+    }
+    firstKeyAccessor_ = view;
+    for (const Track& t : animation.tracks) {
+      const std::size_t n = t.seconds.size();
+      add(n, kFloat, "SCALAR", 4, 0, &t.seconds.front(), &t.seconds.back(), 1);
+      a.close('}');
+      if (!t.translation.empty()) {
+        add(n, kFloat, "VEC3", 12, 0, nullptr, nullptr, 0);
+        a.close('}');
+      }
+      if (!t.rotation.empty()) {
+        add(n, kFloat, "VEC4", 16, 0, nullptr, nullptr, 0);
+        a.close('}');
+      }
+      if (!t.scale.empty()) {
+        add(n, kFloat, "VEC3", 12, 0, nullptr, nullptr, 0);
         a.close('}');
       }
     }
@@ -526,12 +722,15 @@ class GltfText {
     if (any) j.close(']');
   }
 
-  // The frames in pre-order; meshes are numbered in the same order.
+  // The frames in pre-order; meshes are numbered in the same order. An animated node has its
+  // translation, rotation and scale (glTF animates no matrix), each unless it is glTF's default.
   void nodes(const std::vector<const Frame*>& frames,
              const std::vector<std::vector<std::size_t>>& children,
-             const std::vector<MeshPart>& meshes) {
+             const std::vector<MeshPart>& meshes, const AnimationPlan& animation) {
     Json& j = json_;
     const AxisChange change = ChangeFor(AxesChoice::YUp);
+    std::vector<const Track*> trackOf(frames.size(), nullptr);
+    for (const Track& t : animation.tracks) trackOf[t.node] = &t;
     j.key("nodes");
     j.open('[');
     std::size_t mesh = 0, withMesh = 0;
@@ -540,6 +739,26 @@ class GltfText {
       j.open('{');
       j.key("name");
       j.string(f->name);
+      if (const Track* t = trackOf[i]) {
+        const TransformParts& p = t->rest;
+        if (!(p.translation == Vector{})) {
+          const float v[3] = {p.translation.x, p.translation.y, p.translation.z};
+          j.key("translation");
+          j.numbers(v, 3);
+        }
+        if (!(p.rotation == Quaternion{})) {
+          const float v[4] = {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w};
+          j.key("rotation");
+          j.numbers(v, 4);
+        }
+        if (!(p.scale == Vector{1, 1, 1})) {
+          const float v[3] = {p.scale.x, p.scale.y, p.scale.z};
+          j.key("scale");
+          j.numbers(v, 3);
+        }
+        nodeRest(*f, i, children, meshes, mesh, withMesh);
+        continue;
+      }
       float rows[16];
       change.fromGame(f->frameMatrix, rows);
       bool identity = true;
@@ -556,18 +775,71 @@ class GltfText {
         j.key("matrix");
         j.numbers(columns, 16);
       }
-      if (f->hasMesh) {
-        if (!meshes[mesh].primitives.empty()) j.member("mesh", std::uint64_t{withMesh++});
-        ++mesh;
-      }
-      if (!children[i].empty()) {
-        j.key("children");
-        j.open('[');
-        for (std::size_t c : children[i]) j.number(std::uint64_t{c});
-        j.close(']');
-      }
-      j.close('}');
+      nodeRest(*f, i, children, meshes, mesh, withMesh);
     }
+    j.close(']');
+  }
+
+  // A node's mesh and children, and the end of it.
+  void nodeRest(const Frame& f, std::size_t i,
+                const std::vector<std::vector<std::size_t>>& children,
+                const std::vector<MeshPart>& meshes, std::size_t& mesh, std::size_t& withMesh) {
+    Json& j = json_;
+    if (f.hasMesh) {
+      if (!meshes[mesh].primitives.empty()) j.member("mesh", std::uint64_t{withMesh++});
+      ++mesh;
+    }
+    if (!children[i].empty()) {
+      j.key("children");
+      j.open('[');
+      for (std::size_t c : children[i]) j.number(std::uint64_t{c});
+      j.close(']');
+    }
+    j.close('}');
+  }
+
+  // One animation of every track: per part a sampler from the track's times to its values, and
+  // a channel from the sampler to the part of the node.
+  void animations(const AnimationPlan& animation) {
+    if (animation.tracks.empty()) return;
+    Json& j = json_;
+    Json samplers;
+    samplers.open('[');
+    j.key("animations");
+    j.open('[');
+    j.open('{');
+    j.key("channels");
+    j.open('[');
+    std::uint64_t accessor = firstKeyAccessor_, sampler = 0;
+    for (const Track& t : animation.tracks) {
+      const std::uint64_t input = accessor++;
+      const auto part = [&](bool written, const char* path) {
+        if (!written) return;
+        samplers.open('{');
+        samplers.member("input", input);
+        samplers.key("interpolation");
+        samplers.string("LINEAR");
+        samplers.member("output", accessor++);
+        samplers.close('}');
+        j.open('{');
+        j.member("sampler", sampler++);
+        j.key("target");
+        j.open('{');
+        j.member("node", std::uint64_t{t.node});
+        j.key("path");
+        j.string(path);
+        j.close('}');
+        j.close('}');
+      };
+      part(!t.translation.empty(), "translation");
+      part(!t.rotation.empty(), "rotation");
+      part(!t.scale.empty(), "scale");
+    }
+    j.close(']');
+    samplers.close(']');
+    j.key("samplers");
+    j.raw(samplers.text);
+    j.close('}');
     j.close(']');
   }
 
@@ -575,6 +847,7 @@ class GltfText {
   const Model& model_;
   std::vector<std::string> images_;
   std::size_t materialCount_ = 0;
+  std::uint64_t firstKeyAccessor_ = 0;  // the accessor of the first track's times
   Json json_;
 };
 
@@ -590,19 +863,8 @@ void putWord(std::string& s, std::uint32_t v) {
 
 GltfWritten WriteGltf(const Model& model, const std::string& fileName, bool binary) {
   GltfWritten result;
-  // The frames in pre-order, the order of their nodes, and each one's children.
-  std::vector<const Frame*> frames;
-  std::vector<std::vector<std::size_t>> children;
-  std::vector<std::pair<const Frame*, std::size_t>> open{{&model.root, 0}};
-  while (!open.empty()) {
-    const auto [f, parent] = open.back();
-    open.pop_back();
-    const std::size_t index = frames.size();
-    if (index > 0) children[parent].push_back(index);
-    frames.push_back(f);
-    children.emplace_back();
-    for (auto c = f->children.rbegin(); c != f->children.rend(); ++c) open.emplace_back(&*c, index);
-  }
+  const FrameTree tree = frameTree(model);
+  const std::vector<const Frame*>& frames = tree.frames;
   std::vector<const Frame*> meshFrames;
   for (const Frame* f : frames) {
     if (f->hasMesh) meshFrames.push_back(f);
@@ -623,6 +885,12 @@ GltfWritten WriteGltf(const Model& model, const std::string& fileName, bool bina
       }
     }
   });
+  AnimationPlan animation;
+  try {
+    animation = planAnimation(model, frames);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
   if (outOfMemory) {
     result.error = "not enough memory to write " + fileName;
     return result;
@@ -635,16 +903,18 @@ GltfWritten WriteGltf(const Model& model, const std::string& fileName, bool bina
     bufferBytes += mesh.bytes.size();
     for (const Primitive& p : mesh.primitives) usesDefault = usesDefault || p.material < 0;
   }
+  bufferBytes += animation.bytes.size();
   for (const MaterialData& m : model.materials) result.textured = result.textured || m.hasTexture;
   const std::string bufferUri =
       binary ? std::string() : Utf8FromPath(PathFromUtf8(fileName).stem()) + ".bin";
-  std::string head = GltfText(model, usesDefault)
-                         .make(frames, children, meshFrames, meshes, bufferBytes, bufferUri);
+  std::string head =
+      GltfText(model, usesDefault)
+          .make(frames, tree.children, meshFrames, meshes, animation, bufferBytes, bufferUri);
   const auto writeBuffer = [&](std::FILE* f) {
     for (const MeshPart& mesh : meshes) {
       if (!writeAll(f, mesh.bytes.data(), mesh.bytes.size())) return false;
     }
-    return true;
+    return writeAll(f, animation.bytes.data(), animation.bytes.size());
   };
   if (!binary) {
     const std::string bin = Utf8FromPath(PathFromUtf8(fileName).replace_extension(".bin"));
@@ -684,6 +954,45 @@ GltfWritten WriteGltf(const Model& model, const std::string& fileName, bool bina
   }
   result.ok = true;
   return result;
+}
+
+std::vector<ImportNote> GltfAnimationNotes(const Model& model) {
+  const AnimationPlan plan = planAnimation(model, frameTree(model).frames);
+  std::vector<ImportNote> notes;
+  const auto frames = [](std::uint64_t n) {
+    return FormatCount(n) + (n == 1 ? " frame" : " frames");
+  };
+  if (plan.unplayedKeys) {
+    notes.push_back({NoteKind::PassedOver, NoteAt::File, 0,
+                     std::string(plan.unplayedKeys == 1 ? "animation key" : "animation keys") +
+                         " on " + frames(plan.unplayedFrames) +
+                         " never played (of a key type other than rotation, scale, position and "
+                         "matrix, with too few values, or at the time of an earlier key)",
+                     plan.unplayedKeys});
+  }
+  if (plan.crowdedKeys) {
+    notes.push_back({NoteKind::PassedOver, NoteAt::File, 0,
+                     std::string(plan.crowdedKeys == 1 ? "animation key" : "animation keys") +
+                         " too close to the key before for glTF's times (floats of seconds)",
+                     plan.crowdedKeys});
+  }
+  if (plan.shearedFrames) {
+    notes.push_back({NoteKind::PassedOver, NoteAt::File, 0,
+                     "the shears of " + frames(plan.shearedFrames) +
+                         " with animation (glTF moves a node by translation, rotation and scale "
+                         "only)"});
+  }
+  if (plan.matrixFrames) {
+    notes.push_back({NoteKind::Converted, NoteAt::File, 0,
+                     "the matrix keys of " + frames(plan.matrixFrames) +
+                         " written as translation, rotation and scale"});
+  }
+  if (plan.firstTick < 0) {
+    notes.push_back({NoteKind::Converted, NoteAt::File, 0,
+                     "the animation starts at tick " + std::to_string(plan.firstTick) +
+                         ", before 0; it is written to start at 0 s"});
+  }
+  return notes;
 }
 
 }  // namespace cme

@@ -6,11 +6,18 @@
 // Materials keep their diffuse colour and alpha, emissive colour and texture, and the specular
 // colour and power in the KHR_materials_pbrSpecularGlossiness extension, with a roughness worked
 // out of them for readers without it.
+// The frames' animation keys become one glTF animation: per animated node a sampler of linear
+// interpolation for each part of its transform that the keys set (position keys its
+// translation, rotation keys its rotation, scale keys its scale, matrix keys all three, taken
+// apart at each key), at the keys' times in seconds. An animated node has its translation,
+// rotation and scale in place of a matrix, as glTF wants.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "core/formats/import_report.h"
 #include "core/scene/model.h"
 
 namespace cme {
@@ -26,5 +33,10 @@ struct GltfWritten {
 // Writes `fileName` (and for .gltf the .bin of the same name beside it) through ReplaceFile;
 // `binary` makes one .glb.
 GltfWritten WriteGltf(const Model& model, const std::string& fileName, bool binary);
+
+// What the file holds of the model's animation another way or not at all, known before it is
+// written: keys that are not played, shears of animated frames, matrix keys taken apart, and
+// keys before tick 0 (the animation then starts at its first key).
+std::vector<ImportNote> GltfAnimationNotes(const Model& model);
 
 }  // namespace cme

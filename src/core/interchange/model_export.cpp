@@ -49,14 +49,20 @@ ExportResult writeModel(const Model& model, const std::string& fileName) {
 }  // namespace
 
 std::vector<ImportNote> ExportLosses(const Model& model, const std::string& fileName) {
-  return WriteLosses(model, fileName);
+  std::vector<ImportNote> notes = WriteLosses(model, fileName);
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".GLTF" || ext == ".GLB") {
+    std::vector<ImportNote> animation = GltfAnimationNotes(model);
+    notes.insert(notes.begin(), animation.begin(), animation.end());
+  }
+  return notes;
 }
 
 ExportResult ExportModelFile(const Model& model, const std::string& fileName,
                              const ExportOptions& options) {
   if (options.textureFolder.empty()) {
     ExportResult result = writeModel(model, fileName);
-    if (result.ok) result.notes = WriteLosses(model, fileName);
+    if (result.ok) result.notes = ExportLosses(model, fileName);
     return result;
   }
   // The textures first: a copy that takes a free name is named so in the file.
@@ -80,7 +86,7 @@ ExportResult ExportModelFile(const Model& model, const std::string& fileName,
   const Model& written = renamed ? copy : model;
   ExportResult result = writeModel(written, fileName);
   if (!result.ok) return result;
-  result.notes = WriteLosses(written, fileName);
+  result.notes = ExportLosses(written, fileName);
   for (const TextureCopy& c : copies) {
     const std::string label = "texture " + c.named;
     std::string text;

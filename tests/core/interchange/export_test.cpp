@@ -160,7 +160,8 @@ TEST(Export, ModelsComeBackFromGltfAndObjWithTheSameFaces) {
   }
 }
 
-// Formats written without animation say so when the model has keys, and only then.
+// OBJ, written without animation, says so when the model has keys, and only then; glTF
+// writes the keys (what it cannot hold of them is tested with the animation).
 TEST(Export, KeysLeftOutAreNamedInTheNotes) {
   const auto said = [](const ExportResult& r) {
     return std::any_of(r.notes.begin(), r.notes.end(), [](const ImportNote& n) {
@@ -174,7 +175,8 @@ TEST(Export, KeysLeftOutAreNamedInTheNotes) {
     EXPECT_FALSE(said(ExportModelFile(model, (dir / name).string())));
     model.root.children[0].hasAnimation = true;
     model.root.children[0].animationKey.keys = {{0, 4, std::vector<float>{1, 0, 0, 0}.data()}};
-    EXPECT_TRUE(said(ExportModelFile(model, (dir / name).string())));
+    EXPECT_EQ(said(ExportModelFile(model, (dir / name).string())),
+              std::string(name) == "model.obj");
   }
 }
 

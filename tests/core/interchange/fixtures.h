@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scene/frame_cursor.h"
 #include "core/scene/model.h"
 #include "support/scratch_folder.h"
 
@@ -54,6 +55,26 @@ inline std::filesystem::path FreshFolder(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// The first frame of that name in the frame walk, and a frame's place in the walk.
+inline const Frame* FrameNamed(const Frame& f, const std::string& name) {
+  if (f.name == name) return &f;
+  for (const Frame& c : f.children) {
+    if (const Frame* found = FrameNamed(c, name)) return found;
+  }
+  return nullptr;
+}
+
+inline int WalkIndexOf(Frame& root, const Frame* frame) {
+  FrameCursor cursor(root);
+  cursor.ResetRenderList();
+  int i = 0;
+  do {
+    if (&cursor.GetFramePtr() == frame) return i;
+    ++i;
+  } while (cursor.IncRenderList());
+  return -1;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
@@ -171,6 +192,130 @@ inline void WriteAnimatedGltf(const std::filesystem::path& gltf) {
 {"bufferView":4,"componentType":5126,"count":2,"type":"VEC3"},
 {"bufferView":5,"componentType":5126,"count":2,"type":"VEC4"},
 {"bufferView":6,"componentType":5123,"count":3,"type":"SCALAR"}]})");
+}
+
+// Node animation of every part at times of its own: "Body" at (0, 1, 0) stretched along x to
+// 1.5 by 0.4 s; below it "Leg" (with the triangle) at (1, 0, 0) moved to (1, 0, -1) by 0.5 s,
+// turned a sixth about x at 0.25 s and a quarter back about z at 1 s, and scaled to 2 along y at
+// 0.75 s; below the leg "Foot" at (0, -2, 0) turned about x at 0, 0.5 and 1 s; and "Gun", still.
+inline void WriteWalkingGltf(const std::filesystem::path& gltf) {
+  std::vector<std::uint8_t> buffer;
+  std::string views, accessors;
+  int count = 0;
+  // An accessor of floats in a buffer view of its own; times have their bounds.
+  const auto floats = [&](const std::vector<float>& v, const char* type, int per) {
+    const std::size_t offset = buffer.size();
+    for (float f : v) AppendBytes(buffer, f);
+    views += std::string(count ? "," : "") + R"({"buffer":0,"byteOffset":)" +
+             std::to_string(offset) + R"(,"byteLength":)" + std::to_string(v.size() * 4) + "}";
+    std::string bounds;
+    if (per == 1) {
+      bounds = R"(,"min":[)" + std::to_string(v.front()) + R"(],"max":[)" +
+               std::to_string(v.back()) + "]";
+    }
+    accessors += std::string(count ? "," : "") + R"({"bufferView":)" + std::to_string(count) +
+                 R"(,"componentType":5126,"count":)" + std::to_string(v.size() / per) +
+                 R"(,"type":")" + type + "\"" + bounds + "}";
+    return std::to_string(count++);
+  };
+  const float s60 = 0.5f, c60 = 0.8660254f, s45 = 0.70710678f;
+  const std::string positions = floats({0, 0, 2, 1, 0, 2, 0, 1, 2}, "VEC3", 3);
+  const std::string bodyTimes = floats({0, 0.4f}, "SCALAR", 1);
+  const std::string bodyScale = floats({1, 1, 1, 1.5f, 1, 1}, "VEC3", 3);
+  const std::string legMoveTimes = floats({0, 0.5f}, "SCALAR", 1);
+  const std::string legMove = floats({1, 0, 0, 1, 0, -1}, "VEC3", 3);
+  const std::string legTurnTimes = floats({0, 0.25f, 1}, "SCALAR", 1);
+  const std::string legTurn = floats({0, 0, 0, 1, s60, 0, 0, c60, 0, 0, -s45, s45}, "VEC4", 4);
+  const std::string legScaleTimes = floats({0.75f}, "SCALAR", 1);
+  const std::string legScale = floats({1, 2, 1}, "VEC3", 3);
+  const std::string footTimes = floats({0, 0.5f, 1}, "SCALAR", 1);
+  const std::string footTurn = floats(
+      {0, 0, 0, 1, 0.38268343f, 0, 0, 0.92387953f, -0.25881905f, 0, 0, 0.96592583f}, "VEC4", 4);
+  const std::size_t indexOffset = buffer.size();
+  for (std::uint16_t i : std::initializer_list<std::uint16_t>{0, 1, 2, 0}) AppendBytes(buffer, i);
+  views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(indexOffset) + R"(,"byteLength":6})";
+  accessors += R"(,{"bufferView":)" + std::to_string(count) +
+               R"(,"componentType":5123,"count":3,"type":"SCALAR"})";
+  const std::string indices = std::to_string(count);
+  const auto sampler = [](const std::string& in, const std::string& out) {
+    return R"({"input":)" + in + R"(,"output":)" + out + "}";
+  };
+  const auto channel = [](int index, int node, const char* path) {
+    return R"({"sampler":)" + std::to_string(index) + R"(,"target":{"node":)" +
+           std::to_string(node) + R"(,"path":")" + path + "\"}}";
+  };
+  WriteFile(gltf, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Body","translation":[0,1,0],"children":[1,3]},
+{"name":"Leg","mesh":0,"translation":[1,0,0],"children":[2]},
+{"name":"Foot","mesh":0,"translation":[0,-2,0]},{"name":"Gun","mesh":0,"translation":[0,0,1]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":)" +
+                      positions + R"(},"indices":)" + indices + R"(}]}],
+"animations":[{"name":"Walk","channels":[)" +
+                      channel(0, 0, "scale") + "," + channel(1, 1, "translation") + "," +
+                      channel(2, 1, "rotation") + "," + channel(3, 1, "scale") + "," +
+                      channel(4, 2, "rotation") + R"(],"samplers":[)" +
+                      sampler(bodyTimes, bodyScale) + "," + sampler(legMoveTimes, legMove) + "," +
+                      sampler(legTurnTimes, legTurn) + "," + sampler(legScaleTimes, legScale) +
+                      "," + sampler(footTimes, footTurn) + R"(]}],
+"buffers":[{"byteLength":)" +
+                      std::to_string(buffer.size()) +
+                      R"(,"uri":"data:application/octet-stream;base64,)" + Base64(buffer) +
+                      R"("}],"bufferViews":[)" + views + R"(],"accessors":[)" + accessors + "]}");
+}
+
+// The triangle on a Y-up FBX model "arm" in centimetres, at (100, 0, 0), that the animation
+// "walk" moves to (0, 200, 0) in half a second and turns a quarter about z in one second
+// (Euler angles in degrees, key times in FBX's 46186158000 a second, 30 frames a second). With
+// `pivot` it turns about (0, 100, 0), which Assimp brings in as helper nodes above the model.
+inline void WriteAnimatedFbx(const std::filesystem::path& fbx, bool pivot) {
+  const std::string pivotLine =
+      pivot ? "\t\t\tP: \"RotationPivot\", \"Vector3D\", \"Vector\", \"\",0,100,0\n" : "";
+  const auto curve = [](int id, const char* times, const char* values) {
+    return "\tAnimationCurve: " + std::to_string(id) +
+           ", \"AnimCurve::\", \"\" {\n\t\tDefault: 0\n\t\tKeyVer: 4008\n\t\tKeyTime: *2 "
+           "{\n\t\t\ta: " +
+           times + "\n\t\t}\n\t\tKeyValueFloat: *2 {\n\t\t\ta: " + values + "\n\t\t}\n\t}\n";
+  };
+  const auto curveNode = [](int id, const char* name) {
+    return "\tAnimationCurveNode: " + std::to_string(id) + ", \"AnimCurveNode::" + name +
+           "\", \"\" {\n\t\tProperties70:  {\n\t\t\tP: \"d|X\", \"Number\", \"\", \"A\",0\n"
+           "\t\t\tP: \"d|Y\", \"Number\", \"\", \"A\",0\n"
+           "\t\t\tP: \"d|Z\", \"Number\", \"\", \"A\",0\n\t\t}\n\t}\n";
+  };
+  WriteFile(fbx,
+            "; FBX 7.4.0 project file\n"
+            "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+            "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+            "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n"
+            "\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+            "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n"
+            "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",1\n"
+            "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n"
+            "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
+            "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n"
+            "\t\tP: \"TimeMode\", \"enum\", \"\", \"\",6\n\t}\n}\n"
+            "Objects:  {\n"
+            "\tGeometry: 1000, \"Geometry::tri\", \"Mesh\" {\n"
+            "\t\tVertices: *9 {\n\t\t\ta: 0,0,2,1,0,2,0,1,2\n\t\t}\n"
+            "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+            "\tModel: 2000, \"Model::arm\", \"Mesh\" {\n\t\tVersion: 232\n"
+            "\t\tProperties70:  {\n"
+            "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",100,0,0\n" +
+                pivotLine +
+                "\t\t}\n\t}\n"
+                "\tAnimationStack: 3000, \"AnimStack::walk\", \"\" {\n\t}\n"
+                "\tAnimationLayer: 3001, \"AnimLayer::BaseLayer\", \"\" {\n\t}\n" +
+                curveNode(3002, "T") + curve(3003, "0,23093079000", "100,0") +
+                curve(3004, "0,23093079000", "0,200") + curveNode(3005, "R") +
+                curve(3006, "0,46186158000", "0,90") +
+                "}\n"
+                "Connections:  {\n"
+                "\tC: \"OO\",2000,0\n\tC: \"OO\",1000,2000\n\tC: \"OO\",3001,3000\n"
+                "\tC: \"OO\",3002,3001\n\tC: \"OO\",3005,3001\n"
+                "\tC: \"OP\",3002,2000, \"Lcl Translation\"\n"
+                "\tC: \"OP\",3003,3002, \"d|X\"\n\tC: \"OP\",3004,3002, \"d|Y\"\n"
+                "\tC: \"OP\",3005,2000, \"Lcl Rotation\"\n\tC: \"OP\",3006,3005, \"d|Z\"\n"
+                "}\n");
 }
 
 // The triangle on a node "arm" below "body", at (1, 0, 0), whose matrix the animation turns a

@@ -211,25 +211,6 @@ TEST(Import, FbxFilesComeInInMetres) {
   }
 }
 
-const Frame* frameNamed(const Frame& f, const std::string& name) {
-  if (f.name == name) return &f;
-  for (const Frame& c : f.children) {
-    if (const Frame* found = frameNamed(c, name)) return found;
-  }
-  return nullptr;
-}
-
-int walkIndexOf(Frame& root, const Frame* frame) {
-  FrameCursor cursor(root);
-  cursor.ResetRenderList();
-  int i = 0;
-  do {
-    if (&cursor.GetFramePtr() == frame) return i;
-    ++i;
-  } while (cursor.IncRenderList());
-  return -1;
-}
-
 // Node animation comes in as the keys of the nodes' frames: poses at and between the keys as
 // computed by hand in the game's axes (z negated). (Assimp's own FBX and COLLADA exporters do not
 // write these keys back faithfully, so they cannot make the fixtures of those formats.)
@@ -239,11 +220,12 @@ TEST(Import, NodeAnimationComesInAsKeysOfTheFrames) {
   Model model;
   ImportReport report;
   ASSERT_TRUE(ImportModelFile((dir / "walk.gltf").string(), model, report).ok());
-  const Frame* arm = frameNamed(model.root, "arm");
-  const Frame* head = frameNamed(model.root, "head");
+  const Frame* arm = test::FrameNamed(model.root, "arm");
+  const Frame* head = test::FrameNamed(model.root, "head");
   ASSERT_TRUE(arm && head);
   ASSERT_TRUE(arm->hasAnimation && head->hasAnimation);
-  const int armAt = walkIndexOf(model.root, arm), headAt = walkIndexOf(model.root, head);
+  const int armAt = test::WalkIndexOf(model.root, arm),
+            headAt = test::WalkIndexOf(model.root, head);
   // One second in: the arm a quarter turned about z at (0, 2, 0); the head a quarter turned
   // about y, which takes x to the game's +z.
   FramePose pose;
@@ -283,9 +265,9 @@ TEST(Import, ColladaMatrixAnimationComesInAtItsKeys) {
   Model model;
   ImportReport report;
   ASSERT_TRUE(ImportModelFile((dir / "walk.dae").string(), model, report).ok());
-  const Frame* arm = frameNamed(model.root, "arm");
+  const Frame* arm = test::FrameNamed(model.root, "arm");
   ASSERT_TRUE(arm && arm->hasAnimation);
-  const int armAt = walkIndexOf(model.root, arm);
+  const int armAt = test::WalkIndexOf(model.root, arm);
   FramePose pose;
   PoseFrames(model.root, 0, pose);
   const float start[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};

@@ -153,16 +153,17 @@ void expectSameTree(const Frame& a, const Frame& b) {
   for (std::size_t i = 0; i < a.children.size(); ++i) expectSameTree(a.children[i], b.children[i]);
 }
 
-// What the child reads is what this process reads: frames, materials with their textures, the
-// report, every float to the bit.
+// What the child reads is what this process reads: frames with their animation keys, materials
+// with their textures, the report, every float to the bit.
 TEST(IsolatedImport, TheChildsModelIsTheModelReadHere) {
   const fs::path dir = test::FreshFolder("same");
   test::WriteGltfTriangle(dir / "tri.gltf");
+  test::WriteAnimatedGltf(dir / "walk.gltf");
   test::WriteObjTriangle(dir / "tri.obj");
   test::WriteFile(dir / "tri.mtl", "newmtl red\nKd 0.1 0.2 0.3\nmap_Kd maps/wood.tga\n");
   fs::create_directories(dir / "maps");
   test::WriteTga(dir / "maps" / "wood.tga", 3);
-  for (const char* file : {"tri.gltf", "tri.obj"}) {
+  for (const char* file : {"tri.gltf", "tri.obj", "walk.gltf"}) {
     SCOPED_TRACE(file);
     Model here, there;
     ImportReport hereReport, thereReport;
@@ -177,6 +178,12 @@ TEST(IsolatedImport, TheChildsModelIsTheModelReadHere) {
     }
     if (std::string(file) == "tri.obj") {
       EXPECT_EQ(there.materials.at(0).texture->width, 3);
+    }
+    if (std::string(file) == "walk.gltf") {
+      const Frame* arm = test::FrameNamed(there.root, "arm");
+      ASSERT_NE(arm, nullptr);
+      EXPECT_TRUE(arm->hasAnimation);
+      EXPECT_EQ(arm->animationKey.keys.size(), 3u);
     }
     EXPECT_EQ(hereReport.reader, thereReport.reader);
     EXPECT_EQ(hereReport.notes, thereReport.notes);
