@@ -89,7 +89,7 @@ Model load(const fs::path& file) {
 // A model from a glTF file of every kind of key (several kinds at different times on one node)
 // and the mech of every key type go out to glTF and come back with the same poses at the keys,
 // their keys at the same times (4800 ticks a second where the mech has 160).
-TEST(AnimationOut, GltfKeepsThePosesAtEveryKey) {
+TEST(AnimationOut, GltfKeepsThePosesAtTheKeys) {
   const fs::path dir = test::FreshFolder("anim_round_trip");
   test::WriteWalkingGltf(dir / "walk.gltf");
   for (const fs::path& source : {dir / "walk.gltf", fs::path(kMech)}) {
