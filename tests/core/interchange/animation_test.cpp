@@ -229,9 +229,10 @@ TEST(AnimationIn, FbxNodeAnimationComesInAndGoesOutToGltf) {
   }
 }
 
-// glTF holds the keys that play: keys of other types, with too few values or at the time of an
-// earlier key are named; matrix keys are said to be taken apart; keys before tick 0 start the
-// animation at 0 s, later by as much.
+// glTF holds the keys that play: keys of other types, with too few values, at the time of an
+// earlier key or too close to one for a float are named, and so are the shears of animated
+// frames; matrix keys are said to be taken apart; keys before tick 0 start the animation at 0 s,
+// later by as much.
 TEST(AnimationOut, WhatGltfCannotHoldOfTheKeysIsNamed) {
   Model model;
   model.root.name = "body";
@@ -250,6 +251,11 @@ TEST(AnimationOut, WhatGltfCannotHoldOfTheKeysIsNamed) {
   FrameTransformMatrix moved;
   moved.m[13] = 2;
   arm.animationKey.keys = {{0, 16, FrameTransformMatrix{}.m}, {480, 16, moved.m}};
+  Frame& leaning = model.root.children.emplace_back("leaning");
+  leaning.frameMatrix.m[4] = 0.5f;  // y leans along x: a shear
+  leaning.hasAnimation = true;
+  leaning.animationKey.keyType = kPositionKeys;
+  leaning.animationKey.keys = {{0, 3, one}};
 
   const fs::path dir = test::FreshFolder("anim_notes");
   const ExportResult written = ExportModelFile(model, (dir / "out.gltf").string());
@@ -265,7 +271,19 @@ TEST(AnimationOut, WhatGltfCannotHoldOfTheKeysIsNamed) {
           "earlier key)"));
   EXPECT_TRUE(has("the matrix keys of 1 frame written as translation, rotation and scale"));
   EXPECT_TRUE(has("the animation starts at tick -480, before 0; it is written to start at 0 s"));
+  EXPECT_TRUE(
+      has("the shears of 1 frame with animation (glTF moves a node by translation, "
+          "rotation and scale only)"));
   EXPECT_EQ(ExportLosses(model, (dir / "out.gltf").string()), written.notes);
+  // Hours in, ticks a 4800th of a second apart are one float of seconds.
+  Model late = model;
+  late.root.children.resize(1);
+  late.root.children[0].animationKey.keys = {{100000000, 3, zero}, {100000001, 3, one}};
+  said.clear();
+  for (const ImportNote& n : ExportLosses(late, "late.glb")) said.push_back(NoteText(n));
+  EXPECT_TRUE(
+      has("1 animation key too close to the key before for glTF's times (floats of "
+          "seconds)"));
 
   Model back = load(dir / "out.gltf");
   EXPECT_EQ(keyTimes(back.root), (std::vector<int>{0, 480, 960}));
