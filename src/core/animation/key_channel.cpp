@@ -238,22 +238,32 @@ bool SampleChannel(const AnimationKey& channel, double time, float* out) {
   return true;
 }
 
-std::vector<int> PlayedKeyTimes(const AnimationKey& channel) {
-  std::vector<int> times;
+std::vector<const TimedFloatKeys*> PlayedKeys(const AnimationKey& channel) {
+  std::vector<const TimedFloatKeys*> keys;
   const int n = KeyValueCount(channel.keyType);
-  if (n == 0) return times;
+  if (n == 0) return keys;
   for (const TimedFloatKeys& key : channel.keys) {
-    if (key.values.size() >= static_cast<std::size_t>(n)) times.push_back(key.time);
+    if (key.values.size() >= static_cast<std::size_t>(n)) keys.push_back(&key);
   }
-  std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end()), times.end());
-  return times;
+  const auto byTime = [](const TimedFloatKeys* a, const TimedFloatKeys* b) {
+    return a->time < b->time;
+  };
+  std::stable_sort(keys.begin(), keys.end(), byTime);
+  keys.erase(std::unique(keys.begin(), keys.end(),
+                         [](const TimedFloatKeys* a, const TimedFloatKeys* b) {
+                           return a->time == b->time;
+                         }),
+             keys.end());
+  return keys;
 }
 
 void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix& local) {
   float v[16];
-  if (!SampleChannel(channel, time, v)) return;
-  switch (channel.keyType) {
+  if (SampleChannel(channel, time, v)) ApplyKeyValues(channel.keyType, v, local);
+}
+
+void ApplyKeyValues(int keyType, const float* v, FrameTransformMatrix& local) {
+  switch (keyType) {
     case kMatrixKeys:
       for (int i = 0; i < 16; ++i) local.m[i] = v[i];
       break;

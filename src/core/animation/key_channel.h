@@ -57,14 +57,17 @@ FrameTransformMatrix Compose(const TransformParts& parts);
 // when the channel is not played or has no usable key.
 bool SampleChannel(const AnimationKey& channel, double time, float* out);
 
-// The times of the keys that play, in order and each once: the channel's keys with the values
-// its type needs; of keys at one time, the first in the list plays. Empty for a type that is
-// not played.
-std::vector<int> PlayedKeyTimes(const AnimationKey& channel);
+// The keys that play, in the order of their times, each time once: the channel's keys with the
+// values its type needs; of keys at one time, the first in the list plays. Empty for a type that
+// is not played.
+std::vector<const TimedFloatKeys*> PlayedKeys(const AnimationKey& channel);
 
 // `local` with the channel's part replaced by its value at `time`; unchanged when the channel
 // gives no value.
 void ApplyChannel(const AnimationKey& channel, double time, FrameTransformMatrix& local);
+// `local` with the part that a key of `keyType` sets replaced by its `values` (KeyValueCount of
+// them), as the channel plays at that key's time.
+void ApplyKeyValues(int keyType, const float* values, FrameTransformMatrix& local);
 
 // Channels of several kinds for one frame as one channel of matrix keys, at every time any of
 // them has a key: the frame's own transform `own` with the rotation, the scale and the position

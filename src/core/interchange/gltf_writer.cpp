@@ -275,37 +275,37 @@ struct AnimationPlan {
 // ticks of several hours) is not written.
 AnimationPlan planAnimation(const Model& model, const std::vector<const Frame*>& frames) {
   AnimationPlan plan;
-  std::vector<std::pair<std::size_t, std::vector<int>>> timed;
+  std::vector<std::pair<std::size_t, std::vector<const TimedFloatKeys*>>> timed;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = *frames[i];
     if (!f.hasAnimation || f.animationKey.keys.empty()) continue;
-    std::vector<int> ticks = PlayedKeyTimes(f.animationKey);
-    if (!ticks.empty()) plan.firstTick = std::min(plan.firstTick, ticks.front());
-    timed.emplace_back(i, std::move(ticks));
+    std::vector<const TimedFloatKeys*> played = PlayedKeys(f.animationKey);
+    if (!played.empty()) plan.firstTick = std::min(plan.firstTick, played.front()->time);
+    timed.emplace_back(i, std::move(played));
   }
   const AxisChange change = ChangeFor(AxesChoice::YUp);
   const double ticksPerSecond = TicksPerSecond(model);
   std::size_t bytes = 0;
-  for (const auto& [node, ticks] : timed) {
+  for (const auto& [node, played] : timed) {
     const Frame& f = *frames[node];
     Track track;
     track.node = node;
     bool sheared = false;
     track.rest = nodeParts(f.frameMatrix, change, sheared);
     std::vector<TransformParts> keys;
-    for (const int tick : ticks) {
+    for (const TimedFloatKeys* key : played) {
       const auto seconds =
-          static_cast<float>((static_cast<double>(tick) - plan.firstTick) / ticksPerSecond);
+          static_cast<float>((static_cast<double>(key->time) - plan.firstTick) / ticksPerSecond);
       if (!track.seconds.empty() && seconds <= track.seconds.back()) {
         ++plan.crowdedKeys;
         continue;
       }
       FrameTransformMatrix local = f.frameMatrix;
-      ApplyChannel(f.animationKey, tick, local);
+      ApplyKeyValues(f.animationKey.keyType, key->values.data(), local);
       track.seconds.push_back(seconds);
       keys.push_back(nodeParts(local, change, sheared));
     }
-    if (const std::size_t unplayed = f.animationKey.keys.size() - ticks.size()) {
+    if (const std::size_t unplayed = f.animationKey.keys.size() - played.size()) {
       plan.unplayedKeys += unplayed;
       ++plan.unplayedFrames;
     }

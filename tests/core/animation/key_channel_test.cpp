@@ -42,6 +42,12 @@ FrameTransformMatrix Rows(std::vector<float> r0, std::vector<float> r1, std::vec
 // (7, 8, 9).
 FrameTransformMatrix Rest() { return Rows({0, 2, 0}, {-2, 0, 0}, {0, 0, 2}, {7, 8, 9}); }
 
+std::vector<int> timesOf(const std::vector<const TimedFloatKeys*>& keys) {
+  std::vector<int> times;
+  for (const TimedFloatKeys* k : keys) times.push_back(k->time);
+  return times;
+}
+
 struct Case {
   const char* what;
   AnimationKey channel;
@@ -111,13 +117,15 @@ TEST(KeyChannelTest, KeysInAnyOrderAndDamagedKeysAreLeftOut) {
   float v[3];
   ASSERT_TRUE(SampleChannel(k, 25, v));
   EXPECT_FLOAT_EQ(v[0], 2.5f);
-  EXPECT_EQ(PlayedKeyTimes(k), (std::vector<int>{0, 100}));
+  EXPECT_EQ(timesOf(PlayedKeys(k)), (std::vector<int>{0, 100}));
   // Of two keys at one time the first plays, and that time is played once.
   const AnimationKey twice =
       Channel(kPositionKeys, {{10, {1, 0, 0}}, {0, {0, 0, 0}}, {10, {2, 0, 0}}});
   ASSERT_TRUE(SampleChannel(twice, 10, v));
   EXPECT_FLOAT_EQ(v[0], 1);
-  EXPECT_EQ(PlayedKeyTimes(twice), (std::vector<int>{0, 10}));
+  const std::vector<const TimedFloatKeys*> played = PlayedKeys(twice);
+  EXPECT_EQ(timesOf(played), (std::vector<int>{0, 10}));
+  EXPECT_EQ(played[1], &twice.keys[0]);
   const AnimationKey broken = Channel(kRotationKeys, {{0, {1, 0, 0}}});
   EXPECT_FALSE(SampleChannel(broken, 0, v));
   EXPECT_FALSE(SampleChannel(AnimationKey{}, 0, v));
@@ -131,7 +139,7 @@ TEST(KeyChannelTest, OtherKeyTypesAreNotPlayed) {
     ApplyChannel(k, 5, local);
     EXPECT_EQ(local, Rest()) << type;
     EXPECT_FALSE(IsPlayedKeyType(type));
-    EXPECT_TRUE(PlayedKeyTimes(k).empty());
+    EXPECT_TRUE(PlayedKeys(k).empty());
     EXPECT_STREQ(KeyTypeName(type), "not played");
   }
 }
