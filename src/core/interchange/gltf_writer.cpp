@@ -532,6 +532,12 @@ class GltfText {
  private:
   // The accessors and their buffer views, one each, in the order of the bytes.
   void views(const std::vector<MeshPart>& meshes, const AnimationPlan& animation) {
+    // glTF allows no empty list: a model without faces or keys has no accessors.
+    if (animation.tracks.empty() &&
+        std::all_of(meshes.begin(), meshes.end(),
+                    [](const MeshPart& m) { return m.primitives.empty(); })) {
+      return;
+    }
     Json views;
     views.open('[');
     Json& a = json_;

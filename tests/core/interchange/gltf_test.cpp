@@ -7,6 +7,9 @@
 
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/interchange/axes.h"
@@ -136,6 +139,22 @@ TEST(Gltf, AssimpReadsTheFramesFacesAndMaterialsWritten) {
       }
     }
   }
+}
+
+// glTF allows no empty list: a model of frames without faces or keys (a skeleton) has no
+// accessors, and opens.
+TEST(Gltf, AModelWithoutFacesHasNoEmptyList) {
+  const std::filesystem::path dir = test::FreshFolder("gltf_empty");
+  Model model;
+  model.root.name = "root";
+  model.root.children.emplace_back("bone").frameMatrix.m[12] = 1;
+  ASSERT_TRUE(ExportModelFile(model, (dir / "bones.gltf").string()).ok);
+  std::ifstream in(dir / "bones.gltf");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("[]"), std::string::npos) << text;
+  Assimp::Importer importer;
+  EXPECT_NE(importer.ReadFile((dir / "bones.gltf").string(), 0), nullptr)
+      << importer.GetErrorString();
 }
 
 }  // namespace
