@@ -58,7 +58,8 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
     result = ReadXFile(fileName, complete, completeReport);
   }
   // Not a DirectX file (a dotXSI one, or another kind): the strict reader's answer stands; so it
-  // does for a file it read whole when the complete reader finds no mesh in it either.
+  // does for a file it read whole when the complete reader finds no mesh in it either, unless
+  // the file's animation is one that only the complete reader places (a skeleton's keys).
   if (result.status == LoadStatus::NotValid || result.status == LoadStatus::Missing ||
       result.status == LoadStatus::CannotOpen) {
     return KeepStrict(std::move(strict), report);
@@ -69,7 +70,8 @@ LoadResult OpenModelFile(const std::string& fileName, Model& model, ImportReport
     report = std::move(completeReport);
     return result;
   }
-  if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root))
+  if (strict.status == LoadStatus::Loaded && !holdsMesh(complete.root) &&
+      !strict.animationNotPlaced)
     return KeepStrict(std::move(strict), report);
   // Both stopped at a fault: the one that read more is kept.
   if (strict.status == LoadStatus::EndedEarly && result.status == LoadStatus::EndedEarly &&

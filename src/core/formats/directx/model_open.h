@@ -1,6 +1,7 @@
 // Opening a DirectX `.x` or dotXSI `.xsi` model for the editor and the command-line tool: the
 // strict reader first, and the complete DirectX reader for a file that the strict one refuses,
-// ends early on, or reads without a mesh although the file holds one.
+// ends early on, reads without a mesh although the file holds one, or whose animation it cannot
+// place on the frames (with or without meshes).
 #pragma once
 
 #include <string>
