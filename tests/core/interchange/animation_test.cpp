@@ -16,6 +16,7 @@
 #include "core/interchange/model_export.h"
 #include "core/interchange/model_import.h"
 #include "fixtures.h"
+#include "support/matrices.h"
 
 namespace cme {
 namespace {
@@ -65,17 +66,16 @@ void expectSamePoses(Model& a, double tickA, Model& b, double tickB) {
   PoseFrames(a.root, tickA, pa);
   PoseFrames(b.root, tickB, pb);
   ASSERT_EQ(pa.world.size(), pb.world.size());
-  for (std::size_t f = 0; f < pa.world.size(); ++f) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(pa.world[f].m[i], pb.world[f].m[i], 1e-5) << f;
-  }
+  for (std::size_t f = 0; f < pa.world.size(); ++f)
+    test::ExpectNear(pb.world[f], pa.world[f], "frame " + std::to_string(f));
 }
 
-void expectWorld(Model& model, const Frame* frame, double tick, const float (&expected)[16]) {
-  SCOPED_TRACE("tick " + std::to_string(tick));
+void expectWorld(Model& model, const Frame* frame, double tick,
+                 const FrameTransformMatrix& expected) {
   FramePose pose;
   PoseFrames(model.root, tick, pose);
   const auto at = static_cast<std::size_t>(test::WalkIndexOf(model.root, frame));
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(pose.world.at(at).m[i], expected[i], 1e-5) << i;
+  test::ExpectNear(pose.world.at(at), expected, "tick " + std::to_string(tick));
 }
 
 Model load(const fs::path& file) {
@@ -183,18 +183,18 @@ TEST(AnimationIn, FbxNodeAnimationComesInAndGoesOutToGltf) {
   const struct {
     bool pivot;
     unsigned channels;  // as Assimp reads them
-    float start[16], middle[16], end[16];
+    FrameTransformMatrix start, middle, end;
   } cases[] = {
       {false,
        1,
-       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
-       {c, c, 0, 0, -c, c, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1},
-       {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1}},
+       {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1}},
+       {{c, c, 0, 0, -c, c, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1}},
+       {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1}}},
       {true,
        2,
-       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
-       {c, c, 0, 0, -c, c, 0, 0, 0, 0, 1, 0, c, 3 - c, 0, 1},
-       {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 3, 0, 1}},
+       {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1}},
+       {{c, c, 0, 0, -c, c, 0, 0, 0, 0, 1, 0, c, 3 - c, 0, 1}},
+       {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 3, 0, 1}}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.pivot ? "about a pivot" : "about its origin");
