@@ -5,6 +5,7 @@
 
 #include "bin/cli/command.h"
 #include "core/formats/format_constants.h"
+#include "core/interchange/child_process.h"
 
 namespace cme::cli {
 
@@ -67,6 +68,7 @@ int RunImportForParent(const std::vector<std::string>& args, std::ostream& out) 
   }
   if (i + 2 != args.size()) return kExitUsage;
   std::set_new_handler(outOfMemory);
+  EndAtOnceOnCrash();
   out << ImportForParent(args[i + 1], options);
   out.flush();
   return out ? kExitOk : kExitFailed;

@@ -9,6 +9,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <csignal>
+#include <cstdlib>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -163,6 +166,8 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
   return outcome;
 }
 
+void EndAtOnceOnCrash() {}
+
 std::string OwnExecutablePath() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -280,6 +285,36 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
     outcome.code = static_cast<int>(code);
   }
   return outcome;
+}
+
+namespace {
+
+[[noreturn]] void endWith(DWORD code) {
+  TerminateProcess(GetCurrentProcess(), code);
+  std::_Exit(static_cast<int>(code));
+}
+
+// A stack that overflowed leaves too little room for the search of a handler (Wine then ends
+// the process with code 0): it ends here, on the first sight of the overflow.
+LONG WINAPI endOnOverflow(EXCEPTION_POINTERS* e) {
+  if (e->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+    endWith(EXCEPTION_STACK_OVERFLOW);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+LONG WINAPI endOnUnhandled(EXCEPTION_POINTERS* e) { endWith(e->ExceptionRecord->ExceptionCode); }
+
+// The C runtime's abort() (a failed assertion, std::terminate) ends with exit code 3, which is
+// not a crash to the parent; this is the code a failing check of the system's runtime ends with.
+void endOnAbort(int) { endWith(0xC0000409u); }
+
+}  // namespace
+
+void EndAtOnceOnCrash() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  AddVectoredExceptionHandler(1, endOnOverflow);
+  SetUnhandledExceptionFilter(endOnUnhandled);
+  std::signal(SIGABRT, endOnAbort);
 }
 
 std::string OwnExecutablePath() {

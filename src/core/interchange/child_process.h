@@ -20,7 +20,7 @@ enum class ChildEnding {
   Signalled,  // ended by signal `code` (it crashed)
   TimedOut,   // killed when its time was up
   TooMuchOutput,
-  NotStarted,  // the program could not be run (`code` is errno)
+  NotStarted,  // the program could not be run (`code` is the system's error number)
 };
 
 struct ChildOutcome {
@@ -34,6 +34,11 @@ struct ChildOutcome {
 // Safe to call from several threads at once.
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& args,
                       const ChildLimits& limits);
+
+// For the program run as a child: a crash ends it at once, with the crash's own code and without
+// a debugger or an error box, so that RunChild sees it as a crash. Where a signal already does
+// that, nothing is done.
+void EndAtOnceOnCrash();
 
 // The running program's own file, for a program that runs itself as a child; empty when the
 // system does not say.

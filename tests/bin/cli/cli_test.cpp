@@ -567,11 +567,6 @@ TEST_F(Tool, ConvertRunsTheMeshOptionsInOrderWithANoteEach) {
 // Files that crash or hang the importer fail alone: the batch converts every other file, then
 // names each file it did not convert with the cause, and exits 1.
 TEST_F(Tool, ABatchConvertsEveryFileItCanAndSaysWhichFailed) {
-#ifdef _WIN32
-  // On Windows (tried under Wine) a crashing importer is not told from a failing one yet, and
-  // the stub importers are shell scripts.
-  GTEST_SKIP() << "crashes of the child are not recognised on Windows yet";
-#endif
   const fs::path in = dir_ / "in";
   fs::create_directories(in);
   std::ofstream(in / "brackets.gltf") << std::string(200000, '[');

@@ -12,6 +12,10 @@
 #include "core/scene/frame_cursor.h"
 #include "fixtures.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace cme {
 namespace {
 
@@ -26,6 +30,15 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// Wine takes a job's limit of memory but does not hold its processes to it.
+bool memoryIsLimited() {
+#ifdef _WIN32
+  return !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+#else
+  return true;
+#endif
+}
 
 ImportOptions inChild(int seconds = 60) {
   ImportOptions options;
@@ -60,11 +73,6 @@ void writeHugeCollada(const fs::path& path) {
 }
 
 TEST(IsolatedImport, HostileFilesEndTheImporterNotTheCaller) {
-#ifdef _WIN32
-  // On Windows (tried under Wine) a crashing importer is not told from a failing one yet, and
-  // the stub importers are shell scripts.
-  GTEST_SKIP() << "crashes of the child are not recognised on Windows yet";
-#endif
   const struct {
     const char* file;
     void (*write)(const fs::path&);
@@ -97,6 +105,7 @@ TEST(IsolatedImport, HostileFilesEndTheImporterNotTheCaller) {
     EXPECT_TRUE(model.root.children.empty());
     EXPECT_EQ(model.root.selectState, 1);
     if (kSanitized) continue;
+    if (std::string(c.failure) == "ran out of memory" && !memoryIsLimited()) continue;
     EXPECT_EQ(r.importerFailure, c.failure) << r.reason;
     EXPECT_EQ(r.caption, kUnableToImport);
     EXPECT_EQ(r.text, (dir / c.file).string());
@@ -104,36 +113,47 @@ TEST(IsolatedImport, HostileFilesEndTheImporterNotTheCaller) {
   }
 }
 
-// An importer that ends in each of the ways a child can, for the messages of each.
+// An importer that ends in each of the ways a child can, for the messages of each: a shell
+// script, or on Windows the stub importer under the name of its ending.
 TEST(IsolatedImport, EveryEndingOfTheImporterIsSaid) {
-#ifdef _WIN32
-  // On Windows (tried under Wine) a crashing importer is not told from a failing one yet, and
-  // the stub importers are shell scripts.
-  GTEST_SKIP() << "crashes of the child are not recognised on Windows yet";
-#endif
   const fs::path dir = test::FreshFolder("endings");
   test::WriteObjTriangle(dir / "tri.obj");
+#ifdef _WIN32
+  const char* const crashReason =
+      "This file made the importer fail: it crashed (exception 0xC0000005";
+#else
+  const char* const crashReason = "This file made the importer fail: it crashed (signal 11";
+#endif
   const struct {
-    const char* script;  // the importer's whole program; "" for one that does not exist
+    const char* name;    // the stub's ending; "" for an importer that does not exist
+    const char* script;  // the importer's whole program elsewhere
     const char* failure;
     const char* reason;
   } cases[] = {
-      {"kill -SEGV $$", "crashed", "This file made the importer fail: it crashed (signal 11"},
-      {"exec sleep 30", "timed out",
+      {"crash", "kill -SEGV $$", "crashed", crashReason},
+      {"hang", "exec sleep 30", "timed out",
        "This file made the importer fail: it did not finish within 1 seconds"},
-      {"exit 3", "ran out of memory", "This file made the importer fail: it needed more than"},
-      {"exit 1", "failed", "This file made the importer fail: it ended with exit code 1"},
-      {"echo CMEIMP01 garbage", "failed", "This file made the importer fail: its answer was"},
-      {"", "failed", "This file made the importer fail: the importer "},
+      {"exit3", "exit 3", "ran out of memory",
+       "This file made the importer fail: it needed more than"},
+      {"exit1", "exit 1", "failed", "This file made the importer fail: it ended with exit code 1"},
+      {"garbage", "echo CMEIMP01 garbage", "failed",
+       "This file made the importer fail: its answer was"},
+      {"", "", "failed", "This file made the importer fail: the importer "},
   };
-  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    const fs::path importer = dir / ("importer" + std::to_string(++n));
+    const fs::path importer = dir / (*c.name ? c.name : "missing");
+#ifdef _WIN32
+    if (*c.name) {
+      fs::copy_file(fs::path(CME_BINARY_DIR) / "bin" / "importer_stub.exe",
+                    fs::path(importer) += ".exe", fs::copy_options::overwrite_existing);
+    }
+#else
     if (*c.script) {
       test::WriteFile(importer, std::string("#!/bin/sh\n") + c.script + "\n");
       fs::permissions(importer, fs::perms::owner_all);
     }
+#endif
     ImportOptions options = inChild(1);
     options.importer = importer.string();
     Model model;
