@@ -81,7 +81,12 @@ if [ ! -f "$deps/lib/libmeshoptimizer.a" ]; then
 fi
 
 echo "== Assimp for the target, from Debian's sources"
-if [ ! -f "$deps/lib/libassimp.a" ]; then
+# The formats the editor imports and exports through Assimp, and DirectX's reader, against which
+# the tests check the DirectX files the editor writes. A change of the list builds it anew.
+importers=(OBJ GLTF FBX COLLADA 3DS PLY STL LWO X)
+exporters=(GLTF FBX)
+assimp_formats="importers ${importers[*]}; exporters ${exporters[*]}"
+if [ ! -f "$deps/lib/libassimp.a" ] || [ "$(cat "$deps/assimp-formats" 2>/dev/null)" != "$assimp_formats" ]; then
   sources=$out/sources
   fetch_sources "$sources" assimp zlib
   (cd "$sources" && for t in assimp_*.orig.tar.* zlib_*.orig.tar.*; do tar xf "$t"; done)
@@ -93,10 +98,9 @@ if [ ! -f "$deps/lib/libassimp.a" ]; then
   : >"$assimp/contrib/unzip/crypt.c"
   ln -sfn /usr/include/utf8cpp "$assimp/contrib/utf8cpp/source"
   ln -sfn /usr/include/stb "$assimp/contrib/stb"
-  # The formats the editor imports and exports through Assimp.
   formats=()
-  for f in OBJ GLTF FBX COLLADA 3DS PLY STL LWO; do formats+=(-DASSIMP_BUILD_${f}_IMPORTER=ON); done
-  for f in GLTF FBX; do formats+=(-DASSIMP_BUILD_${f}_EXPORTER=ON); done
+  for f in "${importers[@]}"; do formats+=(-DASSIMP_BUILD_${f}_IMPORTER=ON); done
+  for f in "${exporters[@]}"; do formats+=(-DASSIMP_BUILD_${f}_EXPORTER=ON); done
   PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$assimp" -B "$out/assimp" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_ZLIB=OFF \
@@ -108,6 +112,7 @@ if [ ! -f "$deps/lib/libassimp.a" ]; then
     "${formats[@]}" >/dev/null
   cmake --build "$out/assimp" --parallel "$jobs" >/dev/null
   cmake --install "$out/assimp" >/dev/null
+  echo "$assimp_formats" >"$deps/assimp-formats"
 fi
 
 # Wine in a prefix of its own (the build runs the test programs to list their tests); console

@@ -54,14 +54,18 @@ class FolderIOSystem : public Assimp::DefaultIOSystem {
 
   // Importers look for files under several names; only the ones they open are named.
   bool Exists(const char* file) const override {
-    return allowed(file) && Assimp::DefaultIOSystem::Exists(file);
+    return !namesNoFile(file) && allowed(file) && isRegularFile(file);
   }
   Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (namesNoFile(file)) return nullptr;
     if (!allowed(file)) {
       refused_.insert(Utf8FromPath(PathFromUtf8(file).lexically_normal()));
       return nullptr;
     }
     if (std::string_view(mode).find_first_of("wa+") != std::string_view::npos) return nullptr;
+    // Only a regular file: a FIFO would wait for a writer, and on Windows a device's name (CON,
+    // COM1) opens the device wherever it lies.
+    if (!isRegularFile(file)) return nullptr;
     return Assimp::DefaultIOSystem::Open(file, mode);
   }
   const std::set<std::string>& refused() const { return refused_; }
@@ -70,6 +74,20 @@ class FolderIOSystem : public Assimp::DefaultIOSystem {
   // The model itself may be a link to a file elsewhere.
   bool allowed(const char* file) const {
     return PathFromUtf8(file).lexically_normal() == model_ || insideFolder(file, folder_);
+  }
+  // An absolute name that the library joined to the model's folder takes a drive in the middle
+  // on Windows ("C:\model\C:\maps\wood.tga"): that names no file, as "/model//maps/wood.tga"
+  // names one below the folder elsewhere.
+  static bool namesNoFile(const char* file) {
+    const fs::path p = PathFromUtf8(file);
+    return std::any_of(std::next(p.begin(), p.empty() ? 0 : 1), p.end(), [](const fs::path& part) {
+      // Parsed afresh: a part keeps the kind it has in the whole path.
+      return fs::path(part.native()).has_root_name();
+    });
+  }
+  static bool isRegularFile(const char* file) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(PathFromUtf8(file), ec));
   }
   std::string folder_;
   fs::path model_;
@@ -780,7 +798,7 @@ LoadResult importInChild(const std::string& fileName, Model& model, ImportReport
     case ChildEnding::NotStarted:
       result.importerFailure = "failed";
       why = "the importer " + options.importer + " could not be run (" +
-            std::generic_category().message(outcome.code) + ")";
+            std::system_category().message(outcome.code) + ")";
       break;
     case ChildEnding::Exited:
       if (outcome.code == kImporterOutOfMemory) {

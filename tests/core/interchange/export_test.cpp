@@ -218,8 +218,6 @@ TEST(Export, DirectXTextReadsBackAsTheSameModel) {
 // that takes "1,0" for one number with a decimal comma reads "1.0,0.0" as two; Assimp's reader
 // finds the same faces at the same places.
 TEST(Export, DirectXTextOpensInAssimpWithTheSameFaces) {
-  // The Windows build's Assimp has only the importers the editor uses, and not DirectX's.
-  if (!Assimp::Importer().IsExtensionSupported(".x")) GTEST_SKIP() << "no DirectX reader in Assimp";
   const Model model = sampleModel();
   const std::string text = DirectXText(model);
   EXPECT_NE(text.find("1.0,2.0,3.0,1.0;;"), std::string::npos) << text;

@@ -622,10 +622,6 @@ TEST(Import, EachLossIsANote) {
 // Files a foreign model names outside its own folder (by ../ or an absolute path) are never
 // read, and a note names them; what the library says of a file never quotes its contents.
 TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
-#ifdef _WIN32
-  // Known gap on Windows: a material file above the model's folder is still read there.
-  GTEST_SKIP() << "the folder confinement does not hold on Windows yet";
-#endif
   const fs::path dir = test::FreshFolder("confined");
   const fs::path model = dir / "model", secret = dir / "private";
   fs::create_directories(model / "maps");
@@ -633,29 +629,31 @@ TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
   test::WriteFile(secret / "app.env", "newmtl red\nKd 0 1 0\nSECRET_KEY=hunter2\n");
   test::WriteTga(secret / "wood.tga", 5);
   test::WriteTga(model / "wood.tga", 2);
+  // Files are named in the notes as the system writes their names.
+  auto named = [](const char* path) { return fs::path(path).make_preferred().string(); };
   const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl red\nf 1/1 2/1 3/1\n";
   const struct {
     const char* name;
     std::string mtl;  // the model's tri.mtl, or "" for none
     std::string obj;
-    const char* note;
+    std::string note;  // "" for none
     float green;       // of the material
     int textureWidth;  // 0: no texture
   } cases[] = {
       {"a material file above the folder", "", "mtllib ../private/app.env\n" + triangle,
-       "private/app.env: not read, it lies outside the model's folder", 0.6f, 0},
+       named("private/app.env") + ": not read, it lies outside the model's folder", 0.6f, 0},
       // The library looks for it below the model's folder only, where it is not.
       {"an absolute material file", "", "mtllib " + (secret / "app.env").string() + "\n" + triangle,
-       nullptr, 0.6f, 0},
+       "", 0.6f, 0},
       {"a texture above the folder", "newmtl red\nKd 1 0 0\nmap_Kd ../private/wood.tga\n",
        "mtllib tri.mtl\n" + triangle,
        "texture ../private/wood.tga: not read from there, it lies outside the model's folder", 0,
        2},
       {"an absolute texture",
        "newmtl red\nKd 1 0 0\nmap_Kd " + (secret / "wood.tga").string() + "\n",
-       "mtllib tri.mtl\n" + triangle, "/private/wood.tga: not read from there", 0, 2},
+       "mtllib tri.mtl\n" + triangle, named("/private/wood.tga") + ": not read from there", 0, 2},
       {"a texture in a folder below", "newmtl red\nKd 1 0 0\nmap_Kd maps/../wood.tga\n",
-       "mtllib tri.mtl\n" + triangle, nullptr, 0, 2},
+       "mtllib tri.mtl\n" + triangle, "", 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -670,10 +668,10 @@ TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
     bool noted = false;
     for (const ImportNote& n : report.notes) {
       refused += n.text.find("outside the model's folder") != std::string::npos;
-      noted = noted || (c.note && n.text.find(c.note) != std::string::npos);
+      noted = noted || (!c.note.empty() && n.text.find(c.note) != std::string::npos);
     }
-    EXPECT_EQ(refused, c.note ? 1 : 0);
-    EXPECT_EQ(noted, c.note != nullptr);
+    EXPECT_EQ(refused, c.note.empty() ? 0 : 1);
+    EXPECT_EQ(noted, !c.note.empty());
     ASSERT_FALSE(m.materials.empty());
     EXPECT_NE(m.materials[0].diffuse.y, 1.0f) << "the material outside was read";
     EXPECT_EQ(m.materials[0].hasTexture, c.textureWidth != 0);
@@ -681,6 +679,18 @@ TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
       EXPECT_EQ(m.materials[0].texture->width, c.textureWidth);
     }
   }
+#ifndef _WIN32
+  // Inside the folder only regular files are opened: a FIFO would keep the reading waiting.
+  fs::remove(model / "tri.mtl");
+  ASSERT_EQ(::mkfifo((model / "tri.mtl").c_str(), 0600), 0);
+  test::WriteFile(model / "tri.obj", "mtllib tri.mtl\n" + triangle);
+  {
+    Model m;
+    ImportReport report;
+    EXPECT_TRUE(ImportModelFile((model / "tri.obj").string(), m, report).ok());
+  }
+  fs::remove(model / "tri.mtl");
+#endif
   // A buffer above the folder: refused, and the library's message, which would quote what the
   // file says, is told without it.
   test::WriteFile(
@@ -696,7 +706,9 @@ TEST(Import, NothingIsReadFromOutsideTheModelsFolder) {
   EXPECT_EQ(r.status, LoadStatus::NotValid);
   EXPECT_EQ(r.reason, "GLTF: could not open referenced file");
   ASSERT_FALSE(report.notes.empty());
-  EXPECT_NE(report.notes[0].text.find("private/SECRET_KEY.bin: not read"), std::string::npos);
+  EXPECT_NE(report.notes[0].text.find(named("private/SECRET_KEY.bin") + ": not read"),
+            std::string::npos)
+      << report.notes[0].text;
 }
 
 TEST(Import, DirectXFilesGoToTheirOwnReader) {
