@@ -28,7 +28,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest libstb-dev libutfcpp-dev
 )
 if ((editor)); then
-  packages+=(qt6-base-dev qt6-base-dev-tools nsis python3-markdown xvfb xauth zip)
+  packages+=(qt6-base-dev qt6-base-dev-tools nsis python3-markdown xvfb xauth zip openbox xdotool
+    imagemagick)
 fi
 bash "$root/tools/install-deps.sh" "${packages[@]}"
 
@@ -273,12 +274,38 @@ cp "${runtime[@]}" "$bin/"
 
 echo "== the editor's Qt tests under Wine, on a virtual screen"
 # Wine drops variables starting with QT_ and the Windows platform plugin needs a display: the
-# tests run with the Windows plugin on Xvfb (OpenGL from Mesa).
-# A failure is said at the end; the package and the installer are made all the same.
+# tests run with the Windows plugin on Xvfb (OpenGL from Mesa). Without a window manager Wine
+# waits a second for each managed window it hides; the tests' windows are left unmanaged. Each
+# test writes its results to a file, whose failures are said; a failure is said again at the
+# end, and the package and the installer are made all the same.
+results=$out/gui-results
+rm -rf "$results" && mkdir -p "$results"
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# The server started above has no display: the tests get one of their own.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+run_gui_tests() {
+  local failed=0 name
+  for name in $gui_tests; do
+    if timeout 600 "$wine" "$bin/$name.exe" -o "Z:${results//\//\\}\\$name.txt,txt" \
+      >"$results/$name.out" 2>&1; then
+      echo "$name: $(grep -m1 '^Totals:' "$results/$name.txt")"
+    else
+      failed=1
+      echo "$name FAILED: $(grep -m1 '^Totals:' "$results/$name.txt" 2>/dev/null || echo 'no results')"
+      grep -A3 '^FAIL!' "$results/$name.txt" 2>/dev/null | sed 's/^/  /' || true
+    fi
+  done
+  "$wineserver" -k 2>/dev/null || true
+  return "$failed"
+}
+export gui_tests bin results wine wineserver LIBGL_ALWAYS_SOFTWARE=1
 gui_failed=0
-xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir "$out/editor" --output-on-failure --timeout 300 --repeat until-pass:2 -L gui ||
+# xvfb-run's shell passes on no exported function: it goes in the command.
+xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f run_gui_tests); run_gui_tests" ||
   gui_failed=1
+"$wine" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
+"$wineserver" -w
 
 echo "== package and installer"
 stage=$out/editor-stage
@@ -297,7 +324,8 @@ page = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
         "<title>Corvanta Model Editor: User Guide</title></head><body>\n" + body + "\n</body></html>\n")
 open(sys.argv[2], "w", encoding="utf-8").write(page.replace('src="images/', 'src="images/'))
 PY
-cp examples/crate.x "$stage/doc/"
+# The example with its texture.
+cp examples/* "$stage/doc/"
 # The installer's file list: what it installs is what its uninstaller removes.
 files=$out/installer-files.nsh
 {
@@ -341,6 +369,72 @@ query() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_
   query 'HKLM\Software\Classes\CorvantaModelEditor.xsi\shell\open\command' |
   grep -qF 'corvanta-model-editor.exe" "%1"' ||
   { echo "the installer did not register the file types" >&2 && exit 1; }
+
+echo "== the installed editor opens the example through its file type, shows it and saves it"
+# As a user would, on a virtual screen with a window manager: the example is opened through its
+# file association, the 3D view is looked at on a screenshot (the model's shades, not one
+# colour), and File > Save As writes the .xsi file, which must hold the bytes the Linux tool
+# converts the example to.
+check=$out/user-check
+rm -rf "$check" && mkdir -p "$check"
+saved_windows=$("$wine" winepath -w "$check/crate.xsi" 2>/dev/null | tr -d '\r')
+check_installed() {
+  local wm window="" dialog="" i
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  "$wine" cmd /c start "" "$installed\\doc\\crate.x" >/dev/null 2>&1 &
+  for i in $(seq 120); do
+    window=$(xdotool search --name 'Corvanta Model Editor - .*crate[.]x' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 1
+  done
+  if [ -z "$window" ]; then
+    echo "the editor did not open crate.x from its file type" >&2
+    kill "$wm"
+    return 1
+  fi
+  sleep 5
+  import -window root "$check/opened.png"
+  # The 3D view is the model window's top right quarter.
+  local geometry colours
+  geometry=$(xdotool getwindowgeometry --shell "$window")
+  local WIDTH HEIGHT X Y
+  eval "$(echo "$geometry" | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
+  colours=$(/usr/bin/convert "$check/opened.png" -crop \
+    "$((WIDTH * 30 / 100))x$((HEIGHT * 30 / 100))+$((X + WIDTH * 64 / 100))+$((Y + HEIGHT * 15 / 100))" \
+    -format %k info:)
+  echo "the 3D view shows $colours colours (screenshot $check/opened.png)"
+  xdotool windowactivate --sync "$window" key ctrl+shift+s
+  for i in $(seq 30); do
+    dialog=$(xdotool getactivewindow 2>/dev/null)
+    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && break
+    sleep 1
+  done
+  sleep 1
+  xdotool key Home shift+End
+  xdotool type --delay 20 "$saved_windows"
+  xdotool key Return
+  for i in $(seq 30); do
+    [ -s "$check/crate.xsi" ] && break
+    sleep 1
+  done
+  sleep 1
+  import -window root "$check/saved.png"
+  "$wineserver" -k 2>/dev/null || true
+  kill "$wm"
+  [ "$colours" -ge 20 ] || { echo "the 3D view is empty" >&2 && return 1; }
+  [ -s "$check/crate.xsi" ] || { echo "File > Save As wrote no crate.xsi" >&2 && return 1; }
+}
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+export installed check saved_windows
+xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f check_installed); check_installed"
+"$wineserver" -w
+"$out/linux/bin/corvanta-model" convert "$root/examples/crate.x" "$check/linux.xsi" >/dev/null
+cmp "$check/crate.xsi" "$check/linux.xsi" ||
+  { echo "the editor saved other bytes than the Linux tool converts to" >&2 && exit 1; }
+echo "The installed editor opened crate.x from its file type, showed it and saved it"
+
 "$wine" "$unix_installed/uninstall.exe" /S "_?=$installed" >/dev/null 2>&1
 "$wineserver" -w
 left=$(find "$unix_installed" -mindepth 1 ! -name uninstall.exe 2>/dev/null | head -3 || true)

@@ -371,6 +371,8 @@ void ModelWindowTest::texturesAreCopiedBesideTheSavedModel() {
   QFile text(saved);
   QVERIFY(text.open(QIODevice::ReadOnly));
   const QByteArray written = text.readAll();
+  // Windows replaces no file that is open.
+  text.close();
   QVERIFY(written.contains("\"crate-2.tga\""));
   QVERIFY(written.contains("\"stone.tga\""));
   QVERIFY(!written.contains(dir.path().toUtf8()));

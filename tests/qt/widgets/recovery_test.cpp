@@ -34,6 +34,11 @@ QStringList Manifests(const QString& root) {
   return found;
 }
 
+// A path as Qt writes it: the manifest keeps it as the system does.
+QString Said(const std::string& path) {
+  return QDir::fromNativeSeparators(QString::fromStdString(path));
+}
+
 std::optional<RecoveryManifest> ManifestAt(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -100,7 +105,7 @@ void RecoveryTest::copiesFollowTheWindows() {
   const QStringList two = Manifests(root_);
   QCOMPARE(two.size(), 2);
   const RecoveryManifest sceneManifest = *ManifestAt(two[0]);
-  QCOMPARE(QString::fromStdString(sceneManifest.originalPath), modelPath);
+  QCOMPARE(Said(sceneManifest.originalPath), modelPath);
   QCOMPARE(QString::fromStdString(sceneManifest.title), modelPath);
   QVERIFY(!sceneManifest.untitled);
   QCOMPARE(CopyOf(two[0]).root.children[0].name, std::string("crate"));
@@ -160,7 +165,9 @@ void RecoveryTest::leftCopiesAreRestoredDiscardedOrKept() {
     // It is this run's copy now, and no longer the dead run's.
     const QStringList ours = Manifests(QString::fromStdString(autosave.session().folder()));
     QCOMPARE(ours.size(), 1);
-    QCOMPARE(ManifestAt(ours[0])->originalPath, original);
+    // Absolute: on Windows the drive too, which the fixture's path may lack.
+    QCOMPARE(Said(ManifestAt(ours[0])->originalPath),
+             QFileInfo(QString::fromStdString(original)).absoluteFilePath());
     QVERIFY(!std::filesystem::exists(deadFolder + "/1.manifest"));
 
     dialog.list()->setCurrentRow(0);  // "other"
@@ -220,7 +227,7 @@ void RecoveryTest::onlyTheWindowsOpenAtTheEndKeepTheirCopies() {
   {
     LeftCopies left(root_.toStdString());
     QCOMPARE(left.copies().size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(left.copies()[0].manifest.originalPath), kept);
+    QCOMPARE(Said(left.copies()[0].manifest.originalPath), kept);
     Editor e;
     Autosave autosave(*e.form, e.messages, root_.toStdString(), 0);
     TRecoveryDialog dialog(left, autosave);
@@ -352,7 +359,7 @@ void RecoveryTest::killedEditorGivesItsEditBack() {
   QTRY_VERIFY_WITH_TIMEOUT(Manifests(root).size() == 1 && Manifests(root)[0] != killedCopy, 10000);
   const QString restoredCopy = Manifests(root)[0];
   const RecoveryManifest manifest = *ManifestAt(restoredCopy);
-  QCOMPARE(QString::fromStdString(manifest.originalPath), modelPath);
+  QCOMPARE(Said(manifest.originalPath), modelPath);
   QCOMPARE(QString::fromStdString(manifest.title), modelPath);
   QVERIFY(CopyOf(restoredCopy).root.frameMatrix == edited.root.frameMatrix);
   QVERIFY(XDo({"search", "--name", "\\[" + QRegularExpression::escape(modelPath)}));
