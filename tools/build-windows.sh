@@ -268,7 +268,8 @@ runtime=(
 qt_dlls=(Qt6Core Qt6Gui Qt6Widgets Qt6OpenGL Qt6OpenGLWidgets)
 mkdir -p "$bin/platforms" "$bin/styles"
 for dll in "${qt_dlls[@]}" Qt6Test; do cp "$qt/bin/$dll.dll" "$bin/"; done
-cp "$qt/plugins/platforms/qwindows.dll" "$bin/platforms/"
+# The offscreen platform too, for the test of a session without OpenGL.
+cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$bin/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$bin/styles/"
 cp "${runtime[@]}" "$bin/"
 

@@ -70,8 +70,12 @@ void ClipboardTest::blockTypeIsReadOncePerClipboardChange() {
     QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{1, 0, 0, 0}));
   }
   QCOMPARE(first->fetches, 1);
+  // The port learns of a change when the clipboard says so, which on Windows comes through the
+  // event loop.
+  QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
   CountingMimeData* second = place(8);
   QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() == second);
+  QTRY_VERIFY(!changed.isEmpty());
   QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{8, 0, 0, 0}));
   QCOMPARE(port.PeekBytes(format, 4), (std::vector<std::uint8_t>{8, 0, 0, 0}));
   QCOMPARE(second->fetches, 1);

@@ -32,7 +32,12 @@ void NoOpenGLTest::reportsAndFallsBackToNothing() {
 }
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+  // Qt's offscreen platform makes no OpenGL context on Windows.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
   qputenv("QT_XCB_GL_INTEGRATION", "none");
+#endif
   QApplication app(argc, argv);
   NoOpenGLTest test;
   return QTest::qExec(&test, argc, argv);
