@@ -8,20 +8,7 @@ namespace cme {
 
 void SwapMeshState(Frame& frame, MeshState& state) {
   std::swap(frame.frameMatrix, state.matrix);
-  if (!state.withMesh) return;
-  std::swap(frame.boundsMin, state.boundsMin);
-  std::swap(frame.boundsMax, state.boundsMax);
-  std::swap(frame.vertices, state.vertices);
-  std::swap(frame.faces, state.faces);
-  std::swap(frame.faceNormals, state.faceNormals);
-  std::swap(frame.hasMaterialList, state.hasMaterialList);
-  std::swap(frame.materialList, state.materialList);
-  std::swap(frame.hasNormals, state.hasNormals);
-  std::swap(frame.normals, state.normals);
-  std::swap(frame.hasTextureCoords, state.hasTextureCoords);
-  std::swap(frame.textureCoords, state.textureCoords);
-  std::swap(frame.hasVertexColors, state.hasVertexColors);
-  std::swap(frame.vertexColors, state.vertexColors);
+  if (state.withMesh) std::swap(static_cast<FrameMesh&>(frame), state.mesh);
 }
 
 MeshEditRecord DataHandler::MeshesBefore(MeshOperation operation,
@@ -36,19 +23,7 @@ MeshEditRecord DataHandler::MeshesBefore(MeshOperation operation,
     state.matrix = f.frameMatrix;
     if (t.mesh) {
       state.withMesh = true;
-      state.boundsMin = f.boundsMin;
-      state.boundsMax = f.boundsMax;
-      state.vertices = f.vertices;
-      state.faces = f.faces;
-      state.faceNormals = f.faceNormals;
-      state.hasMaterialList = f.hasMaterialList;
-      state.materialList = f.materialList;
-      state.hasNormals = f.hasNormals;
-      state.normals = f.normals;
-      state.hasTextureCoords = f.hasTextureCoords;
-      state.textureCoords = f.textureCoords;
-      state.hasVertexColors = f.hasVertexColors;
-      state.vertexColors = f.vertexColors;
+      state.mesh = static_cast<const FrameMesh&>(f);
     }
     r.frames.push_back(std::move(state));
   }

@@ -237,24 +237,12 @@ enum class MeshOperation {
   Optimise,
 };
 
-// One frame's matrix and, where `withMesh` is set, its whole mesh (vertices, faces, the
-// attribute lists with their switches, and the derived bounds and face normals).
+// One frame's matrix and, where `withMesh` is set, its whole mesh.
 struct MeshState {
   FrameAddress frame;
   FrameTransformMatrix matrix;
   bool withMesh = false;
-  Vector boundsMin, boundsMax;
-  std::vector<Vector> vertices;
-  std::vector<FaceP> faces;
-  TempNormal faceNormals;
-  bool hasMaterialList = false;
-  MeshMaterialList materialList;
-  bool hasNormals = false;
-  MeshNormals normals;
-  bool hasTextureCoords = false;
-  MeshTextureCoords textureCoords;
-  bool hasVertexColors = false;
-  MeshVertexColors vertexColors;
+  FrameMesh mesh;
 };
 
 // A mesh tool's change of some frames. Playback exchanges each frame's state with the stored

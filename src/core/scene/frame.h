@@ -9,31 +9,12 @@
 
 namespace cme {
 
-struct Frame {
-  FrameTransformMatrix frameMatrix;
-  FrameTransformMatrix basePoseMatrix;  // written on save when hasBasePose; never read
-  bool hasBasePose = false;
-  bool renderBackwards = false;  // option "Render Backwards", suffix letter 2
-  bool emissive = false;         // option "Emissive", suffix letter e
-  bool animated = false;         // option "Corvanta Animated", suffix letter h
-  bool gFlag = false;            // option "G Flag", suffix letter g
-  std::string name;              // without the "frm-" prefix and the "__" flag suffix
-  std::vector<Frame> children;
-  bool hasMesh = false;
+// A frame's mesh: its vertices and faces, the attribute lists with their switches, and the
+// derived bounds and face normals. A frame holds it as its base, so that the fields read as the
+// frame's own; a mesh edit's undo record keeps one beside the frame's address.
+struct FrameMesh {
   Vector boundsMin;  // derived: smallest corner of the face vertices, in the frame's own space
   Vector boundsMax;
-
-  // The frame's address as of the last tree rebuild or load: depth, then entries 0..pathDepth
-  // (the last entry is the traversal counter, 0). Addresses grow with the tree.
-  int pathDepth = 0;
-  std::vector<int> path{0};
-  const void* treeNode = nullptr;  // the structure-tree node that shows this frame, if any
-
-  int selectState = 0;   // 0 not selected, 1 the selected frame, 2 below the selected frame
-  bool visibleA = true;  // the views draw a frame only while visibleA and visibleC are set
-  bool visibleB = true;
-  bool visibleC = true;
-
   std::vector<Vector> vertices;
   std::vector<FaceP> faces;
   TempNormal faceNormals;  // derived: one per entry of normals.faceNormalIndices
@@ -46,6 +27,31 @@ struct Frame {
   MeshTextureCoords textureCoords;
   bool hasVertexColors = false;
   MeshVertexColors vertexColors;
+};
+
+struct Frame : FrameMesh {
+  FrameTransformMatrix frameMatrix;
+  FrameTransformMatrix basePoseMatrix;  // written on save when hasBasePose; never read
+  bool hasBasePose = false;
+  bool renderBackwards = false;  // option "Render Backwards", suffix letter 2
+  bool emissive = false;         // option "Emissive", suffix letter e
+  bool animated = false;         // option "Corvanta Animated", suffix letter h
+  bool gFlag = false;            // option "G Flag", suffix letter g
+  std::string name;              // without the "frm-" prefix and the "__" flag suffix
+  std::vector<Frame> children;
+  bool hasMesh = false;  // the mesh fields of the base hold a mesh
+
+  // The frame's address as of the last tree rebuild or load: depth, then entries 0..pathDepth
+  // (the last entry is the traversal counter, 0). Addresses grow with the tree.
+  int pathDepth = 0;
+  std::vector<int> path{0};
+  const void* treeNode = nullptr;  // the structure-tree node that shows this frame, if any
+
+  int selectState = 0;   // 0 not selected, 1 the selected frame, 2 below the selected frame
+  bool visibleA = true;  // the views draw a frame only while visibleA and visibleC are set
+  bool visibleB = true;
+  bool visibleC = true;
+
   bool hasAnimation = false;
   AnimationKey animationKey;
 
