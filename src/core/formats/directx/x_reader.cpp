@@ -18,7 +18,6 @@ namespace cme {
 
 namespace {
 
-constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
 // The part of the progress bar that inflating a compressed file fills, reading the inflated
 // data the rest: inflating takes about three quarters of the time, in text and in binary.
 constexpr double kInflateShare = 0.75;
@@ -139,23 +138,17 @@ LoadResult ReadXFile(const std::string& fileName, Model& model, ImportReport& re
   namespace fs = std::filesystem;
   report = {};
   report.reader = "complete";
-  LoadResult result;
   MappedFile file(fileName);
   if (!file.ok()) {
-    result = UnreadableModelFile(fileName);
     MarkLoaded(model.root);
-    return result;
+    return UnreadableModelFile(fileName);
   }
   const fs::path path = PathFromUtf8(fileName);
-  result = readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,
-                    [&file](std::size_t from, std::size_t to) { file.dropRange(from, to); });
+  LoadResult result =
+      readData(file.text(), fileName, model, report, Utf8FromPath(path.parent_path()), true,
+               [&file](std::size_t from, std::size_t to) { file.dropRange(from, to); });
   if (file.truncated()) {
-    // Another program shortened the file while it was read: what came before stays.
-    result.status = LoadStatus::EndedEarly;
-    result.caption = kEndedEarlyCaption;
-    result.reason = "the file was shortened while it was read";
-    result.line = 0;
-    result.text = fileName + ": " + result.reason;
+    MarkShortened(result, fileName, 0);
     report.add(NoteKind::Damaged, NoteAt::File, 0,
                result.reason + "; what was read before is kept");
   }

@@ -27,8 +27,6 @@ namespace cme {
 
 namespace {
 
-constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
-
 // A frame's name and flag letters as a keyword line gives them.
 struct FrameName {
   std::string name;
@@ -1055,14 +1053,21 @@ LoadResult UnreadableModelFile(const std::string& fileName) {
   return result;
 }
 
+void MarkShortened(LoadResult& result, const std::string& fileName, int line) {
+  result.status = LoadStatus::EndedEarly;
+  result.caption = kEndedEarlyCaption;
+  result.reason = "the file was shortened while it was read";
+  result.line = line;
+  result.text = fileName + ": " + result.reason;
+}
+
 LoadResult ReadModelFile(const std::string& fileName, Model& model) {
-  LoadResult result;
   MappedFile file(fileName);
   if (!file.ok()) {
-    result = UnreadableModelFile(fileName);
     MarkLoaded(model.root);
-    return result;
+    return UnreadableModelFile(fileName);
   }
+  LoadResult result;
   const std::filesystem::path path = PathFromUtf8(fileName);
   const std::string_view text = file.text();
   if (!headerMatches(text.substr(0, std::min(text.size(), kHeaderLength)))) {
@@ -1077,14 +1082,7 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model) {
     result = finish(&reader, &in, fileName, [&file](std::size_t from, std::size_t to) {
       file.dropRange(from + kHeaderLength, to + kHeaderLength);
     });
-    if (file.truncated()) {
-      // Another program shortened the file while it was read: what came before stays.
-      result.status = LoadStatus::EndedEarly;
-      result.caption = kEndedEarlyCaption;
-      result.reason = "the file was shortened while it was read";
-      result.line = in.failed() ? in.failLine() : 0;
-      result.text = fileName + ": " + result.reason;
-    }
+    if (file.truncated()) MarkShortened(result, fileName, in.failed() ? in.failLine() : 0);
   }
   MarkLoaded(model.root);
   return result;

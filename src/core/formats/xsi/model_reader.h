@@ -65,6 +65,14 @@ LoadResult ReadModelFile(const std::string& fileName, Model& model);
 // that may not be searched).
 LoadResult UnreadableModelFile(const std::string& fileName);
 
+// The caption of a read that kept only what came before a fault.
+inline constexpr std::string_view kEndedEarlyCaption = "Unable to read the whole file";
+
+// Turns `result` into the report of a file that another program shortened while it was read:
+// EndedEarly, what came before stays; `line` is where the reading stopped, 0 where no line is
+// known.
+void MarkShortened(LoadResult& result, const std::string& fileName, int line);
+
 // The same reader over text in memory, for tests and fuzzing; textures are looked up relative
 // to `folder` and then the current directory, or not loaded at all without `loadTextures`.
 // `name` stands for the file name in messages.
