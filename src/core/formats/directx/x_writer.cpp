@@ -39,14 +39,9 @@ class XText {
   void integer(std::size_t v) { out_.integer(static_cast<long long>(v)); }
 
   void colour(const Frame& f, Vector c) {
-    // Emissive frames keep colours without blue with red and green exchanged, as read back.
-    if (f.emissive && c.z == 0.0f) std::swap(c.x, c.y);
-    real(c.x);
+    if (f.emissive) ExchangeEmissiveColour(c);
+    vector(c);
     out_ += ';';
-    real(c.y);
-    out_ += ';';
-    real(c.z);
-    out_ += ";;";
   }
 
   void frame(const Frame& f, int depth) {
@@ -210,12 +205,10 @@ class XText {
     out_ += "Material {\n";
     indent(depth + 1);
     Vector d = m.diffuse;
-    if (f.emissive && d.z == 0.0f) std::swap(d.x, d.y);
-    for (float v : {d.x, d.y, d.z, m.alpha}) {
-      real(v);
-      out_ += ';';
-    }
-    out_ += ";\n";
+    if (f.emissive) ExchangeEmissiveColour(d);
+    vector(d);
+    real(m.alpha);
+    out_ += ";;\n";
     indent(depth + 1);
     real(m.power);
     out_ += ";\n";

@@ -77,7 +77,7 @@ class XsiWriter {
 
   void matrixRows(const float* m, int k);
   void transformBlock(std::string_view keyword, const FrameTransformMatrix& m, int d);
-  void colour(const Vector& c, bool exchange);
+  void colour(Vector c, bool exchange);
   void indices(const FaceP& face);
   void mesh(const Frame& f, const std::vector<MaterialData>& materials, int d);
   void material(const MaterialData& m, bool emissive, int d);
@@ -109,10 +109,9 @@ void XsiWriter::transformBlock(std::string_view keyword, const FrameTransformMat
   out_ += "}\n\n";
 }
 
-void XsiWriter::colour(const Vector& c, bool exchange) {
-  // Emissive frames keep colours without blue with red and green exchanged.
-  const bool swap = exchange && c.z == 0.0f;
-  reals({swap ? c.y : c.x, swap ? c.x : c.y, c.z});
+void XsiWriter::colour(Vector c, bool exchange) {
+  if (exchange) ExchangeEmissiveColour(c);
+  reals({c.x, c.y, c.z});
 }
 
 void XsiWriter::indices(const FaceP& face) {
