@@ -281,6 +281,12 @@ Token Tokenizer::scanBinary() {
       fail(pos_, "the data ends inside a token");
       return false;
     };
+    // A token that is its word alone.
+    const auto alone = [&](Tok kind) {
+      t.kind = kind;
+      pos_ += 2;
+      return t;
+    };
     switch (token) {
       case kName:
       case kString: {
@@ -333,32 +339,18 @@ Token Tokenizer::scanBinary() {
         continue;
       }
       case kOBrace:
-        t.kind = Tok::OBrace;
-        pos_ += 2;
-        return t;
+        return alone(Tok::OBrace);
       case kCBrace:
-        t.kind = Tok::CBrace;
-        pos_ += 2;
-        return t;
+        return alone(Tok::CBrace);
       case kComma:
-        t.kind = Tok::Comma;
-        pos_ += 2;
-        return t;
+        return alone(Tok::Comma);
       case kSemicolon:
-        t.kind = Tok::Semicolon;
-        pos_ += 2;
-        return t;
+        return alone(Tok::Semicolon);
       case kTemplate:
-        t.kind = Tok::Template;
-        pos_ += 2;
-        return t;
+        return alone(Tok::Template);
       default:
         // Other punctuation (12 to 18) and the type keywords of templates (40 to 53).
-        if ((token >= 12 && token <= 18) || (token >= 40 && token <= 53)) {
-          t.kind = Tok::Other;
-          pos_ += 2;
-          return t;
-        }
+        if ((token >= 12 && token <= 18) || (token >= 40 && token <= 53)) return alone(Tok::Other);
         fail(pos_, "unknown token " + std::to_string(token));
         return cur_;
     }
