@@ -157,9 +157,20 @@ void MeshTools::buildMenu(QMenu& menu) {
   whole->setCheckable(true);
 }
 
-Frame* MeshTools::target(TMDIChild& child) const {
-  if (action("FrameWholeModel")->isChecked()) return nullptr;
-  return child.SelectedNode.frame;
+TMDIChild* MeshTools::start(Frame*& frame) {
+  TMDIChild* child = form_.activeChild();
+  if (!child) return nullptr;
+  const bool whole = action("FrameWholeModel")->isChecked();
+  frame = whole ? nullptr : child->SelectedNode.frame;
+  if (!frame && !whole) return nullptr;
+  child->EndDrags();
+  return child;
+}
+
+void MeshTools::redraw(TMDIChild& child) {
+  child.view.ThreeDDirty = true;
+  child.view.TwoDDirty = true;
+  child.RefreshViews();
 }
 
 void MeshTools::updateCommands(TMDIChild* child) {
@@ -178,20 +189,16 @@ void MeshTools::updateCommands(TMDIChild* child) {
 }
 
 void MeshTools::refresh(TMDIChild& child, const std::string& note) {
-  child.view.ThreeDDirty = true;
-  child.view.TwoDDirty = true;
-  child.RefreshViews();
+  redraw(child);
   child.SyncSelection();
   child.RebuildTree();
   form_.statusBar()->showMessage(QString::fromStdString(note), 10000);
 }
 
 void MeshTools::run(const MeshTool& t) {
-  TMDIChild* child = form_.activeChild();
+  Frame* selected = nullptr;
+  TMDIChild* child = start(selected);
   if (!child) return;
-  Frame* selected = target(*child);
-  if (!selected && !action("FrameWholeModel")->isChecked()) return;
-  child->EndDrags();
   DataHandler& data = child->Data;
   MeshEditRecord before =
       data.MeshesBefore(operationOf(t), targetsOf(MeshToolFrames(t, data, selected)));
@@ -201,11 +208,9 @@ void MeshTools::run(const MeshTool& t) {
 }
 
 void MeshTools::simplify() {
-  TMDIChild* child = form_.activeChild();
+  Frame* selected = nullptr;
+  TMDIChild* child = start(selected);
   if (!child) return;
-  Frame* selected = target(*child);
-  if (!selected && !action("FrameWholeModel")->isChecked()) return;
-  child->EndDrags();
   DataHandler& data = child->Data;
   const std::size_t faces = MeshToolFaces(data, selected);
   if (faces == 0) return;
@@ -217,17 +222,13 @@ void MeshTools::simplify() {
     data.ResetMeshes(before);
     t.maxFaces = target;
     note = RunMeshTool(t, data, selected);
-    child->view.ThreeDDirty = true;
-    child->view.TwoDDirty = true;
-    child->RefreshViews();
+    redraw(*child);
     return MeshToolFaces(data, selected);
   };
   SimplifyDialog dialog(&form_, faces, preview);
   if (dialog.exec() != QDialog::Accepted || dialog.target() >= faces) {
     data.RestoreMeshes(before);
-    child->view.ThreeDDirty = true;
-    child->view.TwoDDirty = true;
-    child->RefreshViews();
+    redraw(*child);
     return;
   }
   preview(dialog.target());

@@ -41,8 +41,12 @@ class MeshTools : public QObject {
   void simplify();
 
  private:
-  // The frame the tools work on in `child`: the selected frame, nullptr for the whole model.
-  Frame* target(TMDIChild& child) const;
+  // The active window, its drags ended, when the tools may run on it; `frame` is set to the
+  // frame they work on: the selected frame, nullptr for the whole model. Null when no window is
+  // open, or no frame is selected and Whole Model is not checked.
+  TMDIChild* start(Frame*& frame);
+  // Redraws the views after the tools changed the meshes.
+  static void redraw(TMDIChild& child);
   void refresh(TMDIChild& child, const std::string& note);
   QAction* add(QMenu& menu, const std::string& name, const char* caption, const char* hint);
 
