@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <span>
 
-#include "core/formats/file_replace.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/model_text.h"
 #include "core/formats/text_out.h"
 #include "core/scene/corner_mesh.h"
 
@@ -279,18 +279,10 @@ class XText {
 
 bool WriteDirectX(const Model& model, TextOut& out) { return XText(model, out).write(); }
 
-std::string DirectXText(const Model& model) {
-  std::string text;
-  TextOut out(text);
-  WriteDirectX(model, out);
-  return text;
-}
+std::string DirectXText(const Model& model) { return ModelText(model, WriteDirectX); }
 
 bool SaveFileX(const Model& model, const std::string& fileName) {
-  return ReplaceFile(fileName, [&model](std::FILE* file) {
-    TextOut out(file);
-    return WriteDirectX(model, out);
-  });
+  return SaveModelText(model, fileName, WriteDirectX);
 }
 
 }  // namespace cme

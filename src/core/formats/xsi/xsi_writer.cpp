@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/formats/file_replace.h"
 #include "core/formats/format_constants.h"
+#include "core/formats/model_text.h"
 #include "core/formats/text_out.h"
 
 namespace cme {
@@ -379,18 +379,10 @@ void WriteXSI(const Model& model, std::ostream& out) {
   WriteXSI(model, text);
 }
 
-std::string XsiText(const Model& model) {
-  std::string text;
-  TextOut out(text);
-  WriteXSI(model, out);
-  return text;
-}
+std::string XsiText(const Model& model) { return ModelText(model, WriteXSI); }
 
 bool SaveFileXSI(const Model& model, const std::string& fileName) {
-  return ReplaceFile(fileName, [&model](std::FILE* file) {
-    TextOut out(file);
-    return WriteXSI(model, out);
-  });
+  return SaveModelText(model, fileName, WriteXSI);
 }
 
 }  // namespace cme
