@@ -13,6 +13,14 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a file was refused, ended early or could not be saved
 inline constexpr int kExitUsage = 2;
 
+// Says why the arguments of `command` were refused, followed by its usage line; kExitUsage.
+inline int UsageError(std::ostream& err, const char* command, const std::string& why,
+                      const char* usage) {
+  err << "corvanta-model " << command << ": " << why << "\nUsage: corvanta-model " << command << ' '
+      << usage << '\n';
+  return kExitUsage;
+}
+
 struct Command {
   const char* name;
   const char* usage;    // the arguments, e.g. "[--json] FILE..."

@@ -28,8 +28,7 @@ constexpr const char* kUsage =
 constexpr int kMaxJobs = 256;
 
 int usage(std::ostream& err, const std::string& why) {
-  err << "corvanta-model convert: " << why << "\nUsage: corvanta-model convert " << kUsage << '\n';
-  return kExitUsage;
+  return UsageError(err, "convert", why, kUsage);
 }
 
 // Why a file of a batch was not converted, in a word or two.

@@ -28,8 +28,7 @@ constexpr const char* kUsage =
 constexpr int kMaxSide = 16384;
 
 int usage(std::ostream& err, const std::string& why) {
-  err << "corvanta-model render: " << why << "\nUsage: corvanta-model render " << kUsage << '\n';
-  return kExitUsage;
+  return UsageError(err, "render", why, kUsage);
 }
 
 bool parseFloat(const std::string& text, float& value) {
