@@ -493,24 +493,18 @@ SavePorts TMDIChild::savePorts() {
                    &lossesAccepted_};
 }
 
-bool TMDIChild::FileSaveExecute() {
-  const SaveOutcome outcome = SaveModel(Data, FileName, savePorts());
-  if (outcome == SaveOutcome::Saved) {
-    setWindowTitle(QString::fromStdString(FileName));
-    watchFile();
-    emit saved();
-  }
-  return outcome == SaveOutcome::Saved;
-}
+bool TMDIChild::FileSaveExecute() { return saveEnded(SaveModel(Data, FileName, savePorts())); }
 
 bool TMDIChild::FileSaveAsExecute() {
-  const SaveOutcome outcome = SaveModelAs(Data, FileName, ProposedSaveName(FileName), savePorts());
-  if (outcome == SaveOutcome::Saved) {
-    setWindowTitle(QString::fromStdString(FileName));
-    watchFile();
-    emit saved();
-  }
-  return outcome == SaveOutcome::Saved;
+  return saveEnded(SaveModelAs(Data, FileName, ProposedSaveName(FileName), savePorts()));
+}
+
+bool TMDIChild::saveEnded(SaveOutcome outcome) {
+  if (outcome != SaveOutcome::Saved) return false;
+  setWindowTitle(QString::fromStdString(FileName));
+  watchFile();
+  emit saved();
+  return true;
 }
 
 bool TMDIChild::FormCanClose() {

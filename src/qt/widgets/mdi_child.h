@@ -230,6 +230,9 @@ class TMDIChild : public QWidget {
   bool markNothingRead(LoadStatus status);
   FrameMatrixRecorder matrixRecorder();
   SavePorts savePorts();
+  // After Save or Save As: a saved file gives the window its name and is watched again; true
+  // when it was saved.
+  bool saveEnded(SaveOutcome outcome);
   // The status-bar line and the report dialog of a load that was not the strict reader's or
   // had notes.
   void showReport(const std::string& name, const ImportReport& report);
