@@ -104,24 +104,24 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
     if (inside(materials, m)) materials[at(m)].*field = forward ? now : before;
     result = k3D;
   };
+  // A texture name change: the material takes the name of the direction played, read again.
+  const auto playTextureFile = [&](const TextureFileRecord& f) {
+    if (inside(materials, f.material))
+      ReloadTexture(materials[at(f.material)], forward ? f.newFile : f.oldFile, textureFolder);
+  };
   std::visit(
       [&](auto& r) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, TextureFileRecord>) {
           if (!inside(materials, r.material)) return;
-          ReloadTexture(materials[at(r.material)], forward ? r.newFile : r.oldFile, textureFolder);
+          playTextureFile(r);
           result = k3D;
         } else if constexpr (std::is_same_v<R, TextureFilesRecord>) {
           result = k3D;
-          const auto play = [&](const TextureFileRecord& f) {
-            if (inside(materials, f.material))
-              ReloadTexture(materials[at(f.material)], forward ? f.newFile : f.oldFile,
-                            textureFolder);
-          };
           if (forward) {
-            for (const TextureFileRecord& f : r.files) play(f);
+            for (const TextureFileRecord& f : r.files) playTextureFile(f);
           } else {
-            for (auto it = r.files.rbegin(); it != r.files.rend(); ++it) play(*it);
+            for (auto it = r.files.rbegin(); it != r.files.rend(); ++it) playTextureFile(*it);
           }
         } else if constexpr (std::is_same_v<R, AmbientRecord>) {
           setMaterialField(r.material, &MaterialData::ambient, r.newColor, r.oldColor);
