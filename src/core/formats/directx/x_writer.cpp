@@ -206,9 +206,11 @@ class XText {
     indent(depth + 1);
     Vector d = m.diffuse;
     if (f.emissive) ExchangeEmissiveColour(d);
-    vector(d);
-    real(m.alpha);
-    out_ += ";;\n";
+    for (float v : {d.x, d.y, d.z, m.alpha}) {
+      real(v);
+      out_ += ';';
+    }
+    out_ += ";\n";
     indent(depth + 1);
     real(m.power);
     out_ += ";\n";
