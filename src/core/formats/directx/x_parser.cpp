@@ -186,6 +186,19 @@ class Parser {
     return true;
   }
 
+  // Opens an object that becomes a record of `list` (a frame, mesh or material), named and
+  // placed as the file gives it: the record's index, or -1 (nothing added) when the object does
+  // not open or lies too deep.
+  template <class List>
+  int openRecord(const Token& id, List& list) {
+    std::string name;
+    if (!open(id, name) || !enter()) return -1;
+    auto& r = list.emplace_back();
+    r.name = std::move(name);
+    r.pos = id.pos;
+    return static_cast<int>(list.size() - 1);
+  }
+
   // "{ name }", "{ name guid }" or "{ guid }", after its "{".
   Ref reference(std::size_t pos) {
     Ref r;
@@ -431,12 +444,8 @@ class Parser {
   }
 
   int frame(const Token& id) {
-    std::string name;
-    if (!open(id, name) || !enter()) return -1;
-    const int index = static_cast<int>(f_.frames.size());
-    f_.frames.emplace_back();
-    f_.frames.back().name = std::move(name);
-    f_.frames.back().pos = id.pos;
+    const int index = openRecord(id, f_.frames);
+    if (index < 0) return -1;
     body(
         id,
         [&](const Token& inner) {
@@ -472,12 +481,9 @@ class Parser {
   }
 
   int mesh(const Token& id) {
-    std::string name;
-    if (!open(id, name) || !enter()) return -1;
-    const int index = static_cast<int>(f_.meshes.size());
-    XMesh& xm = f_.meshes.emplace_back();
-    xm.name = std::move(name);
-    xm.pos = id.pos;
+    const int index = openRecord(id, f_.meshes);
+    if (index < 0) return -1;
+    XMesh& xm = f_.meshes.back();
     Frame& m = xm.mesh;
     m.hasMesh = true;
     int n;
@@ -605,12 +611,9 @@ class Parser {
   }
 
   int material(const Token& id) {
-    std::string name;
-    if (!open(id, name) || !enter()) return -1;
-    const int index = static_cast<int>(f_.materials.size());
-    XMaterial& xm = f_.materials.emplace_back();
-    xm.name = std::move(name);
-    xm.pos = id.pos;
+    const int index = openRecord(id, f_.materials);
+    if (index < 0) return -1;
+    XMaterial& xm = f_.materials.back();
     float v[11];
     if (t_.readReals(v, 11) == 11) {
       MaterialData& d = xm.data;
