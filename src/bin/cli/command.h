@@ -2,8 +2,12 @@
 // in the table of main.cpp.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cme::cli {
@@ -19,6 +23,15 @@ inline int UsageError(std::ostream& err, const char* command, const std::string&
   err << "corvanta-model " << command << ": " << why << "\nUsage: corvanta-model " << command << ' '
       << usage << '\n';
   return kExitUsage;
+}
+
+// The value that `word` names among `choices`, or nothing when it names none of them.
+template <class T>
+std::optional<T> ChoiceOf(std::string_view word,
+                          std::initializer_list<std::pair<std::string_view, T>> choices) {
+  for (const auto& [name, value] : choices)
+    if (word == name) return value;
+  return std::nullopt;
 }
 
 struct Command {

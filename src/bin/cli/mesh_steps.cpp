@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bin/cli/command.h"
+
 namespace cme::cli {
 
 namespace {
@@ -71,15 +73,9 @@ int TakeMeshOption(const std::string& arg, std::vector<MeshTool>& steps, std::os
     if (!parseNumber(value, step.value) || step.value == 0) return refuse("a factor other than 0");
   } else if (name == "--mirror") {
     step.kind = K::Mirror;
-    if (value == "x") {
-      step.axis = Axis::X;
-    } else if (value == "y") {
-      step.axis = Axis::Y;
-    } else if (value == "z") {
-      step.axis = Axis::Z;
-    } else {
-      return refuse("x, y or z");
-    }
+    const auto axis = ChoiceOf<Axis>(value, {{"x", Axis::X}, {"y", Axis::Y}, {"z", Axis::Z}});
+    if (!axis) return refuse("x, y or z");
+    step.axis = *axis;
   } else if (name == "--simplify") {
     step.kind = K::Simplify;
     if (!parseNumber(value, step.value) || !(step.value > 0) || step.value > 1)

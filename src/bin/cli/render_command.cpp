@@ -127,16 +127,11 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         return "--size takes N or WxH, each from 1 to " + std::to_string(kMaxSide);
       }
     } else if (a == "--mode") {
-      const std::string& v = args[++i];
-      if (v == "wire") {
-        o.renderMode = RenderMode::Wireframe;
-      } else if (v == "flat") {
-        o.renderMode = RenderMode::Flat;
-      } else if (v == "smooth") {
-        o.renderMode = RenderMode::Smooth;
-      } else {
-        return "--mode takes wire, flat or smooth";
-      }
+      const auto mode = ChoiceOf<RenderMode>(args[++i], {{"wire", RenderMode::Wireframe},
+                                                         {"flat", RenderMode::Flat},
+                                                         {"smooth", RenderMode::Smooth}});
+      if (!mode) return "--mode takes wire, flat or smooth";
+      o.renderMode = *mode;
     } else if (a == "--angles") {
       if (!parseAngles(args[++i], o.angles)) return "--angles takes three numbers AX,AY,AZ";
       o.haveAngles = true;
@@ -148,16 +143,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
     } else if (a == "--no-transparency") {
       o.allowTransparent = false;
     } else if (a == "--plane") {
-      const std::string& v = args[++i];
-      if (v == "xy") {
-        o.plane = kPlaneXY;
-      } else if (v == "xz") {
-        o.plane = kPlaneXZ;
-      } else if (v == "zy") {
-        o.plane = kPlaneZY;
-      } else {
-        return "--plane takes xy, xz or zy";
-      }
+      const auto plane =
+          ChoiceOf<int>(args[++i], {{"xy", kPlaneXY}, {"xz", kPlaneXZ}, {"zy", kPlaneZY}});
+      if (!plane) return "--plane takes xy, xz or zy";
+      o.plane = *plane;
     } else if (a == "--time") {
       if (!parseDouble(args[++i], o.time)) return "--time takes a number of seconds";
       o.haveTime = true;
