@@ -1,6 +1,7 @@
 // Undo and redo: plays one record backwards or forwards from what it stores. Frames travel
 // between the tree and their record by moving, so even a subtree holding a huge mesh costs no
 // copy.
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -17,6 +18,15 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 template <class T>
 bool inside(const std::vector<T>& list, int i) {
   return i >= 0 && at(i) < list.size();
+}
+
+// Removes the `n` entries from `first` on, as far as the list holds them.
+template <class T>
+void eraseSpan(std::vector<T>& list, int first, std::size_t n) {
+  const std::size_t from = std::min(at(first), list.size());
+  const std::size_t to = std::min(from + n, list.size());
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from),
+             list.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 constexpr UndoResult k3D{true, false, false};
@@ -256,10 +266,7 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
           if (forward) {
             materials.insert(materials.end(), r.materials.begin(), r.materials.end());
           } else {
-            const std::size_t first = std::min(at(r.first), materials.size());
-            const std::size_t last = std::min(first + r.materials.size(), materials.size());
-            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
-                            materials.begin() + static_cast<std::ptrdiff_t>(last));
+            eraseSpan(materials, r.first, r.materials.size());
           }
         } else if constexpr (std::is_same_v<R, PasteMeshMaterialsRecord>) {
           result = k3DTree;
@@ -272,14 +279,8 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
               materials.push_back(mat);
             }
           } else {
-            const std::size_t n = r.materials.size();
-            const std::size_t first = std::min(at(r.first), materials.size());
-            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
-                            materials.begin() +
-                                static_cast<std::ptrdiff_t>(std::min(first + n, materials.size())));
-            const std::size_t slot = std::min(at(r.firstSlot), list.size());
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(slot),
-                       list.begin() + static_cast<std::ptrdiff_t>(std::min(slot + n, list.size())));
+            eraseSpan(materials, r.first, r.materials.size());
+            eraseSpan(list, r.firstSlot, r.materials.size());
           }
         } else if constexpr (std::is_same_v<R, MeshEditRecord>) {
           result = kAll;
@@ -295,10 +296,7 @@ void DataHandler::playBack(UndoInfo& info, bool forward, UndoResult& result) {
             children.push_back(std::move(r.child));
             r.child = Frame();
           } else {
-            const std::size_t first = std::min(at(r.first), materials.size());
-            materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(first),
-                            materials.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                    first + r.materials.size(), materials.size())));
+            eraseSpan(materials, r.first, r.materials.size());
             if (children.empty()) return;
             r.child = std::move(children.back());
             children.pop_back();
