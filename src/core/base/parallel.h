@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -58,6 +59,17 @@ void ParallelFor(std::size_t n, std::size_t threads, Fn&& fn) {
   threads = std::max<std::size_t>(threads, 1);
   OnThreads(threads, [&](std::size_t k) {
     fn(n / threads * k, k + 1 < threads ? n / threads * (k + 1) : n);
+  });
+}
+
+// Calls fn(t, k) for each part k of [0, parts) on `threads` threads as OnThreads runs them, t
+// being the number of the thread. Each thread takes the next part that none has taken yet, so a
+// thread that the system holds up, or that meets the harder parts, leaves more to the others.
+template <class Fn>
+void ForEachPart(std::size_t parts, std::size_t threads, Fn&& fn) {
+  std::atomic<std::size_t> next{0};
+  OnThreads(std::max<std::size_t>(threads, 1), [&](std::size_t t) {
+    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts;) fn(t, k);
   });
 }
 

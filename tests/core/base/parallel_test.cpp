@@ -50,6 +50,25 @@ TEST(Parallel, PartsRunOnThreadsOfTheirOwnWithTheFirstOnTheCaller) {
   for (std::size_t k = 1; k < started; ++k) EXPECT_NE(ran[k], caller);
 }
 
+TEST(Parallel, EachPartIsTakenOnceByOneOfTheThreads) {
+  struct Case {
+    std::size_t parts, threads;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 4}, Case{3, 1}, Case{100, 3}, Case{1000, 16}}) {
+    std::vector<std::atomic<int>> taken(c.parts);
+    std::vector<std::thread::id> threadOf(c.threads);
+    std::atomic<bool> sameThread{true};
+    ForEachPart(c.parts, c.threads, [&](std::size_t t, std::size_t k) {
+      ++taken[k];
+      // Thread number t is always the same thread.
+      if (threadOf[t] == std::thread::id{}) threadOf[t] = std::this_thread::get_id();
+      if (threadOf[t] != std::this_thread::get_id()) sameThread = false;
+    });
+    for (std::size_t k = 0; k < c.parts; ++k) EXPECT_EQ(taken[k], 1) << "part " << k;
+    EXPECT_TRUE(sameThread) << c.parts << " parts on " << c.threads;
+  }
+}
+
 #ifdef __linux__
 TEST(Parallel, ThreadCountIsTheAffinityMasks) {
   test::Processors processors;

@@ -418,29 +418,37 @@ void SoftwareRenderer::fillPlainTriangle(const Frame& frame, std::size_t f, cons
 
 template <bool Smooth>
 void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool cullable,
-                                        std::size_t bands) {
+                                        std::size_t threads, std::size_t bands) {
   const std::size_t faces = frame.faces.size(), vertexCount = screen_.size();
   const ScreenPoint* const screen = screen_.data();
   const std::int64_t height = image.height();
-  const auto bandStart = [&](std::size_t k) { return BandStart(image.height(), bands, k); };
-  // First each face goes to the bands whose rows it covers, in order, a share of the faces on
-  // each thread; the tests that drop a face are made here once, as fillFaces makes them.
+  // First each face goes to the bands whose rows it covers, in order, the faces in shares that
+  // the threads take in turn; the tests that drop a face are made here once, as fillFaces makes
+  // them.
+  const std::size_t shares = std::min(threads * kSharesPerThread, std::max<std::size_t>(faces, 1));
   std::atomic<bool> failed{false};
   try {
-    bins_.resize(bands);
+    bins_.resize(shares);
     for (auto& share : bins_) {
       share.resize(bands);
       for (auto& bin : share) bin.clear();
     }
-    makeHelpers(bands);
+    bandOfRow_.resize(static_cast<std::size_t>(height));
+    for (std::size_t k = 0; k < bands; ++k) {
+      std::fill(bandOfRow_.begin() + BandStart(image.height(), bands, k),
+                bandOfRow_.begin() + BandStart(image.height(), bands, k + 1),
+                static_cast<std::uint16_t>(k));
+    }
+    makeHelpers(threads);
   } catch (const std::bad_alloc&) {
     failed = true;
   }
   if (!failed) {
-    OnThreads(bands, [&](std::size_t s) {
+    const std::uint16_t* const bandOf = bandOfRow_.data();
+    ForEachPart(shares, threads, [&](std::size_t, std::size_t s) {
       std::vector<std::vector<std::uint32_t>>& bins = bins_[s];
-      const std::size_t begin = faces / bands * s,
-                        end = s + 1 < bands ? faces / bands * (s + 1) : faces;
+      const std::size_t begin = faces / shares * s,
+                        end = s + 1 < shares ? faces / shares * (s + 1) : faces;
       try {
         for (std::size_t f = begin; f < end; ++f) {
           if (FaceSlot(frame.materialList, f) != slot) continue;
@@ -467,10 +475,8 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
           const std::int64_t top = std::max<std::int64_t>(std::min({p0.y, p1.y, p2.y}), 0);
           const std::int64_t bottom = std::min<std::int64_t>(std::max({p0.y, p1.y, p2.y}), height);
           if (top >= bottom) continue;
-          auto k = static_cast<std::size_t>(top * static_cast<std::int64_t>(bands) / height);
-          while (k + 1 < bands && bandStart(k + 1) <= top) ++k;
-          while (k > 0 && bandStart(k) > top) --k;
-          for (; k < bands && bandStart(k) < bottom; ++k)
+          const std::size_t last = bandOf[bottom - 1];
+          for (std::size_t k = bandOf[top]; k <= last; ++k)
             bins[k].push_back(static_cast<std::uint32_t>(f));
         }
       } catch (const std::bad_alloc&) {
@@ -482,11 +488,13 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
     fillFaces<Smooth>(frame, slot, cullable);
     return;
   }
-  // Then each band is filled by a renderer of its own, this one taking the first.
-  inBands(bands, [&](SoftwareRenderer& band, std::size_t k) {
-    if (k > 0) band.startLitCache(frame.worldNormals.size());
-    band.fillBand<Smooth>(frame, cullable, k);
-  });
+  // Then each band is filled by the renderer of the thread that takes it.
+  inBands(
+      threads, bands,
+      [&](SoftwareRenderer& band) {
+        if (&band != this) band.startLitCache(frame.worldNormals.size());
+      },
+      [&](SoftwareRenderer& band, std::size_t k) { band.fillBand<Smooth>(frame, cullable, k); });
 }
 
 template <bool Smooth>
@@ -507,8 +515,10 @@ void SoftwareRenderer::fillBand(const Frame& frame, bool cullable, std::size_t b
   }
 }
 
-template void SoftwareRenderer::fillFacesInBands<true>(const Frame&, int, bool, std::size_t);
-template void SoftwareRenderer::fillFacesInBands<false>(const Frame&, int, bool, std::size_t);
+template void SoftwareRenderer::fillFacesInBands<true>(const Frame&, int, bool, std::size_t,
+                                                       std::size_t);
+template void SoftwareRenderer::fillFacesInBands<false>(const Frame&, int, bool, std::size_t,
+                                                        std::size_t);
 template void SoftwareRenderer::fillFaces<true>(const Frame&, int, bool);
 template void SoftwareRenderer::fillFaces<false>(const Frame&, int, bool);
 template void SoftwareRenderer::fillFace<true>(const Frame&, std::size_t, const int*, std::size_t);

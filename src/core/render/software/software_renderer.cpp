@@ -218,42 +218,46 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
                                    const FrameTransformMatrix& modelView) {
   projectedFrame_ = nullptr;  // projected again for this picture's camera, once per frame
   if (view.renderPass == 0) {
-    // The vertices and normals of a big mesh are worked on in ranges on several threads.
-    constexpr std::size_t kPerThread = std::size_t{1} << 15;
+    // The vertices and normals of a big mesh are worked on in parts on several threads; the
+    // vertices of a mesh with materials are projected in the same pass.
+    constexpr std::size_t kPart = std::size_t{1} << 15;
     const std::size_t count = frame.vertices.size();
-    frame.worldVertices.resize(count);
-    if (frame.hasMaterialList && !frame.materialList.materials.empty()) {
-      // Projected with the same pass.
-      screen_.resize(count);
-      ParallelFor(count, ThreadsFor(count, kPerThread, 16), [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-          const Vector p = VectorMatrix(frame.vertices[i], modelView);
-          frame.worldVertices[i] = p;
-          screen_[i] = projectPoint(p);
-        }
-      });
-      projectedFrame_ = &frame;
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
-      }
-    }
     const std::vector<Vector>& normals = frame.normals.normals;
+    const bool project = frame.hasMaterialList && !frame.materialList.materials.empty();
+    frame.worldVertices.resize(count);
     frame.worldNormals.resize(normals.size());
-    ParallelFor(normals.size(), ThreadsFor(normals.size(), kPerThread, 16),
-                [&](std::size_t from, std::size_t to) {
-                  for (std::size_t i = from; i < to; ++i) {
-                    Vector n = NormMatrix(normals[i], modelView);
-                    // A scaled frame (or a file's unnormalised normal) would otherwise saturate
-                    // the lighting: a frame scaled by 3 turns every face into its specular
-                    // colour. Unit normals under the usual rotations are left exactly as they
-                    // come.
-                    const double squared =
-                        double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
-                    if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
-                    frame.worldNormals[i] = n;
-                  }
-                });
+    if (project) screen_.resize(count);
+    const std::size_t vertexParts = (count + kPart - 1) / kPart;
+    const std::size_t parts = vertexParts + (normals.size() + kPart - 1) / kPart;
+    ForEachPart(
+        parts, ThreadsFor(count + normals.size(), kPart, 16), [&](std::size_t, std::size_t k) {
+          if (k < vertexParts) {
+            const std::size_t from = k * kPart, to = std::min(count, from + kPart);
+            if (project) {
+              for (std::size_t i = from; i < to; ++i) {
+                const Vector p = VectorMatrix(frame.vertices[i], modelView);
+                frame.worldVertices[i] = p;
+                screen_[i] = projectPoint(p);
+              }
+            } else {
+              for (std::size_t i = from; i < to; ++i)
+                frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
+            }
+            return;
+          }
+          const std::size_t from = (k - vertexParts) * kPart,
+                            to = std::min(normals.size(), from + kPart);
+          for (std::size_t i = from; i < to; ++i) {
+            Vector n = NormMatrix(normals[i], modelView);
+            // A scaled frame (or a file's unnormalised normal) would otherwise saturate the
+            // lighting: a frame scaled by 3 turns every face into its specular colour. Unit normals
+            // under the usual rotations are left exactly as they come.
+            const double squared = double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
+            if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
+            frame.worldNormals[i] = n;
+          }
+        });
+    if (project) projectedFrame_ = &frame;
     // A mesh without normals is lit per face in flat shading (loadPolygon) and, in smooth
     // shading, by the normals its faces give each vertex; in the view cache only.
     if (!frame.hasNormals && settings.renderMode == RenderMode::Smooth) {
@@ -412,15 +416,17 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
   } else if (!frame.materialList.faceIndexes.empty() &&
              settings.renderMode != RenderMode::Wireframe && frame.hasNormals) {
-    // A big mesh is filled on several threads, a band of rows each.
-    constexpr std::size_t kFacesPerBand = std::size_t{1} << 15;
-    const std::size_t bands =
-        std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
-                              static_cast<std::size_t>(std::max(image.height() / 8, 1)));
-    if (bands > 1 && settings.renderMode == RenderMode::Smooth) {
-      fillFacesInBands<true>(frame, slot, cullable, bands);
-    } else if (bands > 1) {
-      fillFacesInBands<false>(frame, slot, cullable, bands);
+    // A big mesh is filled on several threads, in bands of rows of at least kBandRows.
+    constexpr std::size_t kFacesPerThread = std::size_t{1} << 15, kBandsPerThread = 4;
+    constexpr int kBandRows = 8;
+    const auto mostBands = static_cast<std::size_t>(std::max(image.height() / kBandRows, 1));
+    const std::size_t threads =
+        std::min(ThreadsFor(frame.faces.size(), kFacesPerThread, 16), mostBands);
+    const std::size_t bands = std::min(threads * kBandsPerThread, mostBands);
+    if (threads > 1 && settings.renderMode == RenderMode::Smooth) {
+      fillFacesInBands<true>(frame, slot, cullable, threads, bands);
+    } else if (threads > 1) {
+      fillFacesInBands<false>(frame, slot, cullable, threads, bands);
     } else if (settings.renderMode == RenderMode::Smooth) {
       fillFaces<true>(frame, slot, cullable);
     } else {
@@ -441,7 +447,9 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
       }
     }
     if (banded) {
-      inBands(bands, [&](SoftwareRenderer& band, std::size_t) { band.wireFaces(frame, slot); });
+      inBands(
+          bands, bands, [](SoftwareRenderer&) {},
+          [&](SoftwareRenderer& band, std::size_t) { band.wireFaces(frame, slot); });
     } else {
       wireFaces(frame, slot);
     }
@@ -469,31 +477,36 @@ int SoftwareRenderer::BandStart(int height, std::size_t bands, std::size_t k) {
                           static_cast<std::int64_t>(bands));
 }
 
-void SoftwareRenderer::makeHelpers(std::size_t bands) {
-  while (helpers_.size() + 1 < bands) helpers_.push_back(std::make_unique<SoftwareRenderer>());
+void SoftwareRenderer::makeHelpers(std::size_t threads) {
+  while (helpers_.size() + 1 < threads) helpers_.push_back(std::make_unique<SoftwareRenderer>());
 }
 
-void SoftwareRenderer::inBands(std::size_t bands,
+void SoftwareRenderer::inBands(std::size_t threads, std::size_t bands,
+                               const std::function<void(SoftwareRenderer&)>& start,
                                const std::function<void(SoftwareRenderer&, std::size_t)>& draw) {
   const int height = image.height();
-  for (std::size_t k = 1; k < bands; ++k) {
-    helpers_[k - 1]->takeBand(*this, BandStart(height, bands, k), BandStart(height, bands, k + 1));
-  }
   const int top = bandTop_, bottom = bandBottom_;
   const std::size_t pending = pendingRows_;
-  bandTop_ = 0;
-  bandBottom_ = BandStart(height, bands, 1);
-  OnThreads(bands, [&](std::size_t k) { draw(k == 0 ? *this : *helpers_[k - 1], k); });
+  std::vector<char> started(threads, 0);
+  ForEachPart(bands, threads, [&](std::size_t t, std::size_t k) {
+    SoftwareRenderer& renderer = t == 0 ? *this : *helpers_[t - 1];
+    if (started[t] == 0) {
+      if (t > 0) renderer.takeBand(*this);
+      start(renderer);
+      started[t] = 1;
+    }
+    renderer.bandTop_ = BandStart(height, bands, k);
+    renderer.bandBottom_ = BandStart(height, bands, k + 1);
+    draw(renderer, k);
+  });
   bandTop_ = top;
   bandBottom_ = bottom;
   // The rows the helpers cleared are no longer pending.
-  for (std::size_t k = 1; k < bands; ++k) pendingRows_ -= pending - helpers_[k - 1]->pendingRows_;
+  for (std::size_t t = 1; t < threads; ++t) pendingRows_ -= pending - helpers_[t - 1]->pendingRows_;
 }
 
-void SoftwareRenderer::takeBand(const SoftwareRenderer& from, int top, int bottom) {
+void SoftwareRenderer::takeBand(const SoftwareRenderer& from) {
   owner_ = const_cast<SoftwareRenderer*>(&from);
-  bandTop_ = top;
-  bandBottom_ = bottom;
   pendingRows_ = from.pendingRows_;
   settings = from.settings;
   cullThreshold = from.cullThreshold;

@@ -158,29 +158,34 @@ class SoftwareRenderer : public ThreeDRenderer {
 
   void clearRow(std::size_t y);
 
-  // A big mesh is filled in bands of rows, one on each thread, each band by a renderer of its
-  // own (this one and helpers_) that walks the same faces in the same order and draws only its
-  // rows, so that every pixel sees the same drawing as on one thread.
+  // A big mesh is filled in bands of rows on several threads, each thread with a renderer of
+  // its own (this one and helpers_) that walks the same faces in the same order and draws only
+  // the rows of its bands, so that every pixel sees the same drawing as on one thread. There may
+  // be more bands than threads: the threads share the busy and the empty rows.
   // The renderer whose picture, depth buffer and projected vertices this one draws with: itself,
   // or the one it fills a band for.
   SoftwareRenderer& owner() { return owner_ != nullptr ? *owner_ : *this; }
   const SoftwareRenderer& owner() const { return owner_ != nullptr ? *owner_ : *this; }
   // The lit-normal cache made ready for a material's faces with `normals` normals.
   void startLitCache(std::size_t normals);
-  // This helper made ready to fill rows top..bottom−1 of `from`'s picture with its material.
-  void takeBand(const SoftwareRenderer& from, int top, int bottom);
+  // This helper made ready to draw on `from`'s picture with its material.
+  void takeBand(const SoftwareRenderer& from);
   // The first row of band k of `bands` over `height` rows.
   static int BandStart(int height, std::size_t bands, std::size_t k);
-  // Helpers for `bands` bands in all.
-  void makeHelpers(std::size_t bands);
-  // draw(renderer, k) for each band k, on threads of their own, with the helpers made.
-  void inBands(std::size_t bands, const std::function<void(SoftwareRenderer&, std::size_t)>& draw);
+  // Helpers for `threads` threads in all.
+  void makeHelpers(std::size_t threads);
+  // draw(renderer, k) for each band k of `bands`, with the renderer's rows set to the band's,
+  // on `threads` threads with the helpers made; start(renderer) on each thread before its first.
+  void inBands(std::size_t threads, std::size_t bands,
+               const std::function<void(SoftwareRenderer&)>& start,
+               const std::function<void(SoftwareRenderer&, std::size_t)>& draw);
   // The outlines of the slot's faces, in this renderer's rows.
   void wireFaces(const Frame& frame, int slot);
   std::vector<std::uint64_t> drawnEdges_;  // wireFaces' recent edges
   // fillFaces' faces, sorted into bands by the rows they cover, then filled band by band.
   template <bool Smooth>
-  void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t bands);
+  void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t threads,
+                        std::size_t bands);
   // One band's part of fillFacesInBands: the faces binned for it, in order.
   template <bool Smooth>
   void fillBand(const Frame& frame, bool cullable, std::size_t band);
@@ -189,7 +194,9 @@ class SoftwareRenderer : public ThreeDRenderer {
   int bandTop_ = 0, bandBottom_ = std::numeric_limits<int>::max();  // rows drawn on
   // Per share of the faces and per band: the faces to fill, a drawFace one marked by kWholeFace.
   static constexpr std::uint32_t kWholeFace = 0x80000000u;
+  static constexpr std::size_t kSharesPerThread = 4;
   std::vector<std::vector<std::vector<std::uint32_t>>> bins_;
+  std::vector<std::uint16_t> bandOfRow_;  // the band of each row of the picture
 
   const std::vector<MaterialData>* materials_ = nullptr;
   std::vector<std::uint8_t> rowPending_;  // 1: the row still shows the last picture
