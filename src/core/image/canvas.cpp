@@ -129,9 +129,7 @@ void Canvas::MoveTo(int x, int y) {
 void Canvas::Line(int x0, int y0, int x1, int y1) {
   MoveTo(x0, y0);
   LineTo(x1, y1);
-  if (x1 >= 0 && x1 < image_->width() && y1 >= top_ && y1 < rowsEnd()) {
-    image_->at(x1, y1) = PixelFromColor(penColor);
-  }
+  SetPixel(x1, y1, penColor);
 }
 
 void Canvas::LineTo(int x, int y) {
@@ -154,6 +152,28 @@ void Canvas::LineTo(int x, int y) {
   const long long majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const long long minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
   const long long rows = rowsEnd() - top_;
+  const std::uint32_t pixel = PixelFromColor(penColor);
+  std::uint32_t* base = image_->data() + static_cast<std::size_t>(top_) * image_->width();
+  const long long stride = image_->width();
+  if (x0 >= 0 && x0 < stride && y0 >= 0 && y0 < rows && x1 >= 0 && x1 < stride && y1 >= 0 &&
+      y1 < rows) {
+    // All of the line inside: Bresenham's steps from the first pixel on, without a bound to test.
+    long long at = y0 * stride + x0;
+    const long long majorDelta = xMajor ? majorStep : majorStep * stride;
+    const long long minorDelta = xMajor ? minorStep * stride : minorStep;
+    long long err = 2 * minor - major;
+    for (long long i = 0; i < major; ++i) {
+      base[at] = pixel;
+      at += majorDelta;
+      if (err + bias > 0) {
+        at += minorDelta;
+        err += 2 * minor - 2 * major;
+      } else {
+        err += 2 * minor;
+      }
+    }
+    return;
+  }
   const long long majorSize = xMajor ? image_->width() : rows;
   const long long minorSize = xMajor ? rows : image_->width();
   // Steps whose major coordinate lies inside the image.
@@ -166,15 +186,12 @@ void Canvas::LineTo(int x, int y) {
     last = std::min(last, majorStart);
   }
   if (first > last) return;
-  const std::uint32_t pixel = PixelFromColor(penColor);
   // From the first visible step on, Bresenham's own error term takes over.
   // All terms >= 0; for a line that starts inside the image the quotient is 0.
   long long k = first == 0 ? 0 : (2 * minor * first + major + bias - 1) / (2 * major);
   long long err = 2 * minor * (first + 1) - major - 2 * major * k;
   long long n = minorStart + minorStep * k;
   const bool minorLeaves = minorStep > 0;
-  std::uint32_t* base = image_->data() + static_cast<std::size_t>(top_) * image_->width();
-  const long long stride = image_->width();
   for (long long i = first; i <= last; ++i) {
     if (n >= 0 && n < minorSize) {
       const long long m = majorStart + majorStep * i;
@@ -189,11 +206,6 @@ void Canvas::LineTo(int x, int y) {
       err += 2 * minor;
     }
   }
-}
-
-void Canvas::SetPixel(int x, int y, ColorRef color) {
-  if (image_->contains(x, y) && y >= top_ && y < rowsEnd())
-    image_->at(x, y) = PixelFromColor(color);
 }
 
 ColorRef Canvas::GetPixel(int x, int y) const {

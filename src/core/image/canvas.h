@@ -41,7 +41,10 @@ class Canvas {
   int penX() const { return penX_; }
   int penY() const { return penY_; }
 
-  void SetPixel(int x, int y, ColorRef color);
+  void SetPixel(int x, int y, ColorRef color) {
+    if (x >= 0 && x < image_->width() && y >= top_ && y < rowsEnd())
+      image_->at(x, y) = PixelFromColor(color);
+  }
   // The pixel's colour, or kInvalidColor outside the image.
   ColorRef GetPixel(int x, int y) const;
 

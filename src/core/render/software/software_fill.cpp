@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/base/parallel.h"
+#include "core/image/canvas.h"
 
 #include "core/render/software/software_renderer.h"
 
@@ -416,15 +417,12 @@ void SoftwareRenderer::fillPlainTriangle(const Frame& frame, std::size_t f, cons
   });
 }
 
-template <bool Smooth>
-void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool cullable,
-                                        std::size_t threads, std::size_t bands) {
-  const std::size_t faces = frame.faces.size(), vertexCount = screen_.size();
-  const ScreenPoint* const screen = screen_.data();
+template <class Place>
+bool SoftwareRenderer::binFaces(const Frame& frame, int slot, std::size_t threads,
+                                std::size_t bands, Place&& place) {
+  const std::size_t faces = frame.faces.size();
   const std::int64_t height = image.height();
-  // First each face goes to the bands whose rows it covers, in order, the faces in shares that
-  // the threads take in turn; the tests that drop a face are made here once, as fillFaces makes
-  // them.
+  // The faces in shares that the threads take in turn, each share's bins in order.
   const std::size_t shares = std::min(threads * kSharesPerThread, std::max<std::size_t>(faces, 1));
   std::atomic<bool> failed{false};
   try {
@@ -441,50 +439,59 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
     }
     makeHelpers(threads);
   } catch (const std::bad_alloc&) {
-    failed = true;
+    return false;
   }
-  if (!failed) {
-    const std::uint16_t* const bandOf = bandOfRow_.data();
-    ForEachPart(shares, threads, [&](std::size_t, std::size_t s) {
-      std::vector<std::vector<std::uint32_t>>& bins = bins_[s];
-      const std::size_t begin = faces / shares * s,
-                        end = s + 1 < shares ? faces / shares * (s + 1) : faces;
-      try {
-        for (std::size_t f = begin; f < end; ++f) {
-          if (FaceSlot(frame.materialList, f) != slot) continue;
-          const IndexList& corners = frame.faces[f].indices;
-          const auto whole = static_cast<std::uint32_t>(f) | kWholeFace;
-          if (corners.size() != 3) {
-            for (auto& bin : bins) bin.push_back(whole);
-            continue;
-          }
-          const int* index = corners.data();
-          const auto i0 = static_cast<std::size_t>(static_cast<unsigned>(index[0]));
-          const auto i1 = static_cast<std::size_t>(static_cast<unsigned>(index[1]));
-          const auto i2 = static_cast<std::size_t>(static_cast<unsigned>(index[2]));
-          if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-          const ScreenPoint &p0 = screen[i0], &p1 = screen[i1], &p2 = screen[i2];
-          if ((p0.outside | p1.outside | p2.outside) != 0) {
-            for (auto& bin : bins) bin.push_back(whole);
-            continue;
-          }
-          const std::int64_t cross =
-              std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
-          if ((cullable && cross < cullThreshold) || cross == 0) continue;
-          // Rows top..bottom−1, as WalkTriangle takes them.
-          const std::int64_t top = std::max<std::int64_t>(std::min({p0.y, p1.y, p2.y}), 0);
-          const std::int64_t bottom = std::min<std::int64_t>(std::max({p0.y, p1.y, p2.y}), height);
-          if (top >= bottom) continue;
-          const std::size_t last = bandOf[bottom - 1];
-          for (std::size_t k = bandOf[top]; k <= last; ++k)
-            bins[k].push_back(static_cast<std::uint32_t>(f));
+  const std::uint16_t* const bandOf = bandOfRow_.data();
+  ForEachPart(shares, threads, [&](std::size_t, std::size_t s) {
+    std::vector<std::vector<std::uint32_t>>& bins = bins_[s];
+    const std::size_t begin = faces / shares * s,
+                      end = s + 1 < shares ? faces / shares * (s + 1) : faces;
+    try {
+      for (std::size_t f = begin; f < end; ++f) {
+        if (FaceSlot(frame.materialList, f) != slot) continue;
+        const FacePlace at = place(f);
+        if (at.kind == FacePlace::kWhole) {
+          for (auto& bin : bins) bin.push_back(static_cast<std::uint32_t>(f) | kWholeFace);
+          continue;
         }
-      } catch (const std::bad_alloc&) {
-        failed = true;
+        const std::int64_t top = std::max<std::int64_t>(at.top, 0);
+        const std::int64_t bottom = std::min(at.bottom, height);
+        if (at.kind == FacePlace::kSkip || top >= bottom) continue;
+        const std::size_t last = bandOf[bottom - 1];
+        for (std::size_t k = bandOf[top]; k <= last; ++k)
+          bins[k].push_back(static_cast<std::uint32_t>(f));
       }
-    });
-  }
-  if (failed) {  // no room for the bins: all on this thread, as it would be for a small mesh
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  return !failed;
+}
+
+template <bool Smooth>
+void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool cullable,
+                                        std::size_t threads, std::size_t bands) {
+  const std::size_t vertexCount = screen_.size();
+  const ScreenPoint* const screen = screen_.data();
+  // First each face goes to the bands whose rows it covers; the tests that drop a face are made
+  // here once, as fillFaces makes them.
+  const bool binned = binFaces(frame, slot, threads, bands, [&](std::size_t f) {
+    const IndexList& corners = frame.faces[f].indices;
+    if (corners.size() != 3) return FacePlace{FacePlace::kWhole};
+    const int* index = corners.data();
+    const auto i0 = static_cast<std::size_t>(static_cast<unsigned>(index[0]));
+    const auto i1 = static_cast<std::size_t>(static_cast<unsigned>(index[1]));
+    const auto i2 = static_cast<std::size_t>(static_cast<unsigned>(index[2]));
+    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) return FacePlace{};
+    const ScreenPoint &p0 = screen[i0], &p1 = screen[i1], &p2 = screen[i2];
+    if ((p0.outside | p1.outside | p2.outside) != 0) return FacePlace{FacePlace::kWhole};
+    const std::int64_t cross =
+        std::int64_t{p0.x - p1.x} * (p2.y - p1.y) - std::int64_t{p2.x - p1.x} * (p0.y - p1.y);
+    if ((cullable && cross < cullThreshold) || cross == 0) return FacePlace{};
+    // Rows top..bottom−1, as WalkTriangle takes them.
+    return FacePlace{FacePlace::kRows, std::min({p0.y, p1.y, p2.y}), std::max({p0.y, p1.y, p2.y})};
+  });
+  if (!binned) {  // no room for the bins: all on this thread, as it would be for a small mesh
     fillFaces<Smooth>(frame, slot, cullable);
     return;
   }
@@ -495,6 +502,34 @@ void SoftwareRenderer::fillFacesInBands(const Frame& frame, int slot, bool culla
         if (&band != this) band.startLitCache(frame.worldNormals.size());
       },
       [&](SoftwareRenderer& band, std::size_t k) { band.fillBand<Smooth>(frame, cullable, k); });
+}
+
+void SoftwareRenderer::wireFacesInBands(const Frame& frame, int slot, std::size_t threads,
+                                        std::size_t bands) {
+  if (!binFaces(frame, slot, threads, bands,
+                [&](std::size_t f) { return outlinePlace(frame, f); })) {
+    wireFaces(frame, slot);  // no room for the bins
+    return;
+  }
+  inBands(
+      threads, bands, [](SoftwareRenderer&) {},
+      [&](SoftwareRenderer& band, std::size_t k) {
+        band.ClearPendingRows();
+        Canvas canvas(owner().image, band.bandTop_, band.bandBottom_);
+        canvas.penColor = settings.WireColor(selectState);
+        band.startOutlines(frame.faces.size());
+        for (const auto& share : bins_) {
+          for (const std::uint32_t entry : share[k]) {
+            const std::size_t f = entry & ~kWholeFace;
+            if ((entry & kWholeFace) != 0) {
+              band.drawFace(frame, static_cast<int>(f), false);
+            } else {
+              band.outlineFace(canvas, frame.faces[f].indices.data(),
+                               frame.faces[f].indices.size());
+            }
+          }
+        }
+      });
 }
 
 template <bool Smooth>

@@ -70,7 +70,8 @@ bool usableTexture(const Texture* t) {
 
 // The face's normal and texture corners (where the mesh has them) cover its n corners and name
 // entries of their lists.
-bool attributesUsable(const Frame& frame, std::size_t f, std::size_t n) {
+[[gnu::always_inline]] inline bool attributesUsable(const Frame& frame, std::size_t f,
+                                                    std::size_t n) {
   const auto covered = [n, f](const std::vector<FaceP>& faces, std::size_t listSize) {
     if (f >= faces.size() || faces[f].indices.size() < n) return false;
     const int* index = faces[f].indices.data();
@@ -228,35 +229,36 @@ void SoftwareRenderer::RenderFrame(ThreeDView& view, Frame& frame,
     frame.worldNormals.resize(normals.size());
     if (project) screen_.resize(count);
     const std::size_t vertexParts = (count + kPart - 1) / kPart;
-    const std::size_t parts = vertexParts + (normals.size() + kPart - 1) / kPart;
-    ForEachPart(
-        parts, ThreadsFor(count + normals.size(), kPart, 16), [&](std::size_t, std::size_t k) {
-          if (k < vertexParts) {
-            const std::size_t from = k * kPart, to = std::min(count, from + kPart);
-            if (project) {
-              for (std::size_t i = from; i < to; ++i) {
-                const Vector p = VectorMatrix(frame.vertices[i], modelView);
-                frame.worldVertices[i] = p;
-                screen_[i] = projectPoint(p);
-              }
-            } else {
-              for (std::size_t i = from; i < to; ++i)
-                frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
-            }
-            return;
-          }
-          const std::size_t from = (k - vertexParts) * kPart,
-                            to = std::min(normals.size(), from + kPart);
+    // Wireframe lights nothing: the normals are only counted, for the faces' index checks.
+    const std::size_t lit = settings.renderMode != RenderMode::Wireframe ? normals.size() : 0;
+    const std::size_t parts = vertexParts + (lit + kPart - 1) / kPart;
+    ForEachPart(parts, ThreadsFor(count + lit, kPart, 16), [&](std::size_t, std::size_t k) {
+      if (k < vertexParts) {
+        const std::size_t from = k * kPart, to = std::min(count, from + kPart);
+        if (project) {
           for (std::size_t i = from; i < to; ++i) {
-            Vector n = NormMatrix(normals[i], modelView);
-            // A scaled frame (or a file's unnormalised normal) would otherwise saturate the
-            // lighting: a frame scaled by 3 turns every face into its specular colour. Unit normals
-            // under the usual rotations are left exactly as they come.
-            const double squared = double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
-            if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
-            frame.worldNormals[i] = n;
+            const Vector p = VectorMatrix(frame.vertices[i], modelView);
+            frame.worldVertices[i] = p;
+            screen_[i] = projectPoint(p);
           }
-        });
+        } else {
+          for (std::size_t i = from; i < to; ++i)
+            frame.worldVertices[i] = VectorMatrix(frame.vertices[i], modelView);
+        }
+        return;
+      }
+      const std::size_t from = (k - vertexParts) * kPart,
+                        to = std::min(normals.size(), from + kPart);
+      for (std::size_t i = from; i < to; ++i) {
+        Vector n = NormMatrix(normals[i], modelView);
+        // A scaled frame (or a file's unnormalised normal) would otherwise saturate the
+        // lighting: a frame scaled by 3 turns every face into its specular colour. Unit normals
+        // under the usual rotations are left exactly as they come.
+        const double squared = double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z;
+        if (std::fabs(squared - 1) > 2e-3) n = Normalize(n);
+        frame.worldNormals[i] = n;
+      }
+    });
     if (project) projectedFrame_ = &frame;
     // A mesh without normals is lit per face in flat shading (loadPolygon) and, in smooth
     // shading, by the normals its faces give each vertex; in the view cache only.
@@ -388,6 +390,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   }
 
+  // A big mesh is drawn on several threads in bands of at least kBandRows rows, a few bands for
+  // each thread.
+  constexpr std::size_t kBandsPerThread = 4;
+  constexpr int kBandRows = 8;
+  const auto mostBands = static_cast<std::size_t>(std::max(image.height() / kBandRows, 1));
   const bool sorted = alpha != 1.0f && settings.renderMode == RenderMode::Smooth;
   if (sorted) {
     buildRenderList(frame, slot);
@@ -416,10 +423,8 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     for (const polygon& p : renderList) drawFace(frame, p.face, cullable);
   } else if (!frame.materialList.faceIndexes.empty() &&
              settings.renderMode != RenderMode::Wireframe && frame.hasNormals) {
-    // A big mesh is filled on several threads, in bands of rows of at least kBandRows.
-    constexpr std::size_t kFacesPerThread = std::size_t{1} << 15, kBandsPerThread = 4;
-    constexpr int kBandRows = 8;
-    const auto mostBands = static_cast<std::size_t>(std::max(image.height() / kBandRows, 1));
+    // A big mesh is filled on several threads.
+    constexpr std::size_t kFacesPerThread = std::size_t{1} << 15;
     const std::size_t threads =
         std::min(ThreadsFor(frame.faces.size(), kFacesPerThread, 16), mostBands);
     const std::size_t bands = std::min(threads * kBandsPerThread, mostBands);
@@ -434,22 +439,11 @@ void SoftwareRenderer::DrawMaterial(int slot, const Frame& frame) {
     }
   } else if (!frame.materialList.faceIndexes.empty() &&
              settings.renderMode == RenderMode::Wireframe) {
-    constexpr std::size_t kFacesPerBand = std::size_t{1} << 14;
-    const std::size_t bands =
-        std::min<std::size_t>(ThreadsFor(frame.faces.size(), kFacesPerBand, 16),
-                              static_cast<std::size_t>(std::max(image.height() / 8, 1)));
-    bool banded = false;
-    if (bands > 1) {
-      try {
-        makeHelpers(bands);
-        banded = true;
-      } catch (const std::bad_alloc&) {  // all on this thread
-      }
-    }
-    if (banded) {
-      inBands(
-          bands, bands, [](SoftwareRenderer&) {},
-          [&](SoftwareRenderer& band, std::size_t) { band.wireFaces(frame, slot); });
+    constexpr std::size_t kFacesPerThread = std::size_t{1} << 14;
+    const std::size_t threads =
+        std::min(ThreadsFor(frame.faces.size(), kFacesPerThread, 16), mostBands);
+    if (threads > 1) {
+      wireFacesInBands(frame, slot, threads, std::min(threads * kBandsPerThread, mostBands));
     } else {
       wireFaces(frame, slot);
     }
@@ -815,54 +809,88 @@ void SoftwareRenderer::DrawPolygon() {
   }
 }
 
+SoftwareRenderer::FacePlace SoftwareRenderer::outlinePlace(const Frame& frame,
+                                                           std::size_t f) const {
+  const IndexList& corners = frame.faces[f].indices;
+  const std::size_t n = corners.size();
+  const int* index = corners.data();
+  const std::vector<ScreenPoint>& screen = owner().screen_;
+  std::uint32_t outside = 0;
+  std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto i = static_cast<std::size_t>(static_cast<unsigned>(index[j]));
+    if (i >= screen.size()) return {};  // damaged: as drawFace skips it
+    outside |= screen[i].outside;
+    top = std::min<std::int64_t>(top, screen[i].y);
+    bottom = std::max<std::int64_t>(bottom, screen[i].y);
+  }
+  if (n == 0) return {};
+  if (n < 3 || outside != 0) return {FacePlace::kWhole};
+  if (!attributesUsable(frame, f, n)) return {};
+  return {FacePlace::kRows, top, bottom + 1};  // a line paints its last row too
+}
+
 void SoftwareRenderer::wireFaces(const Frame& frame, int slot) {
-  // One frame's lines all have the pen's colour, so the picture is the union of its faces'
-  // outlines, in whatever order they are drawn. A face that needs no clipping draws each edge
-  // as a line with both ends: the two directions of a shared edge light the same pixels, and a
-  // closed outline lights each of its corners anyway. An edge that a recent face drew already
-  // is then left out.
   ClearPendingRows();
   Canvas canvas(owner().image, bandTop_, bandBottom_);
   canvas.penColor = settings.WireColor(selectState);
-  const std::size_t faces = frame.faces.size();
-  const std::vector<ScreenPoint>& screen = owner().screen_;
+  startOutlines(frame.faces.size());
+  for (std::size_t f = 0; f < frame.faces.size(); ++f) {
+    if (FaceSlot(frame.materialList, f) != slot) continue;
+    const FacePlace at = outlinePlace(frame, f);
+    if (at.kind == FacePlace::kWhole) {
+      drawFace(frame, static_cast<int>(f), false);
+    } else if (at.kind == FacePlace::kRows && at.bottom > bandTop_ && at.top < bandBottom_) {
+      outlineFace(canvas, frame.faces[f].indices.data(), frame.faces[f].indices.size());
+    }
+  }
+}
+
+void SoftwareRenderer::startOutlines(std::size_t faces) {
   // Recent edges by their two vertices, in a table of a size that stays in the cache.
   std::size_t tableSize = 64;
   while (tableSize < 3 * faces && tableSize < (std::size_t{1} << 14)) tableSize *= 2;
   drawnEdges_.assign(tableSize, ~std::uint64_t{0});
-  for (std::size_t f = 0; f < faces; ++f) {
-    if (FaceSlot(frame.materialList, f) != slot) continue;
-    const IndexList& corners = frame.faces[f].indices;
-    const std::size_t n = corners.size();
-    const int* index = corners.data();
-    bool damaged = false;
-    std::uint32_t outside = 0;
-    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-    for (std::size_t j = 0; j < n && !damaged; ++j) {
-      const auto i = static_cast<std::size_t>(static_cast<unsigned>(index[j]));
-      damaged = i >= screen.size();
-      if (damaged) break;
-      outside |= screen[i].outside;
-      top = std::min(top, screen[i].y);
-      bottom = std::max(bottom, screen[i].y);
+}
+
+void SoftwareRenderer::outlineFace(Canvas& canvas, const int* index, std::size_t n) {
+  // One frame's lines all have the pen's colour, so the picture is the union of its faces'
+  // outlines, in whatever order they are drawn. A face that needs no clipping draws each edge
+  // as a line with both ends: the two directions of a shared edge light the same pixels, and a
+  // closed outline lights each of its corners anyway, unless both edges at the corner have no
+  // length (such an edge paints nothing). A line between neighbouring pixels is then its two
+  // ends, the corners; a longer one that a recent face drew already is left out.
+  const ScreenPoint* const screen = owner().screen_.data();
+  const std::size_t mask = drawnEdges_.size() - 1;
+  // The corners go straight into the picture, on the rows drawn on.
+  Image& picture = owner().image;
+  std::uint32_t* const pixels = picture.data();
+  const int width = picture.width(), top = std::max(bandTop_, 0),
+            bottom = std::min(bandBottom_, picture.height());
+  const std::uint32_t pixel = PixelFromColor(canvas.penColor);
+  const auto at = [&](std::size_t j) -> const ScreenPoint& {
+    return screen[static_cast<std::size_t>(index[j])];
+  };
+  const ScreenPoint* before = &at(n - 1);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t next = j + 1 < n ? j + 1 : 0;
+    const ScreenPoint &p = at(j), &q = at(next);
+    const int dx = q.x - p.x, dy = q.y - p.y;
+    if ((dx != 0 || dy != 0 || before->x != p.x || before->y != p.y) && p.x >= 0 && p.x < width &&
+        p.y >= top && p.y < bottom) {
+      pixels[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(p.x)] = pixel;
     }
-    if (damaged || n == 0) continue;  // as drawFace skips it
-    if (n < 3 || outside != 0) {
-      drawFace(frame, static_cast<int>(f), false);
-      continue;
-    }
-    if (bottom < bandTop_ || top >= bandBottom_ || !attributesUsable(frame, f, n)) continue;
-    for (std::size_t j = 0; j < n; ++j) {
-      const auto a = static_cast<std::uint32_t>(index[j]);
-      const auto b = static_cast<std::uint32_t>(index[j + 1 < n ? j + 1 : 0]);
-      const ScreenPoint &pa = screen[a], &pb = screen[b];
-      if (pa.x == pb.x && pa.y == pb.y) continue;  // paints nothing
-      const std::uint64_t key = a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-      std::uint64_t& seen = drawnEdges_[(key * 0x9E3779B97F4A7C15u >> 40) & (tableSize - 1)];
-      if (seen == key) continue;
-      seen = key;
-      canvas.Line(pa.x, pa.y, pb.x, pb.y);
-    }
+    before = &p;
+    if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) continue;
+    const auto a = static_cast<std::uint32_t>(index[j]);
+    const auto b = static_cast<std::uint32_t>(index[next]);
+    const std::uint64_t key = a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+    std::uint64_t& seen = drawnEdges_[(key * 0x9E3779B97F4A7C15u >> 40) & mask];
+    if (seen == key) continue;
+    seen = key;
+    canvas.Line(p.x, p.y, q.x, q.y);
   }
 }
 

@@ -22,6 +22,8 @@
 
 namespace cme {
 
+class Canvas;
+
 // A render vertex: eye-space position (after projection x and y are pixels and z keeps the eye
 // depth), eye-space normal, texture coordinate, lit colour (0..1) and specular intensity (0..1).
 struct vectd {
@@ -179,9 +181,28 @@ class SoftwareRenderer : public ThreeDRenderer {
   void inBands(std::size_t threads, std::size_t bands,
                const std::function<void(SoftwareRenderer&)>& start,
                const std::function<void(SoftwareRenderer&, std::size_t)>& draw);
+  // What becomes of a face of the slot being drawn: left out, drawn whole by drawFace, or
+  // filled or outlined on its rows top..bottom−1 (of the picture) only.
+  struct FacePlace {
+    enum Kind { kSkip, kWhole, kRows } kind = kSkip;
+    std::int64_t top = 0, bottom = 0;
+  };
+  // The faces of the slot sorted into bins_ by the bands of the rows that place(f), a
+  // FacePlace, gives them, in order; false when there is no room for the bins.
+  template <class Place>
+  bool binFaces(const Frame& frame, int slot, std::size_t threads, std::size_t bands,
+                Place&& place);
+  // Where the wireframe outline of face f goes.
+  FacePlace outlinePlace(const Frame& frame, std::size_t f) const;
   // The outlines of the slot's faces, in this renderer's rows.
   void wireFaces(const Frame& frame, int slot);
-  std::vector<std::uint64_t> drawnEdges_;  // wireFaces' recent edges
+  // wireFaces' faces sorted into bands, then outlined band by band.
+  void wireFacesInBands(const Frame& frame, int slot, std::size_t threads, std::size_t bands);
+  // The outlines of faces that need no clipping: each edge as a line with both ends, an edge
+  // that a recent face drew already left out. startOutlines forgets the recent edges.
+  void startOutlines(std::size_t faces);
+  void outlineFace(Canvas& canvas, const int* index, std::size_t n);
+  std::vector<std::uint64_t> drawnEdges_;  // outlineFace's recent edges
   // fillFaces' faces, sorted into bands by the rows they cover, then filled band by band.
   template <bool Smooth>
   void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t threads,
