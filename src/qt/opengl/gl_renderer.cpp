@@ -263,11 +263,9 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
   const std::size_t faceCount = frame.faces.size();
   faces_.clear();
   if (renderPass == 0) {
-    faces_.reserve(faceCount);
-    for (std::size_t f = 0; f < faceCount; ++f) {
-      if (FaceSlot(list, f) == slot) faces_.push_back(f);
-    }
+    slot_ = slot;
   } else {
+    slot_ = -1;
     if (mode != RenderMode::Smooth) return;
     // Farthest faces first; eye-space z grows toward the viewer, so the depth is its negation.
     order_.clear();
@@ -282,6 +280,20 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
     for (const polygon& entry : order_) faces_.push_back(static_cast<std::size_t>(entry.face));
   }
   DrawFaces(frame, mat, mode == RenderMode::Smooth);
+}
+
+template <class Fn>
+bool GLRenderer::eachFace(const Frame& frame, Fn&& fn) const {
+  if (slot_ < 0) {
+    for (std::size_t f : faces_) {
+      if (!fn(f)) return false;
+    }
+    return true;
+  }
+  for (std::size_t f = 0; f < frame.faces.size(); ++f) {
+    if (FaceSlot(frame.materialList, f) == slot_ && !fn(f)) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -303,7 +315,8 @@ bool GLRenderer::SharedFan(const Frame& frame) {
   // the frame's own lists can then be drawn from directly, with only the triangles built.
   indices_.clear();
   if (frame.hasVertexColors) return false;
-  indices_.resize(3 * faces_.size());  // room for triangles; polygons make more as they come
+  // Room for triangles (pages that stay unused cost nothing); polygons make more as they come.
+  indices_.resize(3 * (slot_ < 0 ? faces_.size() : frame.faces.size()));
   const std::size_t vertexCount = frame.vertices.size();
   const std::size_t normalCount = frame.hasNormals ? frame.normals.normals.size() : vertexCount;
   const std::size_t uvCount =
@@ -312,7 +325,7 @@ bool GLRenderer::SharedFan(const Frame& frame) {
   const std::vector<FaceP>& normalFaces = frame.normals.faceNormalIndices;
   const std::vector<FaceP>& uvFaces = frame.textureCoords.textureFaces;
   std::size_t count = 0;
-  for (std::size_t f : faces_) {
+  const bool shared = eachFace(frame, [&](std::size_t f) {
     const IndexList& corners = frame.faces[f].indices;
     const std::size_t n = corners.size();
     const int* v = corners.data();
@@ -340,7 +353,7 @@ bool GLRenderer::SharedFan(const Frame& frame) {
         out[1] = c;
         out[2] = a;
         count += 3;
-        continue;
+        return true;
       }
     }
     unsigned first = 0, previous = 0;
@@ -364,7 +377,9 @@ bool GLRenderer::SharedFan(const Frame& frame) {
       ++valid;
     }
     count = static_cast<std::size_t>(out - indices_.data());
-  }
+    return true;
+  });
+  if (!shared) return false;
   indices_.resize(count);
   return true;
 }
@@ -376,7 +391,7 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
   texCoords_.clear();
   colours_.clear();
   indices_.clear();
-  for (std::size_t f : faces_) {
+  eachFace(frame, [&](std::size_t f) {
     const IndexList& corners = frame.faces[f].indices;
     unsigned first = 0, previous = 0;
     int valid = 0;
@@ -427,7 +442,8 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
       previous = index;
       ++valid;
     }
-  }
+    return true;
+  });
 }
 
 void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth) {

@@ -56,7 +56,11 @@ class GLRenderer {
   // The render mode whose state is applied; none before the first picture and after ForceApply.
   std::optional<RenderMode> appliedRenderMode_;
   std::vector<polygon> order_;     // translucent faces by depth
-  LargeArray<std::size_t> faces_;  // the faces to draw, in order
+  LargeArray<std::size_t> faces_;  // the faces to draw, in order, when slot_ is −1
+  int slot_ = -1;                  // otherwise every face of this material slot, in order
+  // Calls fn(f) for each face to draw, in order, until fn returns false; false then.
+  template <class Fn>
+  bool eachFace(const Frame& frame, Fn&& fn) const;
   // The arrays of one draw: per corner, or only the texture coordinates (flipped) and the
   // triangles when the frame's own lists can be drawn from.
   LargeArray<float> positions_, normals_, texCoords_, colours_;
