@@ -31,6 +31,12 @@ constexpr unsigned kBiasedOctants = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 7
 
 }  // namespace
 
+void RecentEdges::Reset(std::size_t edges) {
+  std::size_t size = 64;
+  while (size < edges && size < (std::size_t{1} << 14)) size *= 2;
+  table_.assign(size, ~std::uint64_t{0});
+}
+
 int CanvasCoord(double v) {
   if (std::isnan(v)) return 0;
   const double limit = static_cast<double>(kCoordLimit);

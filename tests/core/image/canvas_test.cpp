@@ -222,6 +222,74 @@ TEST(CanvasLineTest, BandsOfRowsGetThePixelsOfTheWholeImage) {
   }
 }
 
+// Many outlines of one colour, each edge that faces share drawn once: the pixels of every face's
+// closed polyline drawn by itself, whatever the faces are (sharing edges, with corners on one
+// pixel, of one or two corners, long or leaving the image), on the whole image or in bands.
+TEST(CanvasLineTest, OutlinesOfOneColourAreTheUnionOfTheirPolylines) {
+  struct Point {
+    int x, y;
+  };
+  // A 6 x 5 grid of points moved a little each (edges of 2 to 6 pixels), some pulled onto
+  // their neighbours, some far out.
+  std::vector<Point> points;
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 6; ++i)
+      points.push_back({i * 4 + (i * 7 + j * 3) % 3 - 1, j * 4 + (i * 5 + j * 11) % 3 - 2});
+  }
+  points[7] = points[8];
+  points[14] = {-30, 9};
+  points[27] = {40, 25};
+  points[20] = {points[21].x - 1, points[21].y + 1};
+  std::vector<std::vector<int>> faces;
+  for (int j = 0; j + 1 < 5; ++j) {
+    for (int i = 0; i + 1 < 6; ++i) {
+      const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
+      if ((i + j) % 3 == 0) {
+        faces.push_back({a, b, c, d});
+      } else {
+        faces.push_back({a, b, c});
+        faces.push_back({a, c, d});
+      }
+    }
+  }
+  // A fan of small triangles to the right of the grid, with edges of one to three pixels.
+  const int centre = static_cast<int>(points.size());
+  points.push_back({31, 9});
+  for (const auto& [dx, dy] :
+       {std::pair{2, 0}, {2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {0, -2}, {2, -2}, {3, -1}}) {
+    points.push_back({31 + dx, 9 + dy});
+  }
+  for (int k = centre + 1; k + 1 < static_cast<int>(points.size()); ++k)
+    faces.push_back({centre, k, k + 1});
+  faces.push_back({8, 7, 8});  // on one pixel
+  faces.push_back({3});
+  faces.push_back({3, 16});
+  const auto polylines = [&](Canvas& canvas) {
+    for (const auto& f : faces) {
+      canvas.MoveTo(points[f[0]].x, points[f[0]].y);
+      for (std::size_t k = 1; k < f.size(); ++k) canvas.LineTo(points[f[k]].x, points[f[k]].y);
+      canvas.LineTo(points[f[0]].x, points[f[0]].y);
+    }
+  };
+  Image expected = Paper(36, 18);
+  Canvas reference(expected);
+  reference.penColor = kPen;
+  polylines(reference);
+  ASSERT_GT(PixelsOf(expected, kPen).size(), 100u);
+  for (const std::vector<std::pair<int, int>>& bands :
+       {std::vector<std::pair<int, int>>{{0, 18}}, {{-3, 5}, {5, 6}, {6, 13}, {13, 40}}}) {
+    Image outlined = Paper(36, 18);
+    for (const auto& [top, bottom] : bands) {
+      Canvas band(outlined, top, bottom);
+      band.penColor = kPen;
+      RecentEdges recent;
+      recent.Reset(3 * faces.size());
+      for (const auto& f : faces) band.Outline(points.data(), f.data(), f.size(), recent);
+    }
+    EXPECT_EQ(Picture(outlined), Picture(expected)) << bands.size() << " bands";
+  }
+}
+
 TEST(CanvasShapeTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
   Image image = Paper(7, 6);
   Canvas canvas(image);

@@ -179,6 +179,8 @@ void TwoDWinControl::DrawFrameOutline(const Frame& frame) {
                  });
   Canvas canvas(bitmap);
   canvas.penColor = pen;
+  // All of the frame's outlines have its pen, so each edge that faces share is drawn once.
+  recentEdges_.Reset(3 * frame.faces.size());
   for (const FaceP& face : frame.faces) {
     // A face naming a vertex that does not exist is left out rather than read out of bounds.
     const bool valid =
@@ -186,13 +188,7 @@ void TwoDWinControl::DrawFrameOutline(const Frame& frame) {
           return i >= 0 && static_cast<std::size_t>(i) < pixels_.size();
         });
     if (!valid) continue;
-    const PixelPoint first = pixels_[static_cast<std::size_t>(face.indices[0])];
-    canvas.MoveTo(first.x, first.y);
-    for (std::size_t k = 1; k < face.indices.size(); ++k) {
-      const PixelPoint p = pixels_[static_cast<std::size_t>(face.indices[k])];
-      canvas.LineTo(p.x, p.y);
-    }
-    canvas.LineTo(first.x, first.y);
+    canvas.Outline(pixels_.data(), face.indices.data(), face.indices.size(), recentEdges_);
   }
 }
 

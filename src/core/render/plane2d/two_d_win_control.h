@@ -109,6 +109,7 @@ class TwoDWinControl : public AdditionalMath {
   void Line(Canvas& canvas, ColorRef color, const Vector& from, const Vector& to) const;
 
   std::vector<PixelPoint> pixels_;  // the outlined frame's vertices, mapped; kept for reuse
+  RecentEdges recentEdges_;         // the outlines' recent edges
 };
 
 }  // namespace cme

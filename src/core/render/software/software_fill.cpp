@@ -517,15 +517,15 @@ void SoftwareRenderer::wireFacesInBands(const Frame& frame, int slot, std::size_
         band.ClearPendingRows();
         Canvas canvas(owner().image, band.bandTop_, band.bandBottom_);
         canvas.penColor = settings.WireColor(selectState);
-        band.startOutlines(frame.faces.size());
+        band.drawnEdges_.Reset(3 * frame.faces.size());
         for (const auto& share : bins_) {
           for (const std::uint32_t entry : share[k]) {
             const std::size_t f = entry & ~kWholeFace;
             if ((entry & kWholeFace) != 0) {
               band.drawFace(frame, static_cast<int>(f), false);
             } else {
-              band.outlineFace(canvas, frame.faces[f].indices.data(),
-                               frame.faces[f].indices.size());
+              canvas.Outline(screen_.data(), frame.faces[f].indices.data(),
+                             frame.faces[f].indices.size(), band.drawnEdges_);
             }
           }
         }

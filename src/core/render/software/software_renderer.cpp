@@ -835,62 +835,16 @@ void SoftwareRenderer::wireFaces(const Frame& frame, int slot) {
   ClearPendingRows();
   Canvas canvas(owner().image, bandTop_, bandBottom_);
   canvas.penColor = settings.WireColor(selectState);
-  startOutlines(frame.faces.size());
+  drawnEdges_.Reset(3 * frame.faces.size());
   for (std::size_t f = 0; f < frame.faces.size(); ++f) {
     if (FaceSlot(frame.materialList, f) != slot) continue;
     const FacePlace at = outlinePlace(frame, f);
     if (at.kind == FacePlace::kWhole) {
       drawFace(frame, static_cast<int>(f), false);
     } else if (at.kind == FacePlace::kRows && at.bottom > bandTop_ && at.top < bandBottom_) {
-      outlineFace(canvas, frame.faces[f].indices.data(), frame.faces[f].indices.size());
+      canvas.Outline(owner().screen_.data(), frame.faces[f].indices.data(),
+                     frame.faces[f].indices.size(), drawnEdges_);
     }
-  }
-}
-
-void SoftwareRenderer::startOutlines(std::size_t faces) {
-  // Recent edges by their two vertices, in a table of a size that stays in the cache.
-  std::size_t tableSize = 64;
-  while (tableSize < 3 * faces && tableSize < (std::size_t{1} << 14)) tableSize *= 2;
-  drawnEdges_.assign(tableSize, ~std::uint64_t{0});
-}
-
-void SoftwareRenderer::outlineFace(Canvas& canvas, const int* index, std::size_t n) {
-  // One frame's lines all have the pen's colour, so the picture is the union of its faces'
-  // outlines, in whatever order they are drawn. A face that needs no clipping draws each edge
-  // as a line with both ends: the two directions of a shared edge light the same pixels, and a
-  // closed outline lights each of its corners anyway, unless both edges at the corner have no
-  // length (such an edge paints nothing). A line between neighbouring pixels is then its two
-  // ends, the corners; a longer one that a recent face drew already is left out.
-  const ScreenPoint* const screen = owner().screen_.data();
-  const std::size_t mask = drawnEdges_.size() - 1;
-  // The corners go straight into the picture, on the rows drawn on.
-  Image& picture = owner().image;
-  std::uint32_t* const pixels = picture.data();
-  const int width = picture.width(), top = std::max(bandTop_, 0),
-            bottom = std::min(bandBottom_, picture.height());
-  const std::uint32_t pixel = PixelFromColor(canvas.penColor);
-  const auto at = [&](std::size_t j) -> const ScreenPoint& {
-    return screen[static_cast<std::size_t>(index[j])];
-  };
-  const ScreenPoint* before = &at(n - 1);
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t next = j + 1 < n ? j + 1 : 0;
-    const ScreenPoint &p = at(j), &q = at(next);
-    const int dx = q.x - p.x, dy = q.y - p.y;
-    if ((dx != 0 || dy != 0 || before->x != p.x || before->y != p.y) && p.x >= 0 && p.x < width &&
-        p.y >= top && p.y < bottom) {
-      pixels[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) +
-             static_cast<std::size_t>(p.x)] = pixel;
-    }
-    before = &p;
-    if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) continue;
-    const auto a = static_cast<std::uint32_t>(index[j]);
-    const auto b = static_cast<std::uint32_t>(index[next]);
-    const std::uint64_t key = a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-    std::uint64_t& seen = drawnEdges_[(key * 0x9E3779B97F4A7C15u >> 40) & mask];
-    if (seen == key) continue;
-    seen = key;
-    canvas.Line(p.x, p.y, q.x, q.y);
   }
 }
 

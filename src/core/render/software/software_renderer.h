@@ -15,14 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/image/canvas.h"
 #include "core/image/image.h"
 #include "core/render/view3d/draw_order.h"
 #include "core/render/view3d/three_d_view.h"
 #include "core/scene/texture.h"
 
 namespace cme {
-
-class Canvas;
 
 // A render vertex: eye-space position (after projection x and y are pixels and z keeps the eye
 // depth), eye-space normal, texture coordinate, lit colour (0..1) and specular intensity (0..1).
@@ -198,11 +197,7 @@ class SoftwareRenderer : public ThreeDRenderer {
   void wireFaces(const Frame& frame, int slot);
   // wireFaces' faces sorted into bands, then outlined band by band.
   void wireFacesInBands(const Frame& frame, int slot, std::size_t threads, std::size_t bands);
-  // The outlines of faces that need no clipping: each edge as a line with both ends, an edge
-  // that a recent face drew already left out. startOutlines forgets the recent edges.
-  void startOutlines(std::size_t faces);
-  void outlineFace(Canvas& canvas, const int* index, std::size_t n);
-  std::vector<std::uint64_t> drawnEdges_;  // outlineFace's recent edges
+  RecentEdges drawnEdges_;  // the outlines' recent edges
   // fillFaces' faces, sorted into bands by the rows they cover, then filled band by band.
   template <bool Smooth>
   void fillFacesInBands(const Frame& frame, int slot, bool cullable, std::size_t threads,
