@@ -7,6 +7,9 @@
 // blends every pixel once. Depth is kept as 1/z, which is linear in screen space, so the nearest
 // surface wins wherever it really is nearest; colour, texture coordinates and specular follow the
 // triangle's plane in screen space, and texture coordinates wrap in the running value.
+//
+// The faces of a big mesh are first sorted into bands of rows, which the threads then fill (or
+// outline, in wireframe) band by band.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
