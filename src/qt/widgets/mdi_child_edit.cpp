@@ -301,7 +301,7 @@ void TMDIChild::TwoDMouseDown(int plane, Qt::MouseButton button, int x, int y,
     paintAt(hit);
     return;
   }
-  MouseDown2D(*TwoDWins[plane], ToolButton(button), 0, x, y);
+  MouseDown2D(*TwoDWins[plane], ToolButton(button), x, y);
   RefreshViews();
 }
 
@@ -322,7 +322,7 @@ void TMDIChild::TwoDMouseMove(int plane, int x, int y) {
   if (painting_) {
     paintAt(PickAt2D(plane, x, y));
   } else {
-    MouseMove2D(*TwoDWins[plane], 0, x, y);
+    MouseMove2D(*TwoDWins[plane], x, y);
     RefreshViews();
   }
   // The frame under the pointer, while no drag changes the model.
@@ -350,7 +350,7 @@ void TMDIChild::TwoDMouseUp(int plane, Qt::MouseButton button, int x, int y) {
     endPaint();
     return;
   }
-  MouseUp2D(*TwoDWins[plane], ToolButton(button), 0, x, y, matrixRecorder());
+  MouseUp2D(*TwoDWins[plane], x, y, matrixRecorder());
   for (int other = 0; other < 3; ++other) {
     if (other != plane) TwoDWins[other]->dragButtons = 0;
   }

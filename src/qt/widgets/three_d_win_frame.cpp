@@ -152,8 +152,7 @@ bool TThreeDWinFrame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
       const bool centre = core_->dragButtons == kDragMiddle;
-      if (core_->mouseUp(button(e->button()), e->position().toPoint().x(),
-                         e->position().toPoint().y())) {
+      if (core_->mouseUp(e->position().toPoint().x(), e->position().toPoint().y())) {
         Render();
         if (centre && onCentreMoved) onCentreMoved();
       }

@@ -77,7 +77,7 @@ FrameTransformMatrix SweptRotation(int plane, ScreenDirection s, ScreenDirection
 
 }  // namespace
 
-void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/, int X, int Y) {
+void MouseDown2D(TwoDWinControl& view, MouseButton button, int X, int Y) {
   view.lastX = X;
   view.lastY = Y;
   if (button == MouseButton::Right) {
@@ -115,7 +115,7 @@ void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState /*shift*/,
   }
 }
 
-void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
+void MouseMove2D(TwoDWinControl& view, int X, int Y) {
   const bool usable = UsableScale(view.TwoDScale);
   const float dX =
       usable ? static_cast<float>(static_cast<double>(X - view.lastX) / view.TwoDScale) : 0;
@@ -163,9 +163,8 @@ void MouseMove2D(TwoDWinControl& view, ShiftState /*shift*/, int X, int Y) {
   }
 }
 
-void MouseUp2D(TwoDWinControl& view, MouseButton /*button*/, ShiftState shift, int X, int Y,
-               const FrameMatrixRecorder& record) {
-  MouseMove2D(view, shift, X, Y);
+void MouseUp2D(TwoDWinControl& view, int X, int Y, const FrameMatrixRecorder& record) {
+  MouseMove2D(view, X, Y);
   EndDrag2D(view, record);
 }
 

@@ -18,18 +18,15 @@ namespace cme {
 
 enum class MouseButton { Left, Right, Middle };
 
-// Modifier keys as the shell reports them; no tool reads them.
-using ShiftState = unsigned;
-
 // Records a finished move or rotation of `frame`: its frameMatrix went from `before` to `after`
 // (which it already holds).
 using FrameMatrixRecorder = std::function<void(Frame& frame, const FrameTransformMatrix& before,
                                                const FrameTransformMatrix& after)>;
 
-void MouseDown2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int X, int Y);
-void MouseMove2D(TwoDWinControl& view, ShiftState shift, int X, int Y);
-void MouseUp2D(TwoDWinControl& view, MouseButton button, ShiftState shift, int X, int Y,
-               const FrameMatrixRecorder& record);
+void MouseDown2D(TwoDWinControl& view, MouseButton button, int X, int Y);
+void MouseMove2D(TwoDWinControl& view, int X, int Y);
+// A release of any button ends the press.
+void MouseUp2D(TwoDWinControl& view, int X, int Y, const FrameMatrixRecorder& record);
 // Ends any drag where the pointer last was, as a release there would: a frame moved or rotated
 // so far is recorded once, and later moves of the held buttons change nothing. Called before an
 // undo, redo, delete or paste, which may move or remove the frame the drag started on.

@@ -160,7 +160,7 @@ bool ThreeDView::mouseMove(int X, int Y) {
   return dragButtons != 0 && cameraChanged(x, y, d, c);
 }
 
-bool ThreeDView::mouseUp(ThreeDButton /*button*/, int X, int Y) {
+bool ThreeDView::mouseUp(int X, int Y) {
   const float x = angleX, y = angleY, d = cameraDistance != nullptr ? *cameraDistance : 0.0f;
   const Vector c = cameraCenter != nullptr ? *cameraCenter : Vector{};
   dragCamera(X, Y);

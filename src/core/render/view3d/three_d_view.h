@@ -106,7 +106,7 @@ class ThreeDView {
   // picture more); nothing is drawn here.
   void mouseDown(ThreeDButton button, int X, int Y);
   bool mouseMove(int X, int Y);
-  bool mouseUp(ThreeDButton button, int X, int Y);
+  bool mouseUp(int X, int Y);
   // Wheel zoom: `steps` notches away from the user (positive) bring the eye closer to the orbit
   // centre, each by the same ratio. True when the distance changed.
   bool wheelZoom(float steps);

@@ -58,15 +58,15 @@ struct Tools : ::testing::Test {
     state.ToolMode = tool;
     model = Sample();
     TwoDWinControl v = View(kPlaneXY);
-    MouseDown2D(v, MouseButton::Left, 0, 100, 50);
+    MouseDown2D(v, MouseButton::Left, 100, 50);
     return v;
   }
   // Press at the first point, move through the others, release at the last.
   void Drag(TwoDWinControl& v, MouseButton button, std::vector<std::pair<int, int>> points) {
-    MouseDown2D(v, button, 0, points[0].first, points[0].second);
+    MouseDown2D(v, button, points[0].first, points[0].second);
     for (std::size_t i = 1; i < points.size(); ++i)
-      MouseMove2D(v, 0, points[i].first, points[i].second);
-    MouseUp2D(v, button, 0, points.back().first, points.back().second, recorder);
+      MouseMove2D(v, points[i].first, points[i].second);
+    MouseUp2D(v, points.back().first, points.back().second, recorder);
   }
 };
 
@@ -105,11 +105,11 @@ TEST_F(Tools, ZoomDoublesOnLeftHalvesOnRightWithinItsLimits) {
     state.TwoDDirty = false;
     state.ToolMode = kZoom;
     TwoDWinControl v = View(kPlaneXY);
-    MouseDown2D(v, c.button, 0, 10, 10);
+    MouseDown2D(v, c.button, 10, 10);
     EXPECT_EQ(state.TwoDScale, c.expected) << c.scale;
     EXPECT_EQ(state.TwoDDirty, c.expected != c.scale) << c.scale;
-    MouseMove2D(v, 0, 60, 60);
-    MouseUp2D(v, c.button, 0, 60, 60, recorder);
+    MouseMove2D(v, 60, 60);
+    MouseUp2D(v, 60, 60, recorder);
     EXPECT_EQ(state.TwoDScale, c.expected) << c.scale;
   }
   EXPECT_TRUE(records.empty());
@@ -150,13 +150,13 @@ TEST_F(Tools, MoveFrameFollowsThePointerInThePlaneAndRecordsOnceAtTheRelease) {
 TEST_F(Tools, ADragWithBothButtonsHeldDoesNothingAndStillEndsInOneRecord) {
   state.ToolMode = kMove;
   TwoDWinControl v = View(kPlaneXY);
-  MouseDown2D(v, MouseButton::Left, 0, 100, 50);
-  MouseMove2D(v, 0, 120, 50);  // moves by -1 in x
-  MouseDown2D(v, MouseButton::Right, 0, 120, 50);
-  MouseMove2D(v, 0, 160, 50);  // both held: nothing
-  MouseUp2D(v, MouseButton::Right, 0, 160, 50, recorder);
-  MouseMove2D(v, 0, 200, 50);  // no button any more
-  MouseUp2D(v, MouseButton::Left, 0, 200, 50, recorder);
+  MouseDown2D(v, MouseButton::Left, 100, 50);
+  MouseMove2D(v, 120, 50);  // moves by -1 in x
+  MouseDown2D(v, MouseButton::Right, 120, 50);
+  MouseMove2D(v, 160, 50);          // both held: nothing
+  MouseUp2D(v, 160, 50, recorder);  // the right button let go
+  MouseMove2D(v, 200, 50);          // no button any more
+  MouseUp2D(v, 200, 50, recorder);  // and the left
   ExpectNear(selected().frameMatrix, Translation(0, 1, 1));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].before, Translation(1, 1, 1));
@@ -368,8 +368,8 @@ TEST_F(Tools, AFrameRemovedDuringTheDragIsNeitherTouchedNorRecorded) {
   for (int tool : {kMove, kRotate}) {
     TwoDWinControl v = PressOnFreshSample(tool);
     model.root.children.clear();  // e.g. an undo while the button is held
-    MouseMove2D(v, 0, 120, 60);
-    MouseUp2D(v, MouseButton::Left, 0, 130, 70, recorder);
+    MouseMove2D(v, 120, 60);
+    MouseUp2D(v, 130, 70, recorder);
     EXPECT_TRUE(records.empty()) << tool;
   }
 }
@@ -380,7 +380,7 @@ TEST_F(Tools, ADragBelongsToItsFrameAndEndsBeforeAnUndo) {
     // Another frame is marked meanwhile (an undo would mark what it restores).
     selected().selectState = 2;
     model.root.children[0].selectState = 1;
-    MouseMove2D(v, 0, 120, 80);
+    MouseMove2D(v, 120, 80);
     EXPECT_NE(selected().frameMatrix, Translation(1, 1, 1)) << tool;
     EXPECT_EQ(model.root.children[0].frameMatrix, Translation(2, -1, 0.5f)) << tool;
     EndDrag2D(v, recorder);
@@ -390,8 +390,8 @@ TEST_F(Tools, ADragBelongsToItsFrameAndEndsBeforeAnUndo) {
     EXPECT_EQ(records[0].after, selected().frameMatrix) << tool;
     // The button is still held, but the drag is over.
     const FrameTransformMatrix ended = selected().frameMatrix;
-    MouseMove2D(v, 0, 150, 20);
-    MouseUp2D(v, MouseButton::Left, 0, 160, 10, recorder);
+    MouseMove2D(v, 150, 20);
+    MouseUp2D(v, 160, 10, recorder);
     EXPECT_EQ(selected().frameMatrix, ended) << tool;
     EXPECT_EQ(model.root.children[0].frameMatrix, Translation(2, -1, 0.5f)) << tool;
     EXPECT_EQ(records.size(), 1u) << tool;

@@ -217,7 +217,7 @@ TEST(ThreeDView, LeftDragOrbitsAndStopsAtStraightDown) {
   // Far past the top: held at -pi/2, no flip.
   EXPECT_TRUE(f.view.mouseMove(0, -400));
   EXPECT_FLOAT_EQ(f.view.angleX, -kPi / 2);
-  EXPECT_TRUE(f.view.mouseUp(ThreeDButton::Left, 0, 500));
+  EXPECT_TRUE(f.view.mouseUp(0, 500));
   EXPECT_FLOAT_EQ(f.view.angleX, kPi / 2);
   EXPECT_EQ(f.view.dragButtons, 0);
   EXPECT_FALSE(f.view.mouseMove(10, 10));
@@ -234,12 +234,12 @@ TEST(ThreeDView, RightDragZoomsAndNeverGoesNegative) {
   EXPECT_FLOAT_EQ(f.state.cameraDistance, 5 + 10 * f.view.zoomScale);
   f.view.mouseMove(10, -100000);
   EXPECT_EQ(f.state.cameraDistance, 0.0f);
-  EXPECT_TRUE(f.view.mouseUp(ThreeDButton::Right, 10, 10));
+  EXPECT_TRUE(f.view.mouseUp(10, 10));
   EXPECT_FLOAT_EQ(f.state.cameraDistance, 5);
   // Released where the last move was: the picture of that move stands.
   f.view.mouseDown(ThreeDButton::Right, 10, 10);
   EXPECT_TRUE(f.view.mouseMove(10, 30));
-  EXPECT_FALSE(f.view.mouseUp(ThreeDButton::Right, 10, 30));
+  EXPECT_FALSE(f.view.mouseUp(10, 30));
   EXPECT_EQ(f.view.dragButtons, 0);
 }
 
@@ -270,7 +270,7 @@ TEST(ThreeDView, MiddleDragCarriesTheOrbitCentreWithThePointer) {
     EXPECT_NEAR(start.second, 50, 1e-3);
     f.view.mouseDown(ThreeDButton::Middle, 100, 50);
     EXPECT_TRUE(f.view.mouseMove(120, 40));
-    EXPECT_TRUE(f.view.mouseUp(ThreeDButton::Middle, 130, 70));
+    EXPECT_TRUE(f.view.mouseUp(130, 70));
     const auto moved = Pixel(f.view, orbit);
     EXPECT_NEAR(moved.first, 130, 1e-2) << gi;
     EXPECT_NEAR(moved.second, 70, 1e-2) << gi;
@@ -305,7 +305,7 @@ TEST(ThreeDView, TwoButtonsAtOnceDoNothing) {
   EXPECT_EQ(f.view.angleX, x);
   EXPECT_EQ(f.view.angleY, y);
   EXPECT_EQ(f.state.cameraDistance, d);
-  f.view.mouseUp(ThreeDButton::Left, 50, 50);
+  f.view.mouseUp(50, 50);
   const Vector centre = f.state.cameraCenter;
   f.view.mouseDown(ThreeDButton::Middle, 10, 10);
   f.view.mouseDown(ThreeDButton::Left, 10, 10);
