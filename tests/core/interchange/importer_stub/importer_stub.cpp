@@ -6,7 +6,11 @@
 #include <string>
 #include <thread>
 
+#include "core/interchange/child_process.h"
+
 int main(int, char** argv) {
+  // Without it a crash under Wine starts its debugger, which may outlast the time limit.
+  cme::EndAtOnceOnCrash();
   const std::string ending = std::filesystem::path(argv[0]).stem().string();
   if (ending == "crash") {
     volatile int* volatile nowhere = nullptr;
