@@ -15,7 +15,8 @@ namespace {
 // `frames` frames of a small grid mesh each, with two materials that every mesh repeats (they
 // merge into two), an emissive frame whose colours the flag changes, a frame holding two meshes
 // and, when `badFrame` is not negative, a number that cannot be read in that frame's mesh.
-std::string ManyMeshes(int frames, int badFrame) {
+// Only the systems whose thread affinity the test can set use it.
+[[maybe_unused]] std::string ManyMeshes(int frames, int badFrame) {
   std::string t = "xof 0302txt 0032\nFrame all {\n";
   for (int f = 0; f < frames; ++f) {
     t += f == 7 ? "Frame frm-glow__e {\n" : "Frame grid" + std::to_string(f) + " {\n";
