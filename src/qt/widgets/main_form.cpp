@@ -23,6 +23,7 @@
 #include "qt/widgets/about_box.h"
 #include "qt/widgets/color_options_dialog.h"
 #include "qt/widgets/frame_options_dialog.h"
+#include "qt/widgets/gl_view_widget.h"
 #include "qt/widgets/interchange_dialogs.h"
 #include "qt/widgets/load_texture_dialog.h"
 #include "qt/widgets/material_dialog.h"
@@ -68,6 +69,10 @@ TMainForm::TMainForm(AppPorts ports, QStringList arguments, QWidget* parent)
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
+  // The 3D views draw with OpenGL into this window. A window made without OpenGL is made anew
+  // when the first of them arrives (on Windows its contents are then all painted again): an
+  // OpenGL widget that is never shown gives it OpenGL from the start.
+  if (GLViewWidget::Available()) (new QOpenGLWidget(this))->hide();
 
   buildCommands();
   meshTools_ = new MeshTools(*this);
