@@ -170,8 +170,12 @@ QWidget* TMDIChild::buildStructurePage() {
   // Long captions scroll sideways instead of being cut short.
   tree_->setTextElideMode(Qt::ElideNone);
   tree_->header()->setStretchLastSection(false);
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { ChildSelectedChange(current); });
+  // A node counts as chosen when it is selected, not when it is merely current: the tree makes
+  // its first node current, unselected, when it takes the focus without a click.
+  connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) {
+            if (!selected.isEmpty()) ChildSelectedChange(selected.indexes().front());
+          });
   layout->addWidget(tree_);
 
   auto* panel = new QWidget(page);

@@ -55,6 +55,8 @@ class StructureTreeTest : public QObject {
   void loadedModelNodes();
   void buttonsByKind_data();
   void buttonsByKind();
+  void clickAndArrowKeySelect_data();
+  void clickAndArrowKeySelect();
   void selectionMarksMoveWithTheFrame();
   void renameWithOkAndCancel();
   void addAndDeleteFrames();
@@ -72,6 +74,13 @@ void StructureTreeTest::newModelShowsRootAndMaterials() {
   TMDIChild* c = e.newWindow();
   QCOMPARE(Captions(c), QStringList({"Frame frm-", "Materials"}));
   QCOMPARE(ButtonsOf(c), (Buttons{false, false, false, false, "Add"}));
+  // The focus coming to the tree without a click (as when the new window is shown in an
+  // active main window) makes its first node current, which selects nothing.
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(c->tree(), &focusIn);
+  QVERIFY(c->tree()->currentIndex().isValid());
+  QCOMPARE(ButtonsOf(c), (Buttons{false, false, false, false, "Add"}));
+  QCOMPARE(c->Data.selected.kind, NodeKind::None);
 }
 
 void StructureTreeTest::loadedModelNodes() {
@@ -137,6 +146,30 @@ void StructureTreeTest::buttonsByKind() {
              qPrintable(
                  QString("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
   }
+}
+
+void StructureTreeTest::clickAndArrowKeySelect_data() {
+  QTest::addColumn<bool>("byKey");
+  QTest::newRow("click") << false;
+  QTest::newRow("arrow key") << true;
+}
+
+void StructureTreeTest::clickAndArrowKeySelect() {
+  QFETCH(bool, byKey);
+  Editor e;
+  TMDIChild* c = e.open(Fixture("scene.x"));
+  const QModelIndex box = Node(c, "Frame frm-box");
+  if (byKey) {
+    SelectRoot(c);
+    QTest::keyClick(c->tree(), Qt::Key_Down);
+  } else {
+    QTest::mouseClick(c->tree()->viewport(), Qt::LeftButton, {},
+                      c->tree()->visualRect(box).center());
+  }
+  QCOMPARE(c->tree()->currentIndex(), box);
+  QCOMPARE(ButtonsOf(c), (Buttons{true, true, true, true, "Add Frame"}));
+  QCOMPARE(c->Data.selected.frame, &c->Data.root.children[0]);
+  QCOMPARE(c->Data.root.children[0].selectState, 1);
 }
 
 void StructureTreeTest::selectionMarksMoveWithTheFrame() {
