@@ -13,7 +13,8 @@ namespace cme {
 
 std::string ClipboardMimeType(const std::string& formatName) {
 #ifdef Q_OS_WIN
-  return "application/x-qt-windows-mime;value=\"" + formatName + "\"";
+  // Qt registers a clipboard format of exactly the type's name for it.
+  return formatName;
 #else
   // The name the editor registers keeps a short, stable MIME type.
   if (formatName == "Corvanta Model Editor, String")
@@ -49,15 +50,25 @@ const std::string* QtClipboardPort::mimeOf(unsigned format) const {
   return &mimeTypes_[format - 1];
 }
 
-bool QtClipboardPort::HasFormat(unsigned format) {
+std::optional<QString> QtClipboardPort::typeOnClipboard(unsigned format) {
   const std::string* mime = mimeOf(format);
-  if (!mime) return false;
+  if (!mime) return std::nullopt;
   if (!formats_) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     formats_ = data ? data->formats() : QStringList();
   }
-  return formats_->contains(QString::fromStdString(*mime));
+  QStringList names{QString::fromStdString(*mime)};
+#ifdef Q_OS_WIN
+  // Put by another process, a registered format that this one's Qt has not put itself is
+  // listed in this form.
+  names << "application/x-qt-windows-mime;value=\"" + names[0] + "\"";
+#endif
+  for (const QString& name : names)
+    if (formats_->contains(name)) return name;
+  return std::nullopt;
 }
+
+bool QtClipboardPort::HasFormat(unsigned format) { return typeOnClipboard(format).has_value(); }
 
 void QtClipboardPort::forget() {
   formats_.reset();
@@ -65,11 +76,11 @@ void QtClipboardPort::forget() {
 }
 
 QByteArray QtClipboardPort::fetch(unsigned format) {
-  const std::string* mime = mimeOf(format);
-  if (!mime) return {};
+  const std::optional<QString> type = typeOnClipboard(format);
+  if (!type) return {};
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return {};
-  return data->data(QString::fromStdString(*mime));
+  return data->data(*type);
 }
 
 std::vector<std::uint8_t> QtClipboardPort::PeekBytes(unsigned format, std::size_t count) {

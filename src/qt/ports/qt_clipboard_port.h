@@ -1,6 +1,7 @@
 // The system clipboard through Qt under private formats. A format name maps to one MIME type:
-// on Windows Qt's form for a registered clipboard format of that name, so blocks reach every
-// program that registers the same name; elsewhere one fixed MIME type per name.
+// on Windows the name itself, which Qt puts as the registered clipboard format of that name, so
+// blocks reach every program that registers the same name; elsewhere one fixed MIME type per
+// name.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 
 namespace cme {
 
-// The MIME type under which blocks of the named format travel on this platform.
+// The MIME type under which blocks of the named format are put on this platform.
 std::string ClipboardMimeType(const std::string& formatName);
 
 // The editor asks whether Paste is possible every time it goes idle; the clipboard's formats and
@@ -46,6 +47,8 @@ class QtClipboardPort : public ClipboardPort {
   // Per format: how many bytes were asked for, and the head that was read.
   std::map<unsigned, std::pair<std::size_t, std::vector<std::uint8_t>>> heads_;
   void forget();
+  // The name under which the clipboard lists the format, if it holds it.
+  std::optional<QString> typeOnClipboard(unsigned format);
   QByteArray fetch(unsigned format);
   QMetaObject::Connection changed_;
 };

@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QtTest>
 #include <cstdio>
+#include <thread>
 
 #include "core/edit/clipboard_block.h"
 #include "gui_support.h"
@@ -27,9 +27,14 @@ int RunPeer(int argc, char** argv) {
   e.trigger("EditCopy");
   std::printf("copied\n");
   std::fflush(stdout);
-  QSocketNotifier input(0, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, &app, &QApplication::quit);
-  return QApplication::exec();
+  // Told on its standard input; a thread waits for it, as no notifier watches a pipe on Windows.
+  std::thread told([&app] {
+    std::getchar();
+    QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+  });
+  const int code = QApplication::exec();
+  told.join();
+  return code;
 }
 
 // Counts how often the clipboard's block is fetched.
