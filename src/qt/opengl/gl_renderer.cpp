@@ -226,7 +226,8 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
                             int renderPass, const MaterialData& mat,
                             const RenderSettings& settings) {
   const RenderMode mode = settings.renderMode;
-  if (mat.hasTexture && mode != RenderMode::Flat && mat.texture) {
+  const bool textured = mat.hasTexture && mode != RenderMode::Flat && mat.texture;
+  if (textured) {
     glEnable(GL_TEXTURE_2D);
     if (mat.texture->glTexture == 0) UploadTexture(*mat.texture);
     glBindTexture(GL_TEXTURE_2D, mat.texture->glTexture);
@@ -279,7 +280,7 @@ void GLRenderer::DrawMeshGL(int slot, const Frame& frame, const FrameTransformMa
     SortFarthestFirst(order_);
     for (const polygon& entry : order_) faces_.push_back(static_cast<std::size_t>(entry.face));
   }
-  DrawFaces(frame, mat, mode == RenderMode::Smooth);
+  DrawFaces(frame, mat, mode == RenderMode::Smooth, textured);
 }
 
 template <class Fn>
@@ -446,7 +447,8 @@ void GLRenderer::CornerFan(const Frame& frame, const MaterialData& mat, bool smo
   });
 }
 
-void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth) {
+void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth,
+                           bool textured) {
   // A mesh without normals is lit by the normals its faces give it (the software view's rule);
   // per-face normals in flat shading need the corners apart.
   if (!frame.hasNormals && smooth) VertexNormals(frame, vertexNormals_);
@@ -460,7 +462,8 @@ void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smo
     glEnableClientState(GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, sizeof(Vector),
                     frame.hasNormals ? frame.normals.normals.data() : vertexNormals_.data());
-    if (frame.hasTextureCoords) {
+    // Without a texture bound the coordinates change no pixel: they are neither copied nor sent.
+    if (frame.hasTextureCoords && textured) {
       const std::vector<TwoDVect>& uv = frame.textureCoords.textureCoords;
       texCoords_.resize(uv.size() * 2);
       for (std::size_t i = 0; i < uv.size(); ++i) {

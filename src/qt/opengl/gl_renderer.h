@@ -45,8 +45,8 @@ class GLRenderer {
  private:
   void DrawMeshGL(int slot, const Frame& frame, const FrameTransformMatrix& mv, int renderPass,
                   const MaterialData& mat, const RenderSettings& settings);
-  // Draws faces_ from arrays.
-  void DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth);
+  // Draws faces_ from arrays; `textured`: with the material's texture bound.
+  void DrawFaces(const Frame& frame, const MaterialData& mat, bool smooth, bool textured);
   // The triangles of faces_ over the frame's own lists, when every corner's normal and texture
   // coordinate are those of its vertex; false otherwise.
   bool SharedFan(const Frame& frame);
