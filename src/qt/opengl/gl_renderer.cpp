@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/base/parallel.h"
 #include "core/base/view_math.h"
 #include "core/render/view3d/drawing_normals.h"
 
@@ -466,10 +467,14 @@ void GLRenderer::DrawFaces(const Frame& frame, const MaterialData& mat, bool smo
     if (frame.hasTextureCoords && textured) {
       const std::vector<TwoDVect>& uv = frame.textureCoords.textureCoords;
       texCoords_.resize(uv.size() * 2);
-      for (std::size_t i = 0; i < uv.size(); ++i) {
-        texCoords_[2 * i] = uv[i].u;
-        texCoords_[2 * i + 1] = 1.0f - uv[i].v;
-      }
+      // A big mesh's coordinates (and the first faulting in of their array) on several threads.
+      ParallelFor(uv.size(), ThreadsFor(uv.size(), std::size_t{1} << 17, 8),
+                  [&](std::size_t from, std::size_t to) {
+                    for (std::size_t i = from; i < to; ++i) {
+                      texCoords_[2 * i] = uv[i].u;
+                      texCoords_[2 * i + 1] = 1.0f - uv[i].v;
+                    }
+                  });
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, texCoords_.data());
     } else {
