@@ -538,8 +538,41 @@ void SoftwareRenderer::wireFacesInBands(const Frame& frame, int slot, std::size_
 template <bool Smooth>
 void SoftwareRenderer::fillBand(const Frame& frame, bool cullable, std::size_t band) {
   const ScreenPoint* const screen = owner().screen_.data();
+  // A band's faces lie scattered over the mesh: the index lists of the faces a few entries on
+  // are fetched ahead while this one is drawn, and, half as far on, what those lists point at.
+  constexpr std::size_t kAhead = 8;
+  const FaceP* const faces = frame.faces.data();
+  const FaceP* const normalFaces = frame.normals.faceNormalIndices.data();
+  const FaceP* const uvFaces =
+      frame.hasTextureCoords ? frame.textureCoords.textureFaces.data() : nullptr;
+  const std::size_t normalCount = frame.normals.faceNormalIndices.size();
+  const std::size_t uvCount = uvFaces != nullptr ? frame.textureCoords.textureFaces.size() : 0;
+  const std::size_t litCount = litCache_.size();
   for (const auto& share : owner().bins_) {
-    for (const std::uint32_t entry : share[band]) {
+    const std::vector<std::uint32_t>& bin = share[band];
+    for (std::size_t i = 0; i < bin.size(); ++i) {
+      if (i + kAhead < bin.size()) {
+        const std::size_t next = bin[i + kAhead] & ~kWholeFace;
+        __builtin_prefetch(faces + next);
+        if (next < normalCount) __builtin_prefetch(normalFaces + next);
+        if (next < uvCount) __builtin_prefetch(uvFaces + next);
+      }
+      if (const std::size_t near = i + kAhead / 2; near < bin.size()) {
+        const std::uint32_t nearEntry = bin[near];
+        const std::size_t next = nearEntry & ~kWholeFace;
+        if ((nearEntry & kWholeFace) == 0) {  // a binned triangle: its corners are checked
+          const int* index = faces[next].indices.data();
+          for (int k = 0; k < 3; ++k) __builtin_prefetch(screen + index[k]);
+        }
+        if (next < normalCount && normalFaces[next].indices.size() >= 3) {
+          const int* normalIndex = normalFaces[next].indices.data();
+          for (int k = 0; k < 3; ++k) {
+            const auto key = static_cast<std::size_t>(static_cast<unsigned>(normalIndex[k]));
+            if (key < litCount) __builtin_prefetch(litCache_.data() + key);
+          }
+        }
+      }
+      const std::uint32_t entry = bin[i];
       const std::size_t f = entry & ~kWholeFace;
       if ((entry & kWholeFace) != 0) {
         drawFace(frame, static_cast<int>(f), cullable);
