@@ -557,10 +557,10 @@ void SoftwareRenderer::fillBand(const Frame& frame, bool cullable, std::size_t b
         if (next < normalCount) __builtin_prefetch(normalFaces + next);
         if (next < uvCount) __builtin_prefetch(uvFaces + next);
       }
-      if (const std::size_t near = i + kAhead / 2; near < bin.size()) {
-        const std::uint32_t nearEntry = bin[near];
-        const std::size_t next = nearEntry & ~kWholeFace;
-        if ((nearEntry & kWholeFace) == 0) {  // a binned triangle: its corners are checked
+      if (const std::size_t soon = i + kAhead / 2; soon < bin.size()) {
+        const std::uint32_t soonEntry = bin[soon];
+        const std::size_t next = soonEntry & ~kWholeFace;
+        if ((soonEntry & kWholeFace) == 0) {  // a binned triangle: its corners are checked
           const int* index = faces[next].indices.data();
           for (int k = 0; k < 3; ++k) __builtin_prefetch(screen + index[k]);
         }
