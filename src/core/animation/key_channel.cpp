@@ -138,16 +138,18 @@ Quaternion QuaternionOf(const FrameTransformMatrix& rotation) {
           static_cast<float>(z / len)};
 }
 
+double Dot(const Quaternion& a, const Quaternion& b) {
+  return double{a.w} * b.w + double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z;
+}
+
 Quaternion Slerp(const Quaternion& a, Quaternion b, float t) {
-  double dot = double{a.w} * b.w + double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z;
+  double dot = Dot(a, b);
   if (dot < 0) {
     b = {-b.w, -b.x, -b.y, -b.z};
     dot = -dot;
   }
-  const double la =
-      std::sqrt(double{a.w} * a.w + double{a.x} * a.x + double{a.y} * a.y + double{a.z} * a.z);
-  const double lb =
-      std::sqrt(double{b.w} * b.w + double{b.x} * b.x + double{b.y} * b.y + double{b.z} * b.z);
+  const double la = std::sqrt(Dot(a, a));
+  const double lb = std::sqrt(Dot(b, b));
   if (la == 0 || lb == 0) return t < 0.5f ? a : b;
   dot /= la * lb;
   double ka, kb;

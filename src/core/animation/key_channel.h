@@ -37,6 +37,8 @@ struct Quaternion {
 FrameTransformMatrix RotationMatrix(const Quaternion& q);
 // The quaternion of a rotation matrix (its upper 3x3, rows of unit length), with w >= 0.
 Quaternion QuaternionOf(const FrameTransformMatrix& rotation);
+// The four-dimensional dot product; below 0 when b lies on the far side of a.
+double Dot(const Quaternion& a, const Quaternion& b);
 // From a to b by the fraction t along the shorter arc; b's sign is flipped when the two lie
 // more than half a turn apart, so that the result is the same rotation either way.
 Quaternion Slerp(const Quaternion& a, Quaternion b, float t);

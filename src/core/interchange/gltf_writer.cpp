@@ -334,9 +334,8 @@ AnimationPlan planAnimation(const Model& model, const std::vector<const Frame*>&
       // round from a key of the other sign take the shorter way as the game does.
       for (const TransformParts& k : keys) {
         Quaternion q = k.rotation;
-        if (!track.rotation.empty()) {
-          const Quaternion& p = track.rotation.back();
-          if (p.w * q.w + p.x * q.x + p.y * q.y + p.z * q.z < 0) q = {-q.w, -q.x, -q.y, -q.z};
+        if (!track.rotation.empty() && Dot(track.rotation.back(), q) < 0) {
+          q = {-q.w, -q.x, -q.y, -q.z};
         }
         track.rotation.push_back(q);
       }
